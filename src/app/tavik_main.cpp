@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("tavik.native: starting"); return 0; }

@@ -1,0 +1,46 @@
+#include "core/util/main_thread.h"
+
+#include <deque>
+#include <mutex>
+
+namespace tavik {
+namespace {
+std::mutex gMutex;
+MainThread::Poster gPoster;
+std::deque<std::function<void()>> gPending;
+}  // namespace
+
+void MainThread::post(std::function<void()> work) {
+    Poster poster;
+    {
+        std::lock_guard lock(gMutex);
+        poster = gPoster;
+        if (!poster) {
+            gPending.push_back(std::move(work));
+            return;
+        }
+    }
+    poster(std::move(work));
+}
+
+void MainThread::install(Poster poster) {
+    std::lock_guard lock(gMutex);
+    gPoster = std::move(poster);
+}
+
+int MainThread::drain() {
+    int ran = 0;
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(gMutex);
+            if (gPending.empty()) return ran;
+            next = std::move(gPending.front());
+            gPending.pop_front();
+        }
+        next();
+        ++ran;
+    }
+}
+
+}  // namespace tavik

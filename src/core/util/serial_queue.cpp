@@ -1,0 +1,80 @@
+#include "core/util/serial_queue.h"
+
+namespace tavik {
+
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
+    thread_ = std::thread([this] { run(); });
+}
+
+SerialQueue::~SerialQueue() { stop(); }
+
+bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+void SerialQueue::async(std::function<void()> work) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        work_.push_back(std::move(work));
+    }
+    wake_.notify_one();
+}
+
+std::uint64_t SerialQueue::asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) {
+    std::uint64_t token;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return 0;
+        token = nextToken_++;
+        delayed_.emplace(std::chrono::steady_clock::now() + delay, std::make_pair(token, std::move(work)));
+    }
+    wake_.notify_one();
+    return token;
+}
+
+void SerialQueue::cancelDelayed(std::uint64_t token) {
+    std::lock_guard lock(mutex_);
+    for (auto it = delayed_.begin(); it != delayed_.end(); ++it) {
+        if (it->second.first == token) {
+            delayed_.erase(it);
+            return;
+        }
+    }
+}
+
+void SerialQueue::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        stopping_ = true;
+        delayed_.clear();
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) {
+        if (isCurrent()) thread_.detach();
+        else thread_.join();
+    }
+}
+
+void SerialQueue::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        auto now = std::chrono::steady_clock::now();
+        while (!delayed_.empty() && delayed_.begin()->first <= now) {
+            work_.push_back(std::move(delayed_.begin()->second.second));
+            delayed_.erase(delayed_.begin());
+        }
+        if (!work_.empty()) {
+            auto next = std::move(work_.front());
+            work_.pop_front();
+            lock.unlock();
+            next();
+            lock.lock();
+            continue;
+        }
+        if (stopping_) return;
+        if (delayed_.empty()) wake_.wait(lock);
+        else wake_.wait_until(lock, delayed_.begin()->first);
+    }
+}
+
+}  // namespace tavik
