@@ -1,0 +1,100 @@
+#include "core/store/secrets.h"
+
+#include "core/platform/keychain.h"
+#include "core/platform/preferences.h"
+#include "core/store/health_log.h"
+
+#include <cstring>
+
+namespace tavik {
+namespace {
+bool sameServices() { return std::strcmp(Secrets::kService, Secrets::kLegacyService) == 0; }
+
+bool isValidUtf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n;
+        char32_t cp;
+        if (c < 0x80) { ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
+        else return false;
+        if (i + n >= s.size()) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000)) return false;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+}  // namespace
+
+int Secrets::migrate(const std::string& key) {
+    if (sameServices()) return Keychain::kSuccess;
+    Keychain::Changes changes;
+    changes.service = kService;
+    changes.label = kLabel;
+    return Keychain::current().update(kLegacyService, key, changes);
+}
+
+std::optional<std::string> Secrets::read(const std::string& key) {
+    auto& keychain = Keychain::current();
+    auto found = keychain.copy(kService, key);
+    if (found.status == Keychain::kItemNotFound) {
+        int moved = migrate(key);
+        if (moved != Keychain::kSuccess && moved != Keychain::kDuplicateItem) return std::nullopt;
+        found = keychain.copy(kService, key);
+    }
+    if (found.status != Keychain::kSuccess) return std::nullopt;
+    if (found.data.empty() || !isValidUtf8(found.data)) return std::nullopt;
+    return found.data;
+}
+
+bool Secrets::write(const std::string& value, const std::string& key) {
+    if (value.empty()) return remove(key);
+    auto& keychain = Keychain::current();
+    Keychain::Changes changes;
+    changes.data = value;
+    changes.label = kLabel;
+    int status = keychain.update(kService, key, changes);
+    if (status != Keychain::kItemNotFound) return status == Keychain::kSuccess;
+    int moved = migrate(key);
+    if (moved != Keychain::kSuccess && moved != Keychain::kItemNotFound && moved != Keychain::kDuplicateItem) {
+        return false;
+    }
+    if (moved == Keychain::kSuccess || moved == Keychain::kDuplicateItem) {
+        status = keychain.update(kService, key, changes);
+        if (status != Keychain::kItemNotFound) return status == Keychain::kSuccess;
+    }
+    return keychain.add(kService, key, kLabel, value) == Keychain::kSuccess;
+}
+
+bool Secrets::remove(const std::string& key) {
+    auto& keychain = Keychain::current();
+    auto gone = [](int status) { return status == Keychain::kSuccess || status == Keychain::kItemNotFound; };
+    if (!sameServices() && !gone(keychain.remove(kLegacyService, key))) return false;
+    return gone(keychain.remove(kService, key));
+}
+
+bool Secrets::store(const std::string& value, const std::string& key) {
+    bool ok = write(value, key);
+    // An earlier build may have left the same value in the preferences; it
+    // must not outlive the move into the keyring, whatever the outcome.
+    Preferences::standard().remove(key);
+    if (ok) {
+        HealthLog::shared().clear(kArea);
+    } else {
+        HealthLog::shared().note(kArea, "the Keychain refused to store " + key + " — it was NOT saved anywhere else",
+                                 true);
+    }
+    return ok;
+}
+
+}  // namespace tavik

@@ -1,0 +1,71 @@
+#pragma once
+// The test-only mode: lets the program run as a demonstration or test
+// workspace with no effects outside this machine. Two switches kept in the
+// preferences ("tavik.testOnly", "tavik.testOnly.mute"), read once on first
+// use and written back on every assignment.
+//
+// Senders ask `blocks(phrase)` before an outbound action; it holds the action
+// back while either switch is set, counting each one held back. Senders that
+// consult it: the vitals report, product telemetry (connecting and recording),
+// and the assistant chat.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tavik {
+
+class TestMode {
+public:
+    static constexpr const char* kOnKey = "tavik.testOnly";
+    static constexpr const char* kMuteKey = "tavik.testOnly.mute";
+    static constexpr const char* kMarkerHiddenKey = "tavik.testonly.markerHidden";
+
+    static TestMode& shared();
+    // A fresh instance that reads the switches from the preferences now.
+    TestMode();
+
+    bool on() const { return on_.load(); }
+    bool mute() const { return mute_.load(); }
+    void setOn(bool value);
+    void setMute(bool value);
+
+    int blocked() const;
+    std::optional<std::string> lastBlocked() const;
+
+    // True when the action named by `phrase` must not run.
+    bool blocks(const std::string& phrase);
+
+    // The marker at the bottom of the window: shown while the mode is on and
+    // the marker is not hidden by preference.
+    bool markerVisible() const;
+    static constexpr const char* kMarkerTitle = "TEST ONLY";
+    std::string markerDetail() const;
+
+    // Observers hear every change of the four values, on the main thread.
+    using Observer = std::function<void()>;
+    std::uint64_t observe(Observer observer);
+    void unobserve(std::uint64_t token);
+
+private:
+    void changed();
+
+    std::atomic<bool> on_{false};
+    std::atomic<bool> mute_{false};
+    mutable std::mutex mutex_;
+    int blocked_ = 0;
+    std::optional<std::string> lastBlocked_;
+    struct Observers {
+        std::mutex mutex;
+        std::map<std::uint64_t, Observer> list;
+        std::uint64_t next = 1;
+    };
+    // Shared with queued notifications, which may run after this instance is gone.
+    std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
+};
+
+}  // namespace tavik

@@ -1,0 +1,60 @@
+#include "core/platform/preferences.h"
+#include "core/store/test_mode.h"
+#include "core/util/main_thread.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace tavik {
+
+class TestModeTest : public ::testing::Test {
+protected:
+    void SetUp() override { MainThread::drain(); }
+    test::TempHome home;
+};
+
+TEST_F(TestModeTest, SwitchesComeFromThePreferencesAndAreWrittenBack) {
+    Preferences::standard().set("tavik.testOnly", true);
+    TestMode mode;
+    EXPECT_TRUE(mode.on());
+    EXPECT_FALSE(mode.mute());
+    mode.setMute(true);
+    EXPECT_EQ(Preferences::standard().value("tavik.testOnly.mute"), nlohmann::json(true));
+    mode.setOn(false);
+    EXPECT_EQ(Preferences::standard().value("tavik.testOnly"), nlohmann::json(false));
+    EXPECT_FALSE(TestMode().on());
+}
+
+TEST_F(TestModeTest, BlocksOutboundActionsWhileOnOrMuted) {
+    struct Case {
+        bool on, mute, blocks;
+    };
+    for (auto c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}, Case{true, true, true}}) {
+        TestMode mode;
+        mode.setOn(c.on);
+        mode.setMute(c.mute);
+        EXPECT_EQ(mode.blocks("vitals report"), c.blocks) << c.on << c.mute;
+        EXPECT_EQ(mode.blocked(), c.blocks ? 1 : 0);
+        EXPECT_EQ(mode.lastBlocked(), c.blocks ? std::optional<std::string>("vitals report") : std::nullopt);
+    }
+}
+
+TEST_F(TestModeTest, MarkerAndObservers) {
+    TestMode mode;
+    int heard = 0;
+    mode.observe([&] { ++heard; });
+    EXPECT_FALSE(mode.markerVisible());
+    mode.setOn(true);
+    EXPECT_TRUE(mode.markerVisible());
+    EXPECT_EQ(mode.markerDetail(), "demo workspace");
+    mode.setMute(true);
+    EXPECT_EQ(mode.markerDetail(), "demo workspace · AI paused");
+    Preferences::standard().set("tavik.testonly.markerHidden", true);
+    EXPECT_FALSE(mode.markerVisible());
+    mode.blocks("that message");
+    MainThread::drain();
+    EXPECT_EQ(heard, 3);
+}
+
+}  // namespace tavik
