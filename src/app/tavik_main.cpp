@@ -1,2 +1,25 @@
+// The desktop program's entry: wiring only.
+#include "core/store/data_store.h"
+#include "core/store/tavik_db.h"
+
 #include <cstdio>
-int main() { std::puts("tavik.native: starting"); return 0; }
+#include <iostream>
+
+using namespace tavik;
+
+int main(int argc, char** argv) {
+    auto& db = TavikDB::shared();
+    db.setWriteEnabled([] { return true; });
+    db.setOnFault([](const std::string& component, const std::string& message, bool) {
+        std::cerr << "[" << component << "] " << message << "\n";
+    });
+    if (!db.open()) {
+        std::cerr << "tavik.native: the workspace database could not be opened: " << db.file() << "\n";
+        return 1;
+    }
+    std::cout << "tavik.native: workspace database " << db.file().string() << "\n"
+              << "tavik.native: schema v" << db.metaValue("schema").value_or("?") << ", " << db.count("stages")
+              << " stages, " << db.count("people") << " people, " << db.count("threads") << " conversations, "
+              << db.count("changes") << " logged changes\n";
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The signed-in account's private workspace folder, where tavik.sqlite, the
+// document files, the knowledge databases and the backups live.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tavik {
+
+class DataStore {
+public:
+    struct Emails {
+        std::optional<std::string> session;     // the saved session's e-mail
+        std::optional<std::string> remembered;  // the remembered workspace e-mail
+    };
+
+    // Worked out once per run on first use. Exits the program with "Could not
+    // establish a private workspace directory." when the folder cannot be made.
+    static const std::filesystem::path& nativeDir();
+
+    // The account layer installs where the e-mails come from; until it does,
+    // the program runs signed out.
+    static void setEmailSource(std::function<Emails()> source);
+};
+
+}  // namespace tavik

@@ -1,0 +1,140 @@
+#pragma once
+// The workspace database, tavik.sqlite: one connection, one serial queue on
+// which every statement runs, numbered migrations, the `meta` table,
+// local-only and change-logged write transactions, and change observers.
+#include "core/store/migrations.h"
+#include "core/util/serial_queue.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavik {
+
+class ChangeNotice;
+
+class TavikDB {
+public:
+    // One delivered row of the change log.
+    struct Change {
+        std::int64_t seq = 0;
+        std::string table;
+        std::string key;
+        std::string op;
+        std::string actor;
+        double at = 0;
+    };
+
+    using Body = std::function<bool(sqlite3*)>;
+    using ReadBody = std::function<void(sqlite3*)>;
+    using Fault = std::function<void(const std::string& component, const std::string& message, bool degrades)>;
+    using Well = std::function<void(const std::string& component)>;
+    using Committed = std::function<void(const std::string& table, const std::string& actor)>;
+    using Handler = std::function<void(const std::vector<Change>&)>;
+
+    // The process-wide instance on the workspace's private data folder.
+    static TavikDB& shared();
+
+    explicit TavikDB(std::filesystem::path folder);
+    // Runs `list` instead of the program's migrations (tests build old stores with it).
+    TavikDB(std::filesystem::path folder, std::vector<Migration> list);
+    ~TavikDB();
+    TavikDB(const TavikDB&) = delete;
+    TavikDB& operator=(const TavikDB&) = delete;
+
+    // Callbacks, installed before open().
+    void setWriteEnabled(std::function<bool()> gate);
+    void setOnFault(Fault f);
+    void setOnWell(Well f);
+    void setOnCommitted(Committed f);
+    // Where a change-logged commit and local writers announce themselves to
+    // observers here and in other processes.
+    void setChangeNotice(std::shared_ptr<ChangeNotice> notice);
+
+    bool open();
+    bool isOpen();
+    std::filesystem::path file() const { return folder_ / "tavik.sqlite"; }
+
+    void read(const ReadBody& body);
+    bool writeLocal(const Body& body);
+    bool apply(const std::string& table, const std::string& key, const std::string& op, const std::string& actor,
+               const Body& body);
+
+    std::string observe(Handler handler);
+    void cancel(const std::string& id);
+    // Tells this process's observers and other processes that the file changed
+    // (for writers that go through writeLocal and want views to notice).
+    void postChanged();
+
+    std::optional<std::string> metaValue(const std::string& key);
+    void setMetaValue(const std::string& key, const std::string& value);
+    int count(const std::string& table);
+
+    // The actor of changes the user makes in this program.
+    static const std::string& defaultActor();
+
+    // The statement preparer every body uses; reports a failure as a fault of
+    // the database whose queue runs it ("sqlite" component).
+    static bool prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** out);
+    // The SQL as one line: pieces split at line feeds, trimmed, empty ones dropped.
+    static std::string flattenSql(const std::string& sql);
+
+    std::int64_t lastSeenSeqForTesting();
+
+private:
+    // All private work below runs on queue_.
+    void fault(const std::string& component, const std::string& message, bool degrades);
+    bool exec(const std::string& sql, bool quiet = false);
+    sqlite3_stmt* prepareLocked(const std::string& sql, bool quiet = false);
+    std::string journalModeLocked();
+    std::optional<std::string> metaLocked(const std::string& key);
+    void setMetaLocked(const std::string& key, const std::string& value);
+    bool migrate();
+    void seedStagesLocked();
+    bool gateOpen();
+    std::optional<std::string> rowKey(const std::string& table, std::int64_t rowid);
+    void drain();
+    void startTriggers();
+    // Runs `f` on the queue with this database as the one faults go to.
+    template <typename F>
+    auto onQueue(F&& f) -> decltype(f()) {
+        return queue_.sync([this, &f] {
+            struct Restore {
+                TavikDB* previous;
+                ~Restore() { current_ = previous; }
+            } restore{current_};
+            current_ = this;
+            return f();
+        });
+    }
+    void drainSoon();
+
+    static thread_local TavikDB* current_;
+
+    std::filesystem::path folder_;
+    std::vector<Migration> migrations_;
+    SerialQueue queue_{"tavik.db"};
+    sqlite3* db_ = nullptr;
+    std::function<bool()> writeEnabled_ = [] { return false; };
+    Fault onFault_ = [](const std::string&, const std::string&, bool) {};
+    Well onWell_ = [](const std::string&) {};
+    Committed onCommitted_ = [](const std::string&, const std::string&) {};
+    std::int64_t lastSeenSeq_ = 0;
+    std::vector<std::pair<std::string, Handler>> sinks_;
+    std::map<std::string, std::vector<std::string>> pkCache_;
+    std::shared_ptr<ChangeNotice> notice_;
+    std::uint64_t pollToken_ = 0;
+    std::shared_ptr<std::function<void()>> pollTick_;
+    std::uint64_t listenToken_ = 0;
+    bool listening_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tavik

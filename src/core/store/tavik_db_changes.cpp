@@ -1,0 +1,269 @@
+// Change-logged writes and the change observers of TavikDB.
+#include "core/platform/change_notice.h"
+#include "core/store/statement.h"
+#include "core/store/tavik_db.h"
+#include "core/sync/mirror_field_changes.h"
+#include "core/util/clock.h"
+
+#include <nlohmann/json.hpp>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <set>
+
+namespace tavik {
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(2000);
+
+struct Touched {
+    struct Row {
+        int op;
+        std::string table;
+        std::int64_t rowid;
+    };
+    std::vector<Row> rows;
+};
+
+void touchHook(void* user, int op, const char* /*database*/, const char* table, sqlite3_int64 rowid) {
+    if (!user || !table) return;
+    static_cast<Touched*>(user)->rows.push_back({op, table, rowid});
+}
+
+// Only the schema's own tables travel: SQLite's internal tables, the
+// full-text index's shadow tables and the log itself never do.
+bool loggable(const std::string& table) {
+    return table != "changes" && table.rfind("sqlite_", 0) != 0 && table.rfind("msg_fts", 0) != 0;
+}
+
+std::string leafOf(const std::string& key) {
+    auto slash = key.rfind('/');
+    return slash == std::string::npos ? key : key.substr(slash + 1);
+}
+
+bool plainIdentifier(const std::string& name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name) {
+        if (!(std::isalnum(c) || c == '_')) return false;
+    }
+    return true;
+}
+
+std::string newId() {
+    unsigned char bytes[16];
+    RAND_bytes(bytes, sizeof bytes);
+    bytes[6] = (bytes[6] & 0x0f) | 0x40;
+    bytes[8] = (bytes[8] & 0x3f) | 0x80;
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+        out.push_back(hex[bytes[i] >> 4]);
+        out.push_back(hex[bytes[i] & 15]);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool TavikDB::apply(const std::string& table, const std::string& key, const std::string& op,
+                    const std::string& actor, const Body& body) {
+    if (!gateOpen()) return false;
+    bool changed = true;
+    bool ok = onQueue([&]() -> bool {
+        if (!db_) return false;
+        if (!exec("BEGIN IMMEDIATE")) return false;
+        const auto before = sqlite3_total_changes64(db_);
+        const auto snapBefore = MirrorFieldChanges::snapshot(db_, table, key);
+
+        Touched touched;
+        sqlite3_update_hook(db_, touchHook, &touched);
+        const bool bodyOk = body(db_);
+        sqlite3_update_hook(db_, nullptr, nullptr);
+        if (!bodyOk) {
+            exec("ROLLBACK");
+            return false;
+        }
+        if (sqlite3_total_changes64(db_) == before) {
+            changed = false;
+            if (!exec("COMMIT")) {
+                exec("ROLLBACK", true);
+                return false;
+            }
+            return true;
+        }
+
+        std::optional<std::string> fields;
+        if (auto list = MirrorFieldChanges::fields(snapBefore, MirrorFieldChanges::snapshot(db_, table, key))) {
+            fields = nlohmann::json(*list).dump();
+        }
+        const double at = Clock::system().now();
+        auto* st = prepareLocked("INSERT INTO changes(tbl,key,op,actor,at,fields) VALUES(?,?,?,?,?,?)");
+        bool success = st != nullptr;
+        auto insert = [&](const std::string& tbl, const std::string& k, const std::string& o,
+                          const std::optional<std::string>& f) {
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, tbl.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, k.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, o.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 4, actor.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 5, at);
+            if (f) sqlite3_bind_text(st, 6, f->c_str(), -1, SQLITE_TRANSIENT);
+            else sqlite3_bind_null(st, 6);
+            return sqlite3_step(st) == SQLITE_DONE;
+        };
+        if (success) success = insert(table, key, op, fields);
+
+        const std::string leaf = leafOf(key);
+        std::set<std::string> seen;
+        for (const auto& row : touched.rows) {
+            if (!success) break;
+            if (!loggable(row.table) || row.op == SQLITE_DELETE) continue;
+            if (!seen.insert(row.table + "#" + std::to_string(row.rowid)).second) continue;
+            auto k = rowKey(row.table, row.rowid);
+            if (!k) continue;
+            if (row.table == table && *k == leaf) continue;
+            const bool own = row.table == table && *k == key;
+            success = insert(row.table, *k, row.op == SQLITE_INSERT ? "insert" : "update",
+                             own ? fields : std::nullopt);
+        }
+        if (st) sqlite3_finalize(st);
+        if (!success) {
+            exec("ROLLBACK");
+            return false;
+        }
+        if (!exec("COMMIT")) {
+            exec("ROLLBACK", true);
+            return false;
+        }
+        return true;
+    });
+    if (ok && changed) {
+        postChanged();
+        Committed committed = onQueue([&] { return onCommitted_; });
+        committed(table, actor);
+    }
+    return ok;
+}
+
+std::optional<std::string> TavikDB::rowKey(const std::string& table, std::int64_t rowid) {
+    if (!plainIdentifier(table)) return std::nullopt;
+    auto cached = pkCache_.find(table);
+    if (cached == pkCache_.end()) {
+        std::vector<std::pair<int, std::string>> pk;
+        sqlite3_stmt* info = nullptr;
+        if (sqlite3_prepare_v2(db_, ("PRAGMA table_info(\"" + table + "\")").c_str(), -1, &info, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(info) == SQLITE_ROW) {
+                int order = sqlite3_column_int(info, 5);
+                auto name = sqlite3_column_text(info, 1);
+                if (order >= 1 && name) pk.emplace_back(order, reinterpret_cast<const char*>(name));
+            }
+        }
+        sqlite3_finalize(info);
+        std::sort(pk.begin(), pk.end());
+        std::vector<std::string> names;
+        for (auto& p : pk) names.push_back(p.second);
+        cached = pkCache_.emplace(table, std::move(names)).first;
+    }
+    const auto& columns = cached->second;
+    if (columns.empty()) return std::nullopt;
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i) sql += ", ";
+        sql += "\"" + columns[i] + "\"";
+    }
+    sql += " FROM \"" + table + "\" WHERE rowid = ?";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        if (st) sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    sqlite3_bind_int64(st, 1, rowid);
+    std::optional<std::string> out;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        std::string key;
+        for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+            if (i) key += "|";
+            if (auto t = sqlite3_column_text(st, i)) key += reinterpret_cast<const char*>(t);
+        }
+        out = std::move(key);
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// MARK: observers
+
+void TavikDB::postChanged() {
+    auto notice = onQueue([&] { return notice_; });
+    if (notice) notice->post();
+    // Observers of this process hear it even without a cross-process notice.
+    drainSoon();
+}
+
+void TavikDB::drainSoon() {
+    std::weak_ptr<bool> alive = alive_;
+    queue_.async([this, alive] {
+        if (auto a = alive.lock(); a && *a) onQueue([&] { drain(); });
+    });
+}
+
+std::string TavikDB::observe(Handler handler) {
+    auto id = newId();
+    onQueue([&] {
+        sinks_.emplace_back(id, std::move(handler));
+        if (sinks_.size() == 1) startTriggers();
+    });
+    return id;
+}
+
+void TavikDB::cancel(const std::string& id) {
+    onQueue([&] {
+        sinks_.erase(std::remove_if(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.first == id; }),
+                     sinks_.end());
+    });
+}
+
+void TavikDB::startTriggers() {
+    std::weak_ptr<bool> alive = alive_;
+    auto scheduleDrain = [this, alive] {
+        if (auto a = alive.lock(); a && *a) drainSoon();
+    };
+    if (notice_) {
+        if (listening_) notice_->unlisten(listenToken_);
+        listenToken_ = notice_->listen(scheduleDrain);
+        listening_ = true;
+    }
+    if (pollToken_) queue_.cancelDelayed(pollToken_);
+    // The poll re-arms itself on the queue every two seconds.
+    auto tick = std::make_shared<std::function<void()>>();
+    *tick = [this, alive, weakTick = std::weak_ptr<std::function<void()>>(tick)] {
+        if (auto a = alive.lock(); !a || !*a) return;
+        onQueue([&] { drain(); });
+        if (auto t = weakTick.lock()) pollToken_ = queue_.asyncAfter(kPollInterval, [t] { (*t)(); });
+    };
+    pollTick_ = tick;
+    pollToken_ = queue_.asyncAfter(kPollInterval, [tick] { (*tick)(); });
+}
+
+void TavikDB::drain() {
+    if (!db_ || sinks_.empty()) return;
+    auto* st = prepareLocked("SELECT seq,tbl,key,op,actor,at FROM changes WHERE seq > ? ORDER BY seq");
+    if (!st) return;
+    sqlite3_bind_int64(st, 1, lastSeenSeq_);
+    std::vector<Change> batch;
+    auto text = [&](int i) {
+        auto t = sqlite3_column_text(st, i);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        batch.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), sqlite3_column_double(st, 5)});
+    }
+    sqlite3_finalize(st);
+    if (batch.empty()) return;
+    lastSeenSeq_ = batch.back().seq;
+    auto sinks = sinks_;
+    for (auto& [_, fire] : sinks) fire(batch);
+}
+
+}  // namespace tavik

@@ -1,0 +1,33 @@
+#pragma once
+// Which columns of a person or conversation row one change-logged write
+// changed, so the server learns what an update touched. Runs inside the
+// write's transaction on the database queue.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tavik {
+
+class MirrorFieldChanges {
+public:
+    using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+    using Snapshot = std::map<std::string, Value>;
+
+    // The row of `people` or `threads` whose id is the key's last "/" piece;
+    // nothing for other tables, a missing row or any failure.
+    static std::optional<Snapshot> snapshot(sqlite3* db, const std::string& table, const std::string& key);
+
+    // Names of the after snapshot's columns whose value differs, sorted;
+    // nothing when either snapshot is absent.
+    static std::optional<std::vector<std::string>> fields(const std::optional<Snapshot>& before,
+                                                          const std::optional<Snapshot>& after);
+
+    static bool same(const Value& a, const Value& b);
+};
+
+}  // namespace tavik

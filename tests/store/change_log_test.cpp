@@ -1,0 +1,225 @@
+#include "core/platform/change_notice.h"
+#include "core/store/statement.h"
+#include "core/store/tavik_db.h"
+#include "core/sync/mirror_field_changes.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace tavik {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Row {
+    std::string tbl, key, op, actor;
+    double at;
+    std::optional<std::string> fields;
+};
+
+class ChangeLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_unique<TavikDB>(dir.path());
+        db->setWriteEnabled([] { return true; });
+        db->setOnCommitted([this](const std::string& t, const std::string& a) { committed.push_back(t + "/" + a); });
+        ASSERT_TRUE(db->open());
+    }
+
+    bool sql(const std::string& table, const std::string& key, const std::string& op, const std::string& text) {
+        return db->apply(table, key, op, "native",
+                         [&](sqlite3* h) { return sqlite3_exec(h, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; });
+    }
+
+    std::vector<Row> rows() {
+        std::vector<Row> out;
+        db->read([&](sqlite3* h) {
+            Statement st(h, "SELECT tbl,key,op,actor,at,fields FROM changes ORDER BY seq");
+            while (st.step() == SQLITE_ROW) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.real(4), st.optText(5)});
+        });
+        return out;
+    }
+
+    void addPerson(const std::string& id) {
+        ASSERT_TRUE(sql("people", "person/" + id, "insert",
+                        "INSERT INTO people(id, display_name, updated_at) VALUES('" + id + "','Ann',1)"));
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<TavikDB> db;
+    std::vector<std::string> committed;
+};
+
+TEST_F(ChangeLogTest, WriteThatChangesNothingCommitsSilently) {
+    EXPECT_TRUE(sql("people", "person/none", "update", "UPDATE people SET display_name='x' WHERE id='none'"));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(committed.empty());
+}
+
+TEST_F(ChangeLogTest, PrimaryRowIsLoggedOnceUnderTheCallersKey) {
+    addPerson("p1");
+    auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].tbl, "people");
+    EXPECT_EQ(r[0].key, "person/p1");
+    EXPECT_EQ(r[0].op, "insert");
+    EXPECT_EQ(r[0].actor, "native");
+    EXPECT_EQ(r[0].fields, std::nullopt);  // no row before an insert
+    EXPECT_EQ(committed, std::vector<std::string>{"people/native"});
+}
+
+TEST_F(ChangeLogTest, TouchedRowsOfOtherTablesAreLoggedOnceEachWithTheirKeys) {
+    addPerson("p1");
+    ASSERT_TRUE(sql("tags", "t1", "insert", "INSERT INTO tags(id,label,updated_at) VALUES('t1','Hot',1)"));
+    ASSERT_TRUE(sql("people", "person/p1", "update",
+                    "UPDATE people SET display_name='Bea', email='b@x' WHERE id='p1';"
+                    "INSERT INTO person_tags(person_id, tag_id, at) VALUES('p1','t1',1);"
+                    "UPDATE tags SET label='Warm' WHERE id='t1';"
+                    "UPDATE tags SET label='Hotter' WHERE id='t1';"
+                    "INSERT INTO stages(key,label,ord,kind,updated_at) VALUES('custom','C',20,'open',1);"
+                    "DELETE FROM stages WHERE key='custom';"));
+    auto r = rows();
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[2].key, "person/p1");
+    EXPECT_EQ(r[2].fields, R"(["display_name","email"])");
+    // The row deleted later in the body is still logged by its first touch;
+    // deletes of other rows leave nothing of their own.
+    EXPECT_EQ(r[3].tbl + " " + r[3].key + " " + r[3].op, "person_tags p1|t1 insert");
+    EXPECT_EQ(r[4].tbl + " " + r[4].key + " " + r[4].op, "tags t1 update");
+    EXPECT_EQ(r[3].at, r[2].at);
+    EXPECT_EQ(r[3].fields, std::nullopt);
+    EXPECT_EQ(r[4].actor, "native");
+}
+
+TEST_F(ChangeLogTest, RewritingTheSameValuesGivesAnEmptyFieldList) {
+    addPerson("p1");
+    ASSERT_TRUE(sql("people", "p1", "update", "UPDATE people SET display_name='Ann', updated_at=1.0 WHERE id='p1'"));
+    EXPECT_EQ(rows().back().fields, "[]");
+}
+
+TEST_F(ChangeLogTest, FullTextShadowTablesNeverReachTheLog) {
+    ASSERT_TRUE(sql("threads", "t1", "insert",
+                    "INSERT INTO threads(id, person_id, channel, updated_at) VALUES('t1','p1','instagram',1)"));
+    ASSERT_TRUE(sql("messages", "m1", "insert",
+                    "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at) VALUES('m1','t1','in','text','hello there',1,1)"));
+    for (const auto& row : rows()) {
+        EXPECT_EQ(row.tbl.find("fts"), std::string::npos) << row.tbl;
+        EXPECT_NE(row.tbl.rfind("sqlite_", 0), 0u) << row.tbl;
+    }
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(ChangeLogTest, ChangeRowThatCannotBeWrittenRollsBackTheBody) {
+    db->read([](sqlite3* h) {
+        sqlite3_exec(h, "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.changes BEGIN SELECT RAISE(ABORT,'no'); END",
+                     nullptr, nullptr, nullptr);
+    });
+    EXPECT_FALSE(sql("people", "person/p9", "insert",
+                     "INSERT INTO people(id, display_name, updated_at) VALUES('p9','Ann',1)"));
+    EXPECT_EQ(db->count("people"), 0);
+    EXPECT_TRUE(committed.empty());
+}
+
+TEST(MirrorFieldChanges, ValuesCompareByKindAndNumber) {
+    using V = MirrorFieldChanges::Value;
+    struct Case {
+        V a, b;
+        bool same;
+    } cases[] = {
+        {V{std::int64_t{5}}, V{5.0}, true},
+        {V{std::int64_t{5}}, V{5.5}, false},
+        {V{std::string("5")}, V{std::int64_t{5}}, false},
+        {V{}, V{std::string()}, false},
+        {V{}, V{}, true},
+        {V{std::string("é")}, V{std::string("é")}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MirrorFieldChanges::same(c.a, c.b), c.same);
+    MirrorFieldChanges::Snapshot before{{"stage", V{std::string("a")}}, {"gone", V{}}};
+    MirrorFieldChanges::Snapshot after{{"stage", V{std::string("b")}}, {"email", V{std::string("x")}}, {"handle", V{}}};
+    EXPECT_EQ(MirrorFieldChanges::fields(before, after), (std::vector<std::string>{"email", "stage"}));
+    EXPECT_EQ(MirrorFieldChanges::fields(std::nullopt, after), std::nullopt);
+}
+
+// Observers ---------------------------------------------------------------
+
+struct Inbox {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::vector<TavikDB::Change>> batches;
+
+    TavikDB::Handler handler() {
+        return [this](const std::vector<TavikDB::Change>& b) {
+            std::lock_guard lock(mutex);
+            batches.push_back(b);
+            cv.notify_all();
+        };
+    }
+    bool waitFor(size_t n, std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex);
+        return cv.wait_for(lock, limit, [&] { return batches.size() >= n; });
+    }
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return batches.size();
+    }
+};
+
+TEST_F(ChangeLogTest, ObserversShareOneOrderedBatchAndNeverSeeOlderRows) {
+    addPerson("before_open");
+    db.reset();
+    db = std::make_unique<TavikDB>(dir.path());
+    db->setWriteEnabled([] { return true; });
+    ASSERT_TRUE(db->open());
+    addPerson("while_nobody_listens");
+
+    Inbox a, b;
+    auto idA = db->observe(a.handler());
+    db->observe(b.handler());
+    addPerson("p2");
+    ASSERT_TRUE(a.waitFor(1, 3s));
+    ASSERT_TRUE(b.waitFor(1, 3s));
+    std::vector<std::string> keys;
+    for (auto& c : a.batches[0]) keys.push_back(c.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"person/while_nobody_listens", "person/p2"}));
+    EXPECT_EQ(a.batches[0].size(), b.batches[0].size());
+
+    db->cancel(idA);
+    addPerson("p3");
+    ASSERT_TRUE(b.waitFor(2, 3s));
+    EXPECT_EQ(a.count(), 1u);
+}
+
+TEST_F(ChangeLogTest, AnotherProcessWriteReachesObserversThroughTheNotice) {
+    test::TempHome home;  // the notice's marker folder lives under it
+    auto notice = ChangeNotice::named(kDatabaseChangedNotice);
+    db->setChangeNotice(notice);
+    Inbox inbox;
+    db->observe(inbox.handler());
+    const auto marker = home.path() / "run" / "notices" / kDatabaseChangedNotice;
+    std::string cmd = "sqlite3 '" + db->file().string() +
+                      "' \"INSERT INTO changes(tbl,key,op,actor,at) VALUES('people','x','update','other',1)\" && : >> '" +
+                      marker.string() + "'";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(inbox.waitFor(1, 3s));
+    // Well before the two-second poll.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_EQ(inbox.batches[0][0].actor, "other");
+
+    // Without a notice the poll still finds it.
+    cmd = "sqlite3 '" + db->file().string() + "' \"INSERT INTO changes(tbl,key,op,actor,at) VALUES('people','y','update','other',1)\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(inbox.waitFor(2, 3500ms));
+    EXPECT_EQ(inbox.batches[1][0].key, "y");
+}
+
+}  // namespace
+}  // namespace tavik
