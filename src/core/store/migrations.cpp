@@ -1,5 +1,9 @@
 #include "core/store/migrations.h"
 
+#include "core/store/stage_meanings.h"
+
+#include <string>
+
 // Every migration is frozen once shipped: stored databases record the number
 // of the last one they received, so editing an old entry would leave those
 // databases with a schema no build describes. Add new work at the end only.
@@ -1151,21 +1155,23 @@ WHERE reaction = char(10084);
 )SQL";
 
 // Definitions are only written where nobody has written one of their own.
-constexpr const char* kV68 = R"SQL(
-ALTER TABLE stages ADD COLUMN meaning TEXT;
-UPDATE stages SET meaning = 'They have made contact but nothing has been established yet — no real exchange about what they want.'
-WHERE key = 'new_lead' AND IFNULL(meaning, '') = '';
-UPDATE stages SET meaning = 'A real conversation is under way about what THEY might buy: they have said something about their own situation, their problem, or what they are looking for. Somebody describing their own business in order to sell it to us is not this.'
-WHERE key = 'in_contact' AND IFNULL(meaning, '') = '';
-UPDATE stages SET meaning = 'It is established that they fit what this business sells AND could afford it. Both halves, from the conversation or the record.'
-WHERE key = 'qualified' AND IFNULL(meaning, '') = '';
-UPDATE stages SET meaning = 'Something rules them out. Either they are not here to buy at all — they are pitching their own service, recruiting, networking or asking for a favour — or they are a buyer who does not fit: wrong service, wrong kind of business, or they have said they cannot afford it. Someone who arrived pitching STOPS being unqualified the moment we pitch back and they engage with OUR offer — asking what it costs, how it works, or who it is for.'
-WHERE key = 'unqualified' AND IFNULL(meaning, '') = '';
-UPDATE stages SET meaning = 'They have said no, or said they are going elsewhere.'
-WHERE key = 'lost' AND IFNULL(meaning, '') = '';
-UPDATE stages SET meaning = 'They stopped replying. Not a refusal — the last word was ours and days have gone by with no answer.'
-WHERE key = 'ghosted' AND IFNULL(meaning, '') = '';
-)SQL";
+// The texts are the ones new stores receive when their stages are seeded.
+const std::string& v68() {
+    static const std::string sql = [] {
+        std::string out = "ALTER TABLE stages ADD COLUMN meaning TEXT;\n";
+        for (const auto& [key, meaning] : kStageMeanings) {
+            std::string quoted;
+            for (char ch : meaning) {
+                quoted += ch;
+                if (ch == '\'') quoted += '\'';
+            }
+            out += "UPDATE stages SET meaning = '" + quoted + "'\nWHERE key = '" + std::string(key) +
+                   "' AND IFNULL(meaning, '') = '';\n";
+        }
+        return out;
+    }();
+    return sql;
+}
 
 // Notes written before unseen-note tracking existed must not all light up.
 constexpr const char* kV69 = R"SQL(
@@ -1330,7 +1336,7 @@ const std::vector<Migration>& migrations() {
         {43, kV43}, {44, kV44}, {45, kV45}, {46, kV46}, {47, kV47}, {48, kV48}, {49, kV49},
         {50, kV50}, {51, kV51}, {52, kV52}, {53, kV53}, {54, kV54}, {55, kV55}, {56, kV56},
         {57, kV57}, {58, kV58}, {59, kV59}, {60, kV60}, {61, kV61}, {62, kV62}, {63, kV63},
-        {64, kV64}, {65, kV65}, {66, kV66}, {67, kV67}, {68, kV68}, {69, kV69}, {70, kV70},
+        {64, kV64}, {65, kV65}, {66, kV66}, {67, kV67}, {68, v68().c_str()}, {69, kV69}, {70, kV70},
         {71, kV71}, {72, kV72}, {73, kV73}, {74, kV74}, {75, kV75}, {76, kV76}, {77, kV77},
         {78, kV78}, {79, kV79}, {80, kV80}, {81, kV81}, {82, kV82},
     };

@@ -277,9 +277,8 @@ void TavikDB::read(const ReadBody& body) {
 }
 
 bool TavikDB::writeLocal(const Body& body) {
-    if (!gateOpen()) return false;
     return onQueue([&]() -> bool {
-        if (!db_) return false;
+        if (!writeEnabled_() || !db_) return false;
         // A BEGIN that fails (the file is busy) must not let the body run in
         // autocommit, where a half-done body would stick.
         if (!exec("BEGIN IMMEDIATE")) return false;

@@ -2,6 +2,25 @@
 
 namespace tavik {
 
+namespace {
+constexpr int kSpins = 4000;
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+}
+}  // namespace
+
+void SerialQueue::awaitDone(std::atomic<bool>& done) {
+    for (int spin = 0; spin < kSpins; ++spin) {
+        if (done.load(std::memory_order_acquire)) return;
+        pause();
+    }
+    done.wait(false, std::memory_order_acquire);
+}
+
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
     thread_ = std::thread([this] { run(); });
 }
@@ -15,8 +34,23 @@ void SerialQueue::async(std::function<void()> work) {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         work_.push_back(std::move(work));
+        queued_.fetch_add(1, std::memory_order_relaxed);
     }
     wake_.notify_one();
+}
+
+void SerialQueue::enqueue(std::function<void()> work) {
+    bool runHere = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (exited_) runHere = true;
+        else {
+            work_.push_back(std::move(work));
+            queued_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    if (runHere) work();
+    else wake_.notify_one();
 }
 
 std::uint64_t SerialQueue::asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) {
@@ -61,17 +95,26 @@ void SerialQueue::run() {
         auto now = std::chrono::steady_clock::now();
         while (!delayed_.empty() && delayed_.begin()->first <= now) {
             work_.push_back(std::move(delayed_.begin()->second.second));
+            queued_.fetch_add(1, std::memory_order_relaxed);
             delayed_.erase(delayed_.begin());
         }
         if (!work_.empty()) {
             auto next = std::move(work_.front());
             work_.pop_front();
+            queued_.fetch_sub(1, std::memory_order_relaxed);
             lock.unlock();
             next();
+            // Callers often come straight back (a burst of writes); a short
+            // spin keeps the worker awake for them instead of paying for a
+            // sleep and a wake-up each time.
+            for (int spin = 0; spin < kSpins && queued_.load(std::memory_order_relaxed) == 0; ++spin) pause();
             lock.lock();
             continue;
         }
-        if (stopping_) return;
+        if (stopping_) {
+            exited_ = true;
+            return;
+        }
         if (delayed_.empty()) wake_.wait(lock);
         else wake_.wait_until(lock, delayed_.begin()->first);
     }

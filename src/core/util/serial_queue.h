@@ -11,7 +11,9 @@
 #include <string>
 #include <thread>
 #include <type_traits>
-#include <future>
+#include <atomic>
+#include <exception>
+#include <optional>
 
 namespace tavik {
 
@@ -39,17 +41,41 @@ public:
     auto sync(F&& work) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
         if (isCurrent()) return work();
-        std::packaged_task<R()> task(std::forward<F>(work));
-        auto future = task.get_future();
-        async([&task] { task(); });
-        return future.get();
+        // The caller's frame outlives the work, so everything stays on its
+        // stack; the wait is a futex on `done`, the cheapest hand-back.
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        if constexpr (std::is_void_v<R>) {
+            enqueue([&] {
+                try { work(); } catch (...) { error = std::current_exception(); }
+                done.store(true, std::memory_order_release);
+                done.notify_one();
+            });
+            awaitDone(done);
+            if (error) std::rethrow_exception(error);
+        } else {
+            std::optional<R> result;
+            enqueue([&] {
+                try { result.emplace(work()); } catch (...) { error = std::current_exception(); }
+                done.store(true, std::memory_order_release);
+                done.notify_one();
+            });
+            awaitDone(done);
+            if (error) std::rethrow_exception(error);
+            return std::move(*result);
+        }
     }
 
     // Stops the worker after the work already queued; delayed work is dropped.
     void stop();
 
 private:
+    // Spins briefly (most work is short), then sleeps until `done` is set.
+    static void awaitDone(std::atomic<bool>& done);
     void run();
+    // Like async, but runs the work even while the queue is stopping, so a
+    // waiting caller is never left behind.
+    void enqueue(std::function<void()> work);
 
     std::string label_;
     mutable std::mutex mutex_;
@@ -58,6 +84,8 @@ private:
     std::multimap<std::chrono::steady_clock::time_point, std::pair<std::uint64_t, std::function<void()>>> delayed_;
     std::uint64_t nextToken_ = 1;
     bool stopping_ = false;
+    bool exited_ = false;
+    std::atomic<std::size_t> queued_{0};
     std::thread thread_;
 };
 
