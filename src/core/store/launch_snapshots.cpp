@@ -2,7 +2,7 @@
 
 #include "core/platform/system_log.h"
 #include "core/store/health_log.h"
-#include "core/store/workspace_folder.h"
+#include "core/store/data_store.h"
 #include "core/util/clock.h"
 
 #include <sqlite3.h>
@@ -92,7 +92,7 @@ bool SessionSnapshots::isSnapshotName(const std::string& name) {
     return ec == std::errc() && ptr == end;
 }
 
-void SessionSnapshots::take() { take(WorkspaceFolder::path(), Clock::system()); }
+void SessionSnapshots::take() { take(DataStore::nativeDir(), Clock::system()); }
 
 void SessionSnapshots::take(const fs::path& workspace, const Clock& clock) {
     const fs::path backups = workspace / "backups";

@@ -3,7 +3,7 @@
 #include "core/platform/system_log.h"
 #include "core/store/health_log.h"
 #include "core/store/launch_snapshots.h"
-#include "core/store/workspace_folder.h"
+#include "core/store/data_store.h"
 #include "core/util/clock.h"
 #include "core/util/serial_queue.h"
 
@@ -133,7 +133,7 @@ struct StoreWatch::State {
 };
 
 StoreWatch& StoreWatch::shared() {
-    static StoreWatch watch(Options{WorkspaceFolder::path(), nullptr, std::chrono::milliseconds(5000), nullptr});
+    static StoreWatch watch(Options{DataStore::nativeDir(), nullptr, std::chrono::milliseconds(5000), nullptr});
     return watch;
 }
 

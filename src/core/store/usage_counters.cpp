@@ -1,7 +1,7 @@
 #include "core/store/usage_counters.h"
 
 #include "core/platform/atomic_file.h"
-#include "core/store/workspace_folder.h"
+#include "core/store/data_store.h"
 #include "core/util/clock.h"
 
 #include <nlohmann/json.hpp>
@@ -11,7 +11,7 @@
 namespace tavik {
 
 UsageCounters& UsageCounters::shared() {
-    static UsageCounters counters(WorkspaceFolder::path() / "usage.json");
+    static UsageCounters counters(DataStore::nativeDir() / "usage.json");
     return counters;
 }
 
