@@ -72,26 +72,64 @@ void BM_DirectSqlite(benchmark::State& state) {
     fs::remove_all(dir);
 }
 
+// One-row update of a person: change-logged against a bare write transaction.
+void updateBench(benchmark::State& state, bool logged) {
+    auto dir = freshFolder(logged ? "apply" : "bare");
+    tavik::TavikDB db(dir);
+    db.setWriteEnabled([] { return true; });
+    if (!db.open()) state.SkipWithError("open failed");
+    db.writeLocal([](sqlite3* h) {
+        return sqlite3_exec(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)", nullptr, nullptr,
+                            nullptr) == SQLITE_OK;
+    });
+    int n = 0;
+    auto body = [&n](sqlite3* h) {
+        sqlite3_stmt* st = nullptr;
+        tavik::TavikDB::prepare(h, "UPDATE people SET display_name=?, updated_at=? WHERE id='p1'", &st);
+        auto name = "Ann " + std::to_string(n);
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 2, n);
+        bool ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+        return ok;
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < kWrites; ++i, ++n) {
+            if (logged) db.apply("people", "person/p1", "update", "native", body);
+            else db.writeLocal(body);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kWrites);
+    fs::remove_all(dir);
+}
+void BM_ApplyUpdate(benchmark::State& state) { updateBench(state, true); }
+void BM_BareUpdate(benchmark::State& state) { updateBench(state, false); }
+
+BENCHMARK(BM_ApplyUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteLocal)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DirectSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-// Prints the two timings and their ratio (aim: at most 1.3).
+// Prints the timings and their ratios.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     struct Ratio : benchmark::ConsoleReporter {
-        double ours = 0, raw = 0;
+        double ours = 0, raw = 0, apply = 0, bare = 0;
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);
             for (const auto& r : runs) {
                 if (r.benchmark_name().find("WriteLocal") != std::string::npos) ours = r.GetAdjustedRealTime();
                 if (r.benchmark_name().find("DirectSqlite") != std::string::npos) raw = r.GetAdjustedRealTime();
+                if (r.benchmark_name().find("ApplyUpdate") != std::string::npos) apply = r.GetAdjustedRealTime();
+                if (r.benchmark_name().find("BareUpdate") != std::string::npos) bare = r.GetAdjustedRealTime();
             }
         }
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.raw > 0) std::printf("writeLocal / direct sqlite3 = %.2f\n", reporter.ours / reporter.raw);
+    if (reporter.raw > 0) std::printf("writeLocal / direct sqlite3 = %.2f (aim: at most 1.3)\n", reporter.ours / reporter.raw);
+    if (reporter.bare > 0) std::printf("apply / bare write = %.2f (aim: at most 2)\n", reporter.apply / reporter.bare);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,17 @@
+#define SQLITE_ENABLE_SESSION 1
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+
 #include "core/platform/change_notice.h"
+#include "core/platform/change_notice_fake.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/sync/mirror_field_changes.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -31,6 +38,7 @@ protected:
         db = std::make_unique<TavikDB>(dir.path());
         db->setWriteEnabled([] { return true; });
         db->setOnCommitted([this](const std::string& t, const std::string& a) { committed.push_back(t + "/" + a); });
+        db->setChangeNotice(notice);
         ASSERT_TRUE(db->open());
     }
 
@@ -54,6 +62,7 @@ protected:
     }
 
     test::TempDir dir;
+    std::shared_ptr<FakeChangeNotice> notice = std::make_shared<FakeChangeNotice>();
     std::unique_ptr<TavikDB> db;
     std::vector<std::string> committed;
 };
@@ -62,6 +71,17 @@ TEST_F(ChangeLogTest, WriteThatChangesNothingCommitsSilently) {
     EXPECT_TRUE(sql("people", "person/none", "update", "UPDATE people SET display_name='x' WHERE id='none'"));
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(committed.empty());
+    EXPECT_EQ(notice->posts, 0);
+}
+
+TEST_F(ChangeLogTest, BodyThatFailsIsRolledBack) {
+    EXPECT_FALSE(db->apply("people", "person/p1", "insert", "native", [](sqlite3* h) {
+        sqlite3_exec(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)", nullptr, nullptr, nullptr);
+        return false;
+    }));
+    EXPECT_EQ(db->count("people"), 0);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(notice->posts, 0);
 }
 
 TEST_F(ChangeLogTest, PrimaryRowIsLoggedOnceUnderTheCallersKey) {
@@ -74,6 +94,7 @@ TEST_F(ChangeLogTest, PrimaryRowIsLoggedOnceUnderTheCallersKey) {
     EXPECT_EQ(r[0].actor, "native");
     EXPECT_EQ(r[0].fields, std::nullopt);  // no row before an insert
     EXPECT_EQ(committed, std::vector<std::string>{"people/native"});
+    EXPECT_EQ(notice->posts, 1);
 }
 
 TEST_F(ChangeLogTest, TouchedRowsOfOtherTablesAreLoggedOnceEachWithTheirKeys) {
@@ -198,27 +219,96 @@ TEST_F(ChangeLogTest, ObserversShareOneOrderedBatchAndNeverSeeOlderRows) {
 }
 
 TEST_F(ChangeLogTest, AnotherProcessWriteReachesObserversThroughTheNotice) {
-    test::TempHome home;  // the notice's marker folder lives under it
-    auto notice = ChangeNotice::named(kDatabaseChangedNotice);
-    db->setChangeNotice(notice);
+    test::TempHome home;  // both processes find the notice's marker under it
+    db->setChangeNotice(ChangeNotice::named(kDatabaseChangedNotice));
     Inbox inbox;
     db->observe(inbox.handler());
-    const auto marker = home.path() / "run" / "notices" / kDatabaseChangedNotice;
-    std::string cmd = "sqlite3 '" + db->file().string() +
-                      "' \"INSERT INTO changes(tbl,key,op,actor,at) VALUES('people','x','update','other',1)\" && : >> '" +
-                      marker.string() + "'";
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    ASSERT_TRUE(inbox.waitFor(1, 3s));
-    // Well before the two-second poll.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
-    EXPECT_EQ(inbox.batches[0][0].actor, "other");
+    const std::string writer = std::string(STORE_WRITER) + " '" + dir.path().string() + "' ";
 
-    // Without a notice the poll still finds it.
-    cmd = "sqlite3 '" + db->file().string() + "' \"INSERT INTO changes(tbl,key,op,actor,at) VALUES('people','y','update','other',1)\"";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system((writer + "c1").c_str()), 0);
+    ASSERT_TRUE(inbox.waitFor(1, 3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // well before the two-second poll
+    ASSERT_EQ(inbox.batches[0].size(), 1u);
+    EXPECT_EQ(inbox.batches[0][0].key, "person/c1");
+    EXPECT_EQ(inbox.batches[0][0].actor, "child");
+
+    // Without the notice the poll still finds it.
+    start = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system((writer + "c2 --no-notice").c_str()), 0);
     ASSERT_TRUE(inbox.waitFor(2, 3500ms));
-    EXPECT_EQ(inbox.batches[1][0].key, "y");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2600ms);
+    EXPECT_EQ(inbox.batches[1][0].key, "person/c2");
+}
+
+// With SQLite's session extension recording every row change of a run of
+// varied bodies, every inserted or updated key must be in the change log.
+TEST_F(ChangeLogTest, EveryChangedKeyOfTheSchemaReachesTheLog) {
+    sqlite3_session* session = nullptr;
+    db->read([&](sqlite3* h) {
+        ASSERT_EQ(sqlite3session_create(h, "main", &session), SQLITE_OK);
+        sqlite3session_table_filter(
+            session,
+            [](void*, const char* t) {
+                std::string name = t;
+                return int(name != "changes" && name.rfind("msg_fts", 0) != 0 && name.rfind("sqlite_", 0) != 0);
+            },
+            nullptr);
+        ASSERT_EQ(sqlite3session_attach(session, nullptr), SQLITE_OK);
+    });
+    addPerson("a1");
+    ASSERT_TRUE(sql("threads", "thread/t1", "insert",
+                    "INSERT INTO threads(id, person_id, channel, updated_at) VALUES('t1','a1','instagram',1);"
+                    "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at)"
+                    " VALUES('m1','t1','in','text','hi',1,1),('m2','t1','out','text','yo',2,2);"
+                    "UPDATE people SET stage='qualified' WHERE id='a1';"));
+    ASSERT_TRUE(sql("tags", "t9", "insert",
+                    "INSERT INTO tags(id,label,updated_at) VALUES('t9','Hot',1);"
+                    "INSERT INTO person_tags(person_id, tag_id, at) VALUES('a1','t9',1);"
+                    "INSERT INTO channel_members(channel_id, member_id, added_at) VALUES('general','u1',1);"
+                    "INSERT INTO meta(key,value) VALUES('some.cursor','3');"));
+    ASSERT_TRUE(sql("messages", "m1", "update", "UPDATE messages SET body='hello' WHERE id='m1'; DELETE FROM messages WHERE id='m2'"));
+
+    std::set<std::pair<std::string, std::string>> logged;
+    for (const auto& r : rows()) {
+        logged.insert({r.tbl, r.key});
+        auto slash = r.key.rfind('/');
+        if (slash != std::string::npos) logged.insert({r.tbl, r.key.substr(slash + 1)});
+    }
+    int checked = 0;
+    db->read([&](sqlite3* h) {
+        int size = 0;
+        void* blob = nullptr;
+        ASSERT_EQ(sqlite3session_changeset(session, &size, &blob), SQLITE_OK);
+        sqlite3_changeset_iter* it = nullptr;
+        ASSERT_EQ(sqlite3changeset_start(&it, size, blob), SQLITE_OK);
+        while (sqlite3changeset_next(it) == SQLITE_ROW) {
+            const char* table = nullptr;
+            int columns = 0, op = 0, indirect = 0;
+            sqlite3changeset_op(it, &table, &columns, &op, &indirect);
+            if (op == SQLITE_DELETE) continue;
+            unsigned char* pk = nullptr;
+            int pkCount = 0;
+            sqlite3changeset_pk(it, &pk, &pkCount);
+            std::string key;
+            bool first = true;
+            for (int i = 0; i < columns; ++i) {
+                if (!pk[i]) continue;
+                sqlite3_value* v = nullptr;
+                if (op == SQLITE_INSERT) sqlite3changeset_new(it, i, &v);
+                else sqlite3changeset_old(it, i, &v);
+                if (!first) key += "|";
+                first = false;
+                if (v && sqlite3_value_text(v)) key += reinterpret_cast<const char*>(sqlite3_value_text(v));
+            }
+            EXPECT_TRUE(logged.count({table, key})) << table << " " << key;
+            ++checked;
+        }
+        sqlite3changeset_finalize(it);
+        sqlite3_free(blob);
+        sqlite3session_delete(session);
+    });
+    EXPECT_EQ(checked, 7);  // m2 came and went within the run
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(WorkspaceAccessTest, SetterKeepsOnlyWhatIsGrantedAndNothingTravels) {
     json snap = {{"revision", "r1"}, {"role", "setter"}, {"identity", "me"}, {"seat", "s2"},
-                 {"persons", {"p1", "o'neil"}}, {"deniedTables", {"tags", "meta", "changes", "msg_fts", "nope", "x;y"}}};
+                 {"persons", {"p1", "o'neil", std::string("p2\0x", 4), "x'); DELETE FROM people; --"}}, {"deniedTables", {"tags", "meta", "changes", "msg_fts", "nope", "x;y"}}};
     ASSERT_TRUE(WorkspaceAccess::apply(snap, *db));
     EXPECT_EQ(ids("people"), "o'neil,p1");
     EXPECT_EQ(ids("notes"), "n1");

@@ -61,6 +61,8 @@ TavikDB::~TavikDB() {
     if (notice_ && listening_) notice_->unlisten(listenToken_);
     queue_.sync([this] {
         if (pollToken_) queue_.cancelDelayed(pollToken_);
+        for (auto& [_, st] : statements_) sqlite3_finalize(st);
+        statements_.clear();
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
     });
@@ -85,10 +87,6 @@ void TavikDB::setChangeNotice(std::shared_ptr<ChangeNotice> notice) {
 
 void TavikDB::fault(const std::string& component, const std::string& message, bool degrades) {
     onFault_(component, message, degrades);
-}
-
-bool TavikDB::gateOpen() {
-    return onQueue([&] { return writeEnabled_(); });
 }
 
 bool TavikDB::isOpen() {
@@ -232,6 +230,22 @@ sqlite3_stmt* TavikDB::prepareLocked(const std::string& sql, bool quiet) {
         if (st) sqlite3_finalize(st);
         return nullptr;
     }
+    return st;
+}
+
+sqlite3_stmt* TavikDB::cached(const std::string& sql, bool quiet) {
+    if (auto it = statements_.find(sql); it != statements_.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        if (!quiet) fault("tavikdb", "prepare failed: " + sqliteMessage(db_), true);
+        if (st) sqlite3_finalize(st);
+        return nullptr;
+    }
+    statements_[sql] = st;
     return st;
 }
 

@@ -98,7 +98,8 @@ private:
     void setMetaLocked(const std::string& key, const std::string& value);
     bool migrate();
     void seedStagesLocked();
-    bool gateOpen();
+    // A statement prepared once per connection and kept; reset before reuse.
+    sqlite3_stmt* cached(const std::string& sql, bool quiet = false);
     std::optional<std::string> rowKey(const std::string& table, std::int64_t rowid);
     void drain();
     void startTriggers();
@@ -129,6 +130,7 @@ private:
     std::int64_t lastSeenSeq_ = 0;
     std::vector<std::pair<std::string, Handler>> sinks_;
     std::map<std::string, std::vector<std::string>> pkCache_;
+    std::map<std::string, sqlite3_stmt*> statements_;
     std::shared_ptr<ChangeNotice> notice_;
     std::uint64_t pollToken_ = 0;
     std::shared_ptr<std::function<void()>> pollTick_;

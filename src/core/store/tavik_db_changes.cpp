@@ -68,13 +68,17 @@ std::string newId() {
 
 bool TavikDB::apply(const std::string& table, const std::string& key, const std::string& op,
                     const std::string& actor, const Body& body) {
-    if (!gateOpen()) return false;
     bool changed = true;
+    Committed committed;
+    std::shared_ptr<ChangeNotice> notice;
     bool ok = onQueue([&]() -> bool {
-        if (!db_) return false;
+        if (!writeEnabled_() || !db_) return false;
+        committed = onCommitted_;
+        notice = notice_;
         if (!exec("BEGIN IMMEDIATE")) return false;
         const auto before = sqlite3_total_changes64(db_);
-        const auto snapBefore = MirrorFieldChanges::snapshot(db_, table, key);
+        sqlite3_stmt* snap = MirrorFieldChanges::tracks(table) ? cached("SELECT * FROM " + table + " WHERE id=?") : nullptr;
+        const auto snapBefore = snap ? MirrorFieldChanges::read(snap, key) : std::nullopt;
 
         Touched touched;
         sqlite3_update_hook(db_, touchHook, &touched);
@@ -94,11 +98,11 @@ bool TavikDB::apply(const std::string& table, const std::string& key, const std:
         }
 
         std::optional<std::string> fields;
-        if (auto list = MirrorFieldChanges::fields(snapBefore, MirrorFieldChanges::snapshot(db_, table, key))) {
+        if (auto list = MirrorFieldChanges::fields(snapBefore, snap ? MirrorFieldChanges::read(snap, key) : std::nullopt)) {
             fields = nlohmann::json(*list).dump();
         }
         const double at = Clock::system().now();
-        auto* st = prepareLocked("INSERT INTO changes(tbl,key,op,actor,at,fields) VALUES(?,?,?,?,?,?)");
+        auto* st = cached("INSERT INTO changes(tbl,key,op,actor,at,fields) VALUES(?,?,?,?,?,?)");
         bool success = st != nullptr;
         auto insert = [&](const std::string& tbl, const std::string& k, const std::string& o,
                           const std::optional<std::string>& f) {
@@ -127,7 +131,7 @@ bool TavikDB::apply(const std::string& table, const std::string& key, const std:
             success = insert(row.table, *k, row.op == SQLITE_INSERT ? "insert" : "update",
                              own ? fields : std::nullopt);
         }
-        if (st) sqlite3_finalize(st);
+        if (st) sqlite3_reset(st);
         if (!success) {
             exec("ROLLBACK");
             return false;
@@ -136,11 +140,11 @@ bool TavikDB::apply(const std::string& table, const std::string& key, const std:
             exec("ROLLBACK", true);
             return false;
         }
+        if (!sinks_.empty()) drainSoon();
         return true;
     });
     if (ok && changed) {
-        postChanged();
-        Committed committed = onQueue([&] { return onCommitted_; });
+        if (notice) notice->post();
         committed(table, actor);
     }
     return ok;
@@ -148,8 +152,8 @@ bool TavikDB::apply(const std::string& table, const std::string& key, const std:
 
 std::optional<std::string> TavikDB::rowKey(const std::string& table, std::int64_t rowid) {
     if (!plainIdentifier(table)) return std::nullopt;
-    auto cached = pkCache_.find(table);
-    if (cached == pkCache_.end()) {
+    auto known = pkCache_.find(table);
+    if (known == pkCache_.end()) {
         std::vector<std::pair<int, std::string>> pk;
         sqlite3_stmt* info = nullptr;
         if (sqlite3_prepare_v2(db_, ("PRAGMA table_info(\"" + table + "\")").c_str(), -1, &info, nullptr) == SQLITE_OK) {
@@ -163,9 +167,9 @@ std::optional<std::string> TavikDB::rowKey(const std::string& table, std::int64_
         std::sort(pk.begin(), pk.end());
         std::vector<std::string> names;
         for (auto& p : pk) names.push_back(p.second);
-        cached = pkCache_.emplace(table, std::move(names)).first;
+        known = pkCache_.emplace(table, std::move(names)).first;
     }
-    const auto& columns = cached->second;
+    const auto& columns = known->second;
     if (columns.empty()) return std::nullopt;
     std::string sql = "SELECT ";
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -173,11 +177,8 @@ std::optional<std::string> TavikDB::rowKey(const std::string& table, std::int64_
         sql += "\"" + columns[i] + "\"";
     }
     sql += " FROM \"" + table + "\" WHERE rowid = ?";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        if (st) sqlite3_finalize(st);
-        return std::nullopt;
-    }
+    sqlite3_stmt* st = cached(sql, true);
+    if (!st) return std::nullopt;
     sqlite3_bind_int64(st, 1, rowid);
     std::optional<std::string> out;
     if (sqlite3_step(st) == SQLITE_ROW) {
@@ -188,7 +189,7 @@ std::optional<std::string> TavikDB::rowKey(const std::string& table, std::int64_
         }
         out = std::move(key);
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     return out;
 }
 
@@ -197,6 +198,7 @@ std::optional<std::string> TavikDB::rowKey(const std::string& table, std::int64_
 void TavikDB::postChanged() {
     auto notice = onQueue([&] { return notice_; });
     if (notice) notice->post();
+    if (onQueue([&] { return sinks_.empty(); })) return;
     // Observers of this process hear it even without a cross-process notice.
     drainSoon();
 }
@@ -248,7 +250,7 @@ void TavikDB::startTriggers() {
 
 void TavikDB::drain() {
     if (!db_ || sinks_.empty()) return;
-    auto* st = prepareLocked("SELECT seq,tbl,key,op,actor,at FROM changes WHERE seq > ? ORDER BY seq");
+    auto* st = cached("SELECT seq,tbl,key,op,actor,at FROM changes WHERE seq > ? ORDER BY seq");
     if (!st) return;
     sqlite3_bind_int64(st, 1, lastSeenSeq_);
     std::vector<Change> batch;
@@ -259,7 +261,7 @@ void TavikDB::drain() {
     while (sqlite3_step(st) == SQLITE_ROW) {
         batch.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), sqlite3_column_double(st, 5)});
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     if (batch.empty()) return;
     lastSeenSeq_ = batch.back().seq;
     auto sinks = sinks_;

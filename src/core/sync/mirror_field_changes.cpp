@@ -31,17 +31,24 @@ double asDouble(const MirrorFieldChanges::Value& v) {
 
 std::optional<MirrorFieldChanges::Snapshot> MirrorFieldChanges::snapshot(sqlite3* db, const std::string& table,
                                                                          const std::string& key) {
-    if (table != "people" && table != "threads") return std::nullopt;
+    if (!tracks(table)) return std::nullopt;
     sqlite3_stmt* st = nullptr;
     // The table name is one of the two constants checked above.
     if (sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " WHERE id=?").c_str(), -1, &st, nullptr) != SQLITE_OK) {
         if (st) sqlite3_finalize(st);
         return std::nullopt;
     }
+    auto snap = read(st, key);
+    sqlite3_finalize(st);
+    return snap;
+}
+
+std::optional<MirrorFieldChanges::Snapshot> MirrorFieldChanges::read(sqlite3_stmt* st, const std::string& key) {
     auto id = leafOf(key);
+    sqlite3_reset(st);
     sqlite3_bind_text(st, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st) != SQLITE_ROW) {
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
         return std::nullopt;
     }
     Snapshot snap;
@@ -61,7 +68,7 @@ std::optional<MirrorFieldChanges::Snapshot> MirrorFieldChanges::snapshot(sqlite3
         }
         snap[name ? name : ""] = std::move(v);
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     return snap;
 }
 

@@ -22,6 +22,13 @@ public:
     // nothing for other tables, a missing row or any failure.
     static std::optional<Snapshot> snapshot(sqlite3* db, const std::string& table, const std::string& key);
 
+    // Whether the table's rows are compared field by field.
+    static bool tracks(const std::string& table) { return table == "people" || table == "threads"; }
+
+    // The row read through a prepared "SELECT * FROM <table> WHERE id=?"
+    // (the statement is reset afterwards, not finalized).
+    static std::optional<Snapshot> read(sqlite3_stmt* select, const std::string& key);
+
     // Names of the after snapshot's columns whose value differs, sorted;
     // nothing when either snapshot is absent.
     static std::optional<std::vector<std::string>> fields(const std::optional<Snapshot>& before,
