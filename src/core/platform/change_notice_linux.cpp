@@ -113,7 +113,7 @@ private:
 std::shared_ptr<ChangeNotice> ChangeNotice::named(const std::string& name) {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<ChangeNotice>> live;
-    auto folder = AppPaths::runtimeDir() / "notices";
+    auto folder = AppPaths::runtimeDir();
     auto id = (folder / name).string();
     std::lock_guard lock(mutex);
     if (auto existing = live[id].lock()) return existing;
