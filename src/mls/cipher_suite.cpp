@@ -8,11 +8,13 @@
 namespace tavik::mls {
 namespace {
 
-Bytes mlsLabel(std::string_view label) {
+Bytes mlsLabel(ByteView label) {
   Bytes out = toBytes("MLS 1.0 ");
   out.insert(out.end(), label.begin(), label.end());
   return out;
 }
+
+Bytes mlsLabel(std::string_view label) { return mlsLabel(ByteView(reinterpret_cast<const std::uint8_t*>(label.data()), label.size())); }
 
 // struct { opaque label<V>; opaque content<V>; } — the shape shared by
 // SignContent and EncryptContext.
@@ -38,6 +40,10 @@ HpkeCiphertext HpkeCiphertext::decode(TlsReader& r) {
 }
 
 Bytes expandWithLabel(ByteView secret, std::string_view label, ByteView context, std::size_t length) {
+  return expandWithLabel(secret, ByteView(reinterpret_cast<const std::uint8_t*>(label.data()), label.size()), context, length);
+}
+
+Bytes expandWithLabel(ByteView secret, ByteView label, ByteView context, std::size_t length) {
   TlsWriter w;
   w.u16(static_cast<std::uint16_t>(length));
   w.opaque(mlsLabel(label));
@@ -48,6 +54,8 @@ Bytes expandWithLabel(ByteView secret, std::string_view label, ByteView context,
 Bytes deriveSecret(ByteView secret, std::string_view label) {
   return expandWithLabel(secret, label, {}, kHashLength);
 }
+
+Bytes deriveSecret(ByteView secret, ByteView label) { return expandWithLabel(secret, label, {}, kHashLength); }
 
 Bytes deriveTreeSecret(ByteView secret, std::string_view label, std::uint32_t generation, std::size_t length) {
   TlsWriter w;

@@ -26,7 +26,11 @@ struct HpkeCiphertext {
 };
 
 Bytes expandWithLabel(ByteView secret, std::string_view label, ByteView context, std::size_t length);
+// Labels are bytes, not necessarily text (exporter labels are chosen by the
+// application).
+Bytes expandWithLabel(ByteView secret, ByteView label, ByteView context, std::size_t length);
 Bytes deriveSecret(ByteView secret, std::string_view label);
+Bytes deriveSecret(ByteView secret, ByteView label);
 Bytes deriveTreeSecret(ByteView secret, std::string_view label, std::uint32_t generation, std::size_t length);
 // RefHash(label, value); the label is used as given (no "MLS 1.0 " prefix).
 Bytes refHash(std::string_view label, ByteView value);
