@@ -4,10 +4,10 @@
 // preferences ("tavik.testOnly", "tavik.testOnly.mute"), read once on first
 // use and written back on every assignment.
 //
-// Senders ask `blocks(phrase)` before an outbound action; it holds the action
-// back while either switch is set, counting each one held back. Senders that
-// consult it: the vitals report, product telemetry (connecting and recording),
-// and the assistant chat.
+// An outbound action asks `blocks(phrase)` first; it holds the action back
+// while either switch is set, counting each one held back (the assistant
+// chat's send asks it). The vitals report, the feedback report and product
+// telemetry read `on` directly: while it is set they send nothing at all.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,233 @@
+#include "core/store/vitals.h"
+
+#include "core/account/account_credential.h"
+#include "core/net/http_client.h"
+#include "core/net/json_body.h"
+#include "core/platform/preferences.h"
+#include "core/store/health_log.h"
+#include "core/store/test_mode.h"
+#include "core/store/usage_counters.h"
+#include "core/sync/gateway_address.h"
+#include "core/sync/mind.h"
+#include "core/util/serial_queue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cwctype>
+#include <fstream>
+#include <locale.h>
+#include <sys/utsname.h>
+
+namespace tavik {
+namespace {
+
+// Decodes UTF-8 leniently: a broken byte stands for itself as a separator.
+std::u32string decode(const std::string& s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        if (more == 9 || i + more >= s.size()) {
+            out.push_back(U' ');
+            ++i;
+            continue;
+        }
+        char32_t cp = more == 0 ? c : more == 1 ? (c & 0x1F) : more == 2 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (size_t k = 1; k <= more; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(U' ');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += more + 1;
+    }
+    return out;
+}
+
+void encode(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Unicode letter and digit classes, independent of the process's own locale.
+locale_t unicodeLocale() {
+    static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return loc;
+}
+
+}  // namespace
+
+OpsReport& OpsReport::shared() {
+    static OpsReport report(Options{});
+    return report;
+}
+
+OpsReport::OpsReport(Options options) : options_(options), q_(std::make_unique<SerialQueue>("tavik.vitals")) {}
+
+OpsReport::~OpsReport() {
+    // Cancelled from the queue itself, so its worker is not waiting on that time.
+    q_->sync([this] {
+        stopping_ = true;
+        if (pending_) q_->cancelDelayed(pending_);
+    });
+    q_->stop();
+}
+
+UsageCounters& OpsReport::counters() const {
+    return options_.counters ? *options_.counters : UsageCounters::shared();
+}
+
+void OpsReport::start() {
+    q_->async([this] {
+        if (started_) return;
+        started_ = true;
+        scheduleLocked(options_.firstDelay);
+    });
+}
+
+void OpsReport::scheduleLocked(std::chrono::milliseconds delay) {
+    pending_ = q_->asyncAfter(delay, [this] {
+        pending_ = 0;
+        if (stopping_) return;
+        report();
+        // The hour counts from the end of this report.
+        if (!stopping_) scheduleLocked(options_.interval);
+    });
+}
+
+std::string OpsReport::url() {
+    auto set = Preferences::standard().string(kUrlKey);
+    if (set && !set->empty()) return *set;
+    return Mind::builtInGateway() + "/vitals";
+}
+
+std::string OpsReport::version() {
+#ifdef TAVIK_VERSION
+    return TAVIK_VERSION;
+#else
+    return "0.1";
+#endif
+}
+
+std::string OpsReport::osVersion() {
+    std::ifstream in("/etc/os-release");
+    std::string line, name, versionId;
+    auto unquote = [](std::string v) {
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+        return v;
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("NAME=", 0) == 0) name = unquote(line.substr(5));
+        if (line.rfind("VERSION_ID=", 0) == 0) versionId = unquote(line.substr(11));
+    }
+    if (name.empty()) {
+        struct utsname u {};
+        if (uname(&u) != 0) return "Linux";
+        name = u.sysname;
+        versionId = u.release;
+    }
+    // Major and minor only, as the patch level says little about the system.
+    size_t dot = versionId.find('.');
+    if (dot != std::string::npos) {
+        size_t end = dot + 1;
+        while (end < versionId.size() && std::isdigit(static_cast<unsigned char>(versionId[end]))) ++end;
+        versionId = versionId.substr(0, end);
+    }
+    return versionId.empty() ? name : name + " " + versionId;
+}
+
+std::string OpsReport::code(const std::string& message) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    locale_t loc = unicodeLocale();
+    auto alnum = [loc](char32_t cp) {
+        if (cp < 0x80) return std::isalnum(static_cast<int>(cp)) != 0;
+        return loc && iswalnum_l(static_cast<wint_t>(cp), loc) != 0;
+    };
+    auto lower = [loc](char32_t cp) -> char32_t {
+        if (cp < 0x80) return static_cast<char32_t>(std::tolower(static_cast<int>(cp)));
+        return loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc)) : cp;
+    };
+    for (char32_t cp : decode(message) + U" ") {
+        if (alnum(cp)) {
+            encode(piece, lower(cp));
+        } else if (!piece.empty()) {
+            pieces.push_back(piece);
+            piece.clear();
+            if (pieces.size() == 4) break;
+        }
+    }
+    std::string out;
+    for (size_t i = 0; i < pieces.size(); ++i) out += (i ? "-" : "") + pieces[i];
+    return out;
+}
+
+void OpsReport::report() {
+    try {
+        auto account = AccountCredential::current();
+        if (!account || !account->token || account->token->empty()) return;
+        if (TestMode::shared().on()) return;
+        const std::string target = url();
+        // The token is in the body: never over plain HTTP to another machine.
+        if (!GatewayAddress::isSafeForCredentials(target)) return;
+
+        auto& c = counters();
+        c.bump("launches", 0);
+        nlohmann::json body;
+        body["token"] = *account->token;
+        body["machineId"] = AccountCredential::deviceId();
+        body["version"] = version();
+        body["os"] = osVersion();
+        body["launches"] = c.count("launches");
+        body["degraded"] = HealthLog::shared().degraded();
+        nlohmann::json counts = nlohmann::json::object();
+        for (auto& [name, value] : c.counts()) counts[name] = value;
+        body["counters"] = counts;
+        auto errors = nlohmann::json::array();
+        for (auto& note : HealthLog::shared().recent()) {
+            auto at = note.find("at");
+            auto subsystem = note.find("subsystem");
+            auto message = note.find("message");
+            errors.push_back({{"subsystem", subsystem != note.end() && subsystem->is_string() ? *subsystem : ""},
+                              {"code", message != note.end() && message->is_string()
+                                           ? code(message->get<std::string>())
+                                           : std::string()},
+                              {"at", at != note.end() && at->is_number() ? at->get<double>() * 1000.0 : 0.0}});
+        }
+        body["errors"] = errors;
+
+        HttpRequest request;
+        request.method = "POST";
+        request.url = target;
+        request.headers = {{"Content-Type", "application/json"}};
+        request.body = jsonBodyText(body);
+        request.totalTimeout = std::chrono::seconds(12);
+        request.idleTimeout = std::chrono::seconds(12);
+        request.connectTimeout = std::chrono::seconds(12);
+        HttpClient::send(request);
+    } catch (...) {
+        // Fire-and-forget: whatever happened, the next report comes in an hour.
+    }
+}
+
+}  // namespace tavik
