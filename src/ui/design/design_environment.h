@@ -1,0 +1,45 @@
+#pragma once
+// Values a widget inherits from the place it sits in, the way a subtree of
+// the window learns that it is on charcoal, dark, in the refined inbox look,
+// inside a room that is not released yet, or still waiting for the launch.
+// A value set on a widget holds for all its descendants until one of them
+// sets it again.
+#include "ui/design/dynamic_color.h"
+
+#include <QColor>
+#include <QEvent>
+
+#include <optional>
+
+class QWidget;
+
+namespace tavik {
+
+class DesignEnvironment {
+public:
+    // Sent to a widget and its descendants when a value above changes.
+    static QEvent::Type changedEvent();
+
+    static bool onCharcoal(const QWidget* w);
+    static void setOnCharcoal(QWidget* w, bool on);
+
+    static Appearance appearance(const QWidget* w);
+    static void setAppearance(QWidget* w, Appearance a);
+    // The dynamic colour resolved for where `w` is drawn.
+    static QColor resolve(const DynamicColor& c, const QWidget* w) { return c.resolve(appearance(w)); }
+
+    static bool inboxWorkspaceStyle(const QWidget* w);
+    static void setInboxWorkspaceStyle(QWidget* w, bool refined);
+
+    // Absent outside rooms.
+    static std::optional<bool> roomReleased(const QWidget* w);
+    static void setRoomReleased(QWidget* w, std::optional<bool> released);
+
+    static bool launchReady(const QWidget* w);
+    static void setLaunchReady(QWidget* w, bool ready);
+
+    static bool startupDecode(const QWidget* w);
+    static void setStartupDecode(QWidget* w, bool on);
+};
+
+}  // namespace tavik

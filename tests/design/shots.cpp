@@ -1,0 +1,54 @@
+#include "shots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLayout>
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+
+namespace tavik::test {
+
+QString shotsDir() {
+    const QString dir = QStringLiteral(TAVIK_DESIGN_SHOTS_DIR);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QImage saveShot(QWidget* w, const QString& name, double scale) {
+    w->ensurePolished();
+    if (w->layout()) w->layout()->activate();
+    if (w->size().isEmpty()) w->resize(w->sizeHint());
+    // Render at the requested ratio regardless of the screen: that is what a
+    // window on a high-density screen would draw.
+    QImage img(QSize(int(std::ceil(w->width() * scale)), int(std::ceil(w->height() * scale))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
+    // The light look's page colour behind whatever the widget leaves clear.
+    img.fill(Qt::white);
+    w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QString suffix = scale == 1.0 ? QStringLiteral("@1x") : QStringLiteral("@%1x").arg(scale);
+    img.save(shotsDir() + "/" + name + suffix + ".png");
+    return img;
+}
+
+}  // namespace tavik::test
+
+#include "widget_helpers.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace tavik::test {
+
+void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    } while (t.elapsed() < ms);
+}
+
+}  // namespace tavik::test

@@ -1,0 +1,18 @@
+#pragma once
+// Saves pictures of widgets for a reviewer: every component of the kit is
+// grabbed into <build>/design-shots/<name>.png by the tests that build it.
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace tavik::test {
+
+// Lays out and grabs `w` at device pixel ratio `scale` and saves it as
+// <name>@<scale>x.png; returns the picture (at device pixels).
+QImage saveShot(QWidget* w, const QString& name, double scale = 1.0);
+
+// The folder the pictures go to.
+QString shotsDir();
+
+}  // namespace tavik::test
