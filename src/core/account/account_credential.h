@@ -1,0 +1,39 @@
+#pragma once
+// The signed-in account as the gateway sees it: its bearer token and the facts
+// features key their data by. Readers ask for it anew at every use, so an
+// erased or replaced credential takes effect at their next read.
+//
+// The account layer installs the source that reads the stored credential;
+// until it does, nobody is signed in. `deviceId` names this machine and does
+// not depend on who is signed in.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tavik {
+
+struct AccountCredential {
+    std::optional<std::string> token;
+    std::optional<std::string> id;
+    std::string name;
+    std::string email;
+    std::string business;
+    std::optional<std::string> team;
+    std::optional<std::string> role;
+    std::optional<std::string> seat;
+    bool owner = false;
+
+    using Source = std::function<std::optional<AccountCredential>()>;
+
+    // The credential of the account signed in on this machine, or nothing.
+    static std::optional<AccountCredential> current();
+    // Replaces the reader of the stored credential; an empty source means
+    // nobody is signed in.
+    static void installSource(Source source);
+
+    // A stable, non-empty identifier of this machine, kept in the preferences
+    // and the same across launches, sign-outs and accounts.
+    static std::string deviceId();
+};
+
+}  // namespace tavik

@@ -1,0 +1,20 @@
+#pragma once
+// Checks on the address a gateway request is sent to. The token, sign-in codes
+// and verifiers travel in these requests, so they go only over HTTPS, or over
+// plain HTTP to this machine itself (a local development gateway).
+#include <string>
+
+namespace tavik {
+
+class GatewayAddress {
+public:
+    // True when the text parses as an absolute http or https URL with a host.
+    static bool isValidUrl(const std::string& text);
+    // True for an https URL, or an http URL whose host is a loopback address
+    // (127.0.0.0/8, ::1) or "localhost". False for anything that does not parse.
+    static bool isSafeForCredentials(const std::string& url);
+    // The URL's host is this machine's loopback.
+    static bool isLoopbackHost(const std::string& host);
+};
+
+}  // namespace tavik
