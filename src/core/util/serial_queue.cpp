@@ -115,8 +115,13 @@ void SerialQueue::run() {
             exited_ = true;
             return;
         }
-        if (delayed_.empty()) wake_.wait(lock);
-        else wake_.wait_until(lock, delayed_.begin()->first);
+        if (delayed_.empty()) {
+            wake_.wait(lock);
+        } else {
+            // A copy: the entry may be cancelled while we wait.
+            const auto due = delayed_.begin()->first;
+            wake_.wait_until(lock, due);
+        }
     }
 }
 
