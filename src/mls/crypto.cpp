@@ -172,7 +172,7 @@ Bytes x25519PublicKey(ByteView privateKey) {
   return publicOf(pkey.get(), kX25519KeySize);
 }
 
-Bytes x25519SharedSecret(ByteView privateKey, ByteView peerPublicKey) {
+X25519Agreement x25519Agree(ByteView privateKey, ByteView peerPublicKey) {
   if (privateKey.size() != kX25519KeySize) fail("X25519 private key size");
   if (peerPublicKey.size() != kX25519KeySize) fail("X25519 public key size");
   Pkey mine = rawPrivate(EVP_PKEY_X25519, privateKey);
@@ -186,7 +186,11 @@ Bytes x25519SharedSecret(ByteView privateKey, ByteView peerPublicKey) {
   // A low-order peer key gives an all-zero secret; RFC 9180 requires refusing it.
   static const std::uint8_t kZero[kX25519KeySize] = {};
   if (constantTimeEqual(out, ByteView(kZero, kX25519KeySize))) fail("X25519 shared secret is zero");
-  return out;
+  return {std::move(out), publicOf(mine.get(), kX25519KeySize)};
+}
+
+Bytes x25519SharedSecret(ByteView privateKey, ByteView peerPublicKey) {
+  return x25519Agree(privateKey, peerPublicKey).sharedSecret;
 }
 
 Bytes ed25519PublicKey(ByteView seed) {

@@ -31,7 +31,13 @@ Bytes aesGcmOpen(ByteView key, ByteView nonce, ByteView aad, ByteView ciphertext
 Bytes randomBytes(std::size_t size);
 
 Bytes x25519PublicKey(ByteView privateKey);
+
+struct X25519Agreement {
+  Bytes sharedSecret;
+  Bytes ownPublicKey;  // comes free with the private key, saving a scalar multiplication
+};
 // Throws MlsError(Crypto) for a malformed peer key or an all-zero result.
+X25519Agreement x25519Agree(ByteView privateKey, ByteView peerPublicKey);
 Bytes x25519SharedSecret(ByteView privateKey, ByteView peerPublicKey);
 
 Bytes ed25519PublicKey(ByteView seed);

@@ -113,21 +113,19 @@ Bytes Context::exportSecret(ByteView exporterContext, std::size_t length) const 
 }
 
 SenderSetup setupBaseSender(ByteView recipientPublicKey, ByteView info, const KeyPair* ephemeral) {
-  KeyPair fresh;
-  if (ephemeral == nullptr) {
-    fresh = generateKeyPair();
-    ephemeral = &fresh;
-  }
-  Bytes dh = crypto::x25519SharedSecret(ephemeral->privateKey, recipientPublicKey);
-  Bytes kemContext = concat(ephemeral->publicKey, recipientPublicKey);
-  Bytes shared = extractAndExpand(dh, kemContext);
-  return {ephemeral->publicKey, keySchedule(shared, info)};
+  // A fresh ephemeral key is a uniformly random X25519 private key; its
+  // public half comes out of the agreement itself.
+  Bytes ephemeralPrivate = ephemeral != nullptr ? ephemeral->privateKey : crypto::randomBytes(crypto::kX25519KeySize);
+  crypto::X25519Agreement dh = crypto::x25519Agree(ephemeralPrivate, recipientPublicKey);
+  Bytes kemContext = concat(dh.ownPublicKey, recipientPublicKey);
+  Bytes shared = extractAndExpand(dh.sharedSecret, kemContext);
+  return {std::move(dh.ownPublicKey), keySchedule(shared, info)};
 }
 
 Context setupBaseReceiver(ByteView enc, ByteView recipientPrivateKey, ByteView info) {
-  Bytes dh = crypto::x25519SharedSecret(recipientPrivateKey, enc);
-  Bytes kemContext = concat(enc, crypto::x25519PublicKey(recipientPrivateKey));
-  Bytes shared = extractAndExpand(dh, kemContext);
+  crypto::X25519Agreement dh = crypto::x25519Agree(recipientPrivateKey, enc);
+  Bytes kemContext = concat(enc, dh.ownPublicKey);
+  Bytes shared = extractAndExpand(dh.sharedSecret, kemContext);
   return keySchedule(shared, info);
 }
 
