@@ -46,7 +46,7 @@ class AccountPostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GatewayLimits limits;
-        limits.account = 800ms;
+        limits.account = 5s;
         GatewayLimits::set(limits);
         Preferences::standard().set("tavik.gateway.url", gw.baseUrl());
         // A signed-in account must not leak into sign-in posts.
@@ -106,6 +106,9 @@ TEST_F(AccountPostTest, NothingLeavesWithoutAUsableAddress) {
 
     SilentListener silent;
     Preferences::standard().set("tavik.gateway.url", silent.baseUrl());
+    GatewayLimits limits;
+    limits.account = 600ms;
+    GatewayLimits::set(limits);
     auto start = std::chrono::steady_clock::now();
     auto f = failureOf("/auth/start", json::object());
     EXPECT_EQ(f.domain, "tavik.url");

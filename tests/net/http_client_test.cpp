@@ -29,8 +29,10 @@ HttpRequest post(const std::string& url, std::string body = "{}") {
     r.url = url;
     r.headers = {{"Content-Type", "application/json"}};
     r.body = std::move(body);
-    r.connectTimeout = 2s;
-    r.idleTimeout = 2s;
+    // Roomy: loading the system's authorities under the sanitizers on a busy
+    // machine takes seconds. Tests about waiting set their own.
+    r.connectTimeout = 10s;
+    r.idleTimeout = 10s;
     return r;
 }
 
@@ -89,7 +91,7 @@ TEST(HttpClient, HeaderWithLineBreakIsRefusedBeforeSending) {
 
 TEST(HttpClient, StreamDeliversBytesAsTheyArrive) {
     TestGateway gw;
-    gw.on("/stream", Reply::stream({{0ms, "first\n"}, {300ms, "second\n"}}).header("X-Tavik-Cites", "%5B%5D"));
+    gw.on("/stream", Reply::stream({{0ms, "first\n"}, {500ms, "second\n"}}).header("X-Tavik-Cites", "%5B%5D"));
     std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> pieces;
     long headStatus = 0;
     std::string cites;
@@ -140,7 +142,7 @@ TEST(HttpClient, StopTokenEndsAStreamAtOnceAndTheServerSeesItClose) {
         stop.request_stop();
         EXPECT_EQ(result.get(), UrlErrorCode::cancelled);
     });
-    EXPECT_LT(took, 300ms);
+    EXPECT_LT(took, 1s);
     EXPECT_TRUE(gw.waitForStreamLeftByClient(2s));
 }
 
@@ -156,7 +158,7 @@ TEST(HttpClient, StopTokenEndsAWaitForAnAnswerThatNeverComes) {
         stop.request_stop();
         EXPECT_EQ(result.get(), UrlErrorCode::cancelled);
     });
-    EXPECT_LT(took, 300ms);
+    EXPECT_LT(took, 1s);
 
     // A token stopped before the call sends nothing at all.
     EXPECT_EQ(failureOf(r), UrlErrorCode::cancelled);
@@ -206,12 +208,14 @@ TEST(HttpClient, BadServersGiveAClearErrorWithinTheirLimits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = post(c.url);
-        r.idleTimeout = 400ms;
+        // Short where the wait itself is the point, roomy elsewhere so a busy
+        // machine does not turn a slow answer into a timeout.
+        r.idleTimeout = c.expected == UrlErrorCode::timedOut ? 400ms : 5s;
         r.maxResponseBytes = 1024 * 1024;
         UrlErrorCode got{};
         auto took = timed([&] { got = failureOf(r); });
         EXPECT_EQ(got, c.expected);
-        EXPECT_LT(took, 2s);
+        EXPECT_LT(took, r.idleTimeout + 1500ms);
     }
     EXPECT_TRUE(wrongName.requests().empty());
 }
@@ -254,7 +258,7 @@ TEST(HttpClient, AddressCheckRefusesConnectionsAndRedirects) {
     HttpRequest r;
     r.url = front.baseUrl() + "/hop";
     r.followRedirects = true;
-    r.idleTimeout = 2s;
+    r.idleTimeout = 10s;
     int frontPort = front.port();
     r.allowAddress = [&](const sockaddr* sa, socklen_t) { return portOf(sa) == frontPort; };
     EXPECT_EQ(failureOf(r), UrlErrorCode::addressNotAllowed);

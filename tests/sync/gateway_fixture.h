@@ -19,11 +19,7 @@ class GatewayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         home_ = std::make_unique<TempHome>();
-        GatewayLimits limits;
-        using namespace std::chrono_literals;
-        limits.call = limits.text = limits.watch = limits.stream = limits.usage = limits.account = 1500ms;
-        limits.maxAnswerBytes = 1024 * 1024;
-        GatewayLimits::set(limits);
+        waitAtMost(std::chrono::seconds(5));
         gateway_ = std::make_unique<TestGateway>(mode());
         pointAt(gateway_->baseUrl());
         AccountCredential c;
@@ -38,6 +34,14 @@ protected:
         home_.reset();
     }
     virtual TestGateway::Mode mode() const { return TestGateway::Mode::plain; }
+
+    // Every gateway wait; tests about a server that never answers shorten it.
+    void waitAtMost(std::chrono::milliseconds wait) {
+        GatewayLimits limits;
+        limits.call = limits.text = limits.watch = limits.stream = limits.usage = limits.account = wait;
+        limits.maxAnswerBytes = 1024 * 1024;
+        GatewayLimits::set(limits);
+    }
 
     void pointAt(const std::string& base) { Preferences::standard().set("tavik.gateway.url", base); }
     void signIn(AccountCredential c) {

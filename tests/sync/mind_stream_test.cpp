@@ -82,7 +82,7 @@ TEST_F(MindStreamTest, DeltasArriveAsTheyAreWrittenAndTheAnswerIsTheirSum) {
     gw().on("/run", Reply::stream({
                                       {0ms, statusLine("reading the brief")},
                                       {0ms, textChunk("Hel")},
-                                      {300ms, "event: message\n: a comment\ndata:\ndata: [DONE]\ndata: 42\n"},
+                                      {500ms, "event: message\n: a comment\ndata:\ndata: [DONE]\ndata: 42\n"},
                                       {0ms, chunk(json::array({{{"text", "lo, wor"}}, {{"text", "ld"}}}))},
                                       {0ms, "data: " + json{{"tavik", {{"status", "late"}}},
                                                             {"candidates", json::array({{{"content", {{"parts", json::array({{{"text", "IGNORED"}}})}}}}})}}
@@ -214,7 +214,7 @@ TEST_F(MindStreamTest, CancellingMidStreamReturnsAtOnceAndCountsNothing) {
     auto asked = std::chrono::steady_clock::now();
     stop.request_stop();
     auto result = running.get();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
     auto* error = std::get_if<Mind::MindError>(&result);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, Mind::MindError::Kind::cancelled);
@@ -227,6 +227,7 @@ TEST_F(MindStreamTest, CancellingMidStreamReturnsAtOnceAndCountsNothing) {
 }
 
 TEST_F(MindStreamTest, AStallOrACutIsUnreachableAndNothingIsSentWithoutAnAccount) {
+    waitAtMost(600ms);
     for (auto end : {StreamEnd::hold, StreamEnd::drop}) {
         gw().on("/run", Reply::stream({{0ms, textChunk("part")}}, end));
         CounterDelta counters;

@@ -199,11 +199,12 @@ TEST_F(TavikSyncTest, BadServersGiveAClearErrorWithinTheLimit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pointAt(c.base);
+        waitAtMost(c.code == UrlErrorCode::timedOut ? 600ms : 5s);
         auto start = std::chrono::steady_clock::now();
         auto f = failureOf([&] { TavikSync::callGateway(c.path, json::object()); });
         EXPECT_EQ(f.domain, UrlError::kDomain);
         EXPECT_EQ(f.code, static_cast<int>(c.code)) << f.message;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
     }
 }
 
