@@ -33,7 +33,9 @@ AuthenticatedContent unprotectPublic(const PublicMessage& message, ByteView memb
 PrivateMessage protectPrivate(const AuthenticatedContent& content, SecretTree& secrets, ByteView senderDataSecret,
                               std::size_t paddingBlock);
 // The secret tree changes only when the message opens: a forged or damaged
-// message burns no key.
+// message burns no key. The sender's leaf is only checked against the size
+// of the tree; the caller looks it up in the ratchet tree (an occupied leaf
+// is required, and its signature key is needed next anyway).
 AuthenticatedContent unprotectPrivate(const PrivateMessage& message, SecretTree& secrets, ByteView senderDataSecret,
                                       const GroupContext& context);
 

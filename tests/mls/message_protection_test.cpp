@@ -96,7 +96,9 @@ TEST_P(MessageProtectionVectors, UnprotectsTheVectorAndRoundTripsFreshMessages) 
     for (const auto& body : std::vector<std::variant<ApplicationData, Proposal, Commit>>{proposal, commit, application}) {
       auto ac = f.sign(WireFormat::PrivateMessage, body, tag);
       PrivateMessage m = protectPrivate(ac, sender, f.senderDataSecret, padding);
-      if (padding != 0) EXPECT_EQ(m.ciphertext.size() % padding, 0u);
+      if (padding != 0) {
+        EXPECT_EQ(m.ciphertext.size() % padding, 0u);
+      }
       EXPECT_EQ(f.openPrivate(f.wrapPrivate(m), fresh).content, body);
     }
   }

@@ -78,7 +78,8 @@ TEST(MlsRatchetTree, ValidationCatchesTamperedTrees) {
     otherGroup[0] ^= 1;
     bool hasGroupBoundLeaf = false;
     for (std::uint32_t leaf : tree.occupiedLeaves()) hasGroupBoundLeaf |= tree.leafNode(leaf)->source != LeafNodeSource::KeyPackage;
-    if (hasGroupBoundLeaf) EXPECT_THROW(validateRatchetTree(tree, otherGroup, nullptr, {}), MlsError);
+    ASSERT_TRUE(hasGroupBoundLeaf);
+    EXPECT_THROW(validateRatchetTree(tree, otherGroup, nullptr, {}), MlsError);
   }
   // A changed parent key breaks the parent-hash chain through it.
   for (std::uint32_t index = 1; index < tree.width(); index += 2) {
