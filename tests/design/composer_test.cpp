@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
 #include <QTextEdit>
 
@@ -202,6 +203,8 @@ TEST_F(ComposerTest, RefinedLookIsTallerWhiteAndRinged) {
     EXPECT_LT(plain.minimumHeight(), 58 + 10);
 
     plain.resize(480, plain.minimumHeight());
+    plain.show();
+    test::pump(300);  // the glyph buttons fade in
     QImage img = test::renderOn(&plain);
     // Field fill (black at 3.8 %) inside the capsule, left of the lead glyph.
     const int mid = int(plain.capsuleRect().center().y());
@@ -263,6 +266,34 @@ TEST_F(ComposerTest, ClickInTheCapsuleFocusesTheField) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
     QTest::mouseClick(&c, Qt::LeftButton, {}, QPoint(int(c.capsuleRect().right()) - 60, 4));
     EXPECT_TRUE(c.fieldFocused());
+}
+
+}  // namespace
+}  // namespace tavik
+
+namespace tavik {
+namespace {
+
+TEST_F(ComposerTest, PictureWithTextAndSendAllowed) {
+    auto o = options();
+    o.canSend = true;
+    o.arriving = false;
+    OSComposer c(o);
+    c.resize(640, 10);
+    c.setText("Hey! Thanks for reaching out.\nAre you free for a quick call on Thursday?\nI have 3pm or 5pm.");
+    c.resize(640, c.minimumHeight());
+    c.show();
+    test::pump(300);  // the glyph buttons fade in
+    c.resize(640, c.minimumHeight());
+    EXPECT_EQ(c.visibleLines(), 3);
+    EXPECT_EQ(c.sendButton()->size(), QSize(36, 36));
+    EXPECT_EQ(c.leadButton()->size(), QSize(36, 36));
+    const QImage img = test::renderOn(&c);
+    // The send circle carries the charcoal fill at 0.9.
+    const QPoint centre = c.sendButton()->mapTo(&c, QPoint(18, 6));
+    EXPECT_LT(qRed(img.pixel(centre)), 90);
+    test::saveShot(&c, "composer-three-lines", 1);
+    test::saveShot(&c, "composer-three-lines", 2);
 }
 
 }  // namespace

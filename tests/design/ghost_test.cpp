@@ -90,6 +90,7 @@ TEST(Ghost, FillShowsAsManyRowsAsFit) {
     EXPECT_EQ(captioned.rows(), 2);
     fill.resize(300, 240);
     test::saveShot(&fill, "ghost-fill", 1);
+    test::saveShot(&fill, "ghost-fill", 2);
 }
 
 TEST(Placeholder, GlyphTitleAndOptionalNote) {

@@ -238,6 +238,7 @@ TEST(LazyRows, WidgetBuildsRevealedRowsAndFooter) {
     const auto rows = list.builtRows();
     EXPECT_EQ(rows[1]->geometry().top() - rows[0]->geometry().bottom() - 1, 3);
     test::saveShot(&list, "lazy-rows", 1);
+    test::saveShot(&list, "lazy-rows", 2);
 }
 
 TEST(LazyRows, RecyclingBuildsOnlyVisibleRows) {

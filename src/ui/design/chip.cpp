@@ -15,14 +15,14 @@
 
 namespace tavik {
 
-ChipLook ChipLook::of(bool on, bool hovered, std::optional<long long> n) {
+ChipLook ChipLook::of(bool on, bool hovered, std::optional<long long> n, Appearance appearance) {
     ChipLook look;
     if (n && *n >= 1) look.count = QString::number(*n);
     const QColor ink = CharcoalPalette::ink();
-    look.foreground = on ? ink : (hovered ? OS::text().light : OS::dim().light);
+    look.foreground = on ? ink : (hovered ? OS::text().resolve(appearance) : OS::dim().resolve(appearance));
     QColor countOn = ink;
     countOn.setAlphaF(0.7f);
-    look.countColor = on ? countOn : OS::faint().light;
+    look.countColor = on ? countOn : OS::faint().resolve(appearance);
     look.capsule = on;
     look.hoverFill = (!on && hovered) ? OS::hover() : QColor(Qt::transparent);
     look.labelSize = 12.5;
@@ -94,7 +94,7 @@ void OSChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const ChipLook look = ChipLook::of(on_, hovering(), n_);
+    const ChipLook look = ChipLook::of(on_, hovering(), n_, DesignEnvironment::appearance(this));
     const QRectF r = rect();
 
     // The press feel: scale about the centre; fade when disabled.
@@ -120,7 +120,8 @@ void OSChip::paintEvent(QPaintEvent*) {
     }
 
     const QRectF content = r.adjusted(kPadX, kPadY, -kPadX, -kPadY);
-    const StartupPiece::Spec piece{false, on_ ? CharcoalPalette::ink() : OS::text().light, std::nullopt};
+    const StartupPiece::Spec piece{false, on_ ? CharcoalPalette::ink() : DesignEnvironment::resolve(OS::text(), this),
+                                   std::nullopt};
     if (StartupPiece::paintCover(p, this, content, piece)) return;
 
     const QFont lf = labelFont();

@@ -3,6 +3,7 @@
 // an optional count. On: a dark charcoal capsule with light text. Off: no
 // fill, grey text, a faint fill under the pointer. Chips of one row can share
 // a ChipPillGroup so that the dark capsule slides to the chip that turns on.
+#include "ui/design/dynamic_color.h"
 #include "ui/design/os_button.h"
 
 #include <QPointer>
@@ -24,7 +25,8 @@ struct ChipLook {
     double labelSize;    // 12.5
     QFont::Weight labelWeight;
 
-    static ChipLook of(bool on, bool hovered, std::optional<long long> n);
+    // Colours resolved for the appearance the chip is drawn in.
+    static ChipLook of(bool on, bool hovered, std::optional<long long> n, Appearance appearance = Appearance::aqua);
 };
 
 class OSChip : public OSButton {

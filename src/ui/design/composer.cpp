@@ -106,6 +106,12 @@ protected:
         QTextEdit::keyPressEvent(e);
     }
 
+    void resizeEvent(QResizeEvent* e) override {
+        QTextEdit::resizeEvent(e);
+        // A new width wraps the text differently.
+        if (e->oldSize().width() != e->size().width()) owner_->refit();
+    }
+
     void focusInEvent(QFocusEvent* e) override {
         QTextEdit::focusInEvent(e);
         owner_->update();

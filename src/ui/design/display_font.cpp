@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -27,6 +28,13 @@ std::set<QString>& registeredFiles() {
 }
 
 QFont sized(const QString& family, double size, QFont::Weight weight) {
+    // Start-up registers the faces early; a kit used before that (a tool,
+    // a test) registers them on first use so its text never falls back.
+    static std::atomic<bool> registered{false};
+    if (!registered.load() && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        registered = true;
+        DisplayFont::registerFonts();
+    }
     QFont f(family);
     f.setPointSizeF(DisplayFont::qtPointSize(size));
     f.setWeight(weight);

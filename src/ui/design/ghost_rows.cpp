@@ -1,5 +1,6 @@
 #include "ui/design/ghost_rows.h"
 
+#include "ui/design/design_environment.h"
 #include "ui/design/ghost_metrics.h"
 #include "ui/design/os.h"
 
@@ -48,11 +49,12 @@ double GhostRows::contentHeight(int count, double avatar, double spacing, const 
 }
 
 void GhostRows::paintSkeleton(QPainter& p, const QRectF& rect, int count, double avatar, double spacing,
-                              const QString& caption) {
+                              const QString& caption, const QWidget* where) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const QColor fill = OS::field().light;
+    const Appearance look = where ? DesignEnvironment::appearance(where) : Appearance::aqua;
+    const QColor fill = OS::field().resolve(look);
     const double rowH = GhostMetrics::rowHeight(avatar);
     const double barsH = GhostMetrics::kUpperBar + GhostMetrics::kBarGap + GhostMetrics::kLowerBar;
     double y = rect.top();
@@ -76,7 +78,7 @@ void GhostRows::paintSkeleton(QPainter& p, const QRectF& rect, int count, double
         y += GhostMetrics::kCaptionPad;
         p.setOpacity(1);
         p.setFont(captionFont());
-        p.setPen(OS::faint().light);
+        p.setPen(OS::faint().resolve(look));
         const QFontMetricsF fm(captionFont());
         p.drawText(QRectF(rect.left(), y, rect.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, caption);
     }
@@ -94,7 +96,7 @@ QSize GhostRows::minimumSizeHint() const { return sizeHint(); }
 
 void GhostRows::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintSkeleton(p, rect(), count_, avatar_, spacing_, caption_);
+    paintSkeleton(p, rect(), count_, avatar_, spacing_, caption_, this);
 }
 
 GhostFill::GhostFill(double avatar, const QString& caption, QWidget* parent)
@@ -109,7 +111,7 @@ QSize GhostFill::sizeHint() const { return QSize(260, 200); }
 
 void GhostFill::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    GhostRows::paintSkeleton(p, rect(), rows(), avatar_, GhostMetrics::kFillGap, caption_);
+    GhostRows::paintSkeleton(p, rect(), rows(), avatar_, GhostMetrics::kFillGap, caption_, this);
 }
 
 }  // namespace tavik

@@ -26,7 +26,7 @@ public:
     static double contentHeight(int count, double avatar, double spacing, const QString& caption);
     // Draws the skeleton into `rect` (width used for the trailing pill).
     static void paintSkeleton(QPainter& p, const QRectF& rect, int count, double avatar, double spacing,
-                              const QString& caption);
+                              const QString& caption, const QWidget* where = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;

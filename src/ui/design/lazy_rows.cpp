@@ -238,7 +238,7 @@ void LazyRows::sync() {
     for (auto& [id, w] : rows_) delete w;  // no longer revealed
     rows_ = std::move(next);
     // Order the layout as the items are ordered.
-    while (rowLayout_->count() > 0) rowLayout_->takeAt(0);
+    while (rowLayout_->count() > 0) delete rowLayout_->takeAt(0);  // the items, not the rows
     for (int i = 0; i < revealed && i < int(ids_.size()); ++i) {
         auto it = rows_.find(ids_[size_t(i)]);
         if (it == rows_.end() || !it->second) continue;
