@@ -1,13 +1,21 @@
 // The desktop program's entry: wiring only.
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
+#include "core/sync/external_ai_gate.h"
 
 #include <cstdio>
 #include <iostream>
 
+extern char** environ;
+
 using namespace tavik;
 
 int main(int argc, char** argv) {
+    // Before anything else is touched: the external AI connection mode is refused.
+    if (auto refusal = ExternalAIGate::check(argc, argv, environ)) {
+        MCPStdio::log(refusal->message);
+        return refusal->exitStatus;
+    }
     auto& db = TavikDB::shared();
     db.setWriteEnabled([] { return true; });
     db.setOnFault([](const std::string& component, const std::string& message, bool) {
