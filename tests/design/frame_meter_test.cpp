@@ -92,3 +92,30 @@ TEST(FrameMeter, StopsOnTheFirstTickAfterTwoAndAHalfSecondsUnread) {
 
 }  // namespace
 }  // namespace tavik
+
+#include "ui/design/widget_frame_link.h"
+
+#include "widget_helpers.h"
+
+#include <QWidget>
+
+namespace tavik {
+namespace {
+
+TEST(FrameMeter, WindowLinkTicksAtTheScreenRate) {
+    QWidget window;
+    window.resize(100, 100);
+    window.show();
+    WindowFrameMeter meter;  // on the system clock
+    meter.attach(std::make_shared<WidgetFrameLinkHost>(&window));
+    meter.wake();
+    ASSERT_TRUE(meter.running());
+    test::pump(700);
+    EXPECT_GT(meter.framesDrawn(), 10);
+    EXPECT_GT(meter.fps(), 10);
+    meter.stop();
+    EXPECT_FALSE(meter.running());
+}
+
+}  // namespace
+}  // namespace tavik
