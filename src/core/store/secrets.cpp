@@ -1,5 +1,7 @@
 #include "core/store/secrets.h"
 
+#include "core/util/utf8.h"
+
 #include "core/platform/keychain.h"
 #include "core/platform/preferences.h"
 #include "core/store/health_log.h"
@@ -10,30 +12,6 @@ namespace tavik {
 namespace {
 bool sameServices() { return std::strcmp(Secrets::kService, Secrets::kLegacyService) == 0; }
 
-bool isValidUtf8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n;
-        char32_t cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
-        else return false;
-        if (i + n >= s.size()) return false;
-        for (size_t k = 1; k <= n; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000)) return false;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
-    }
-    return true;
-}
 }  // namespace
 
 int Secrets::migrate(const std::string& key) {
@@ -53,7 +31,7 @@ std::optional<std::string> Secrets::read(const std::string& key) {
         found = keychain.copy(kService, key);
     }
     if (found.status != Keychain::kSuccess) return std::nullopt;
-    if (found.data.empty() || !isValidUtf8(found.data)) return std::nullopt;
+    if (found.data.empty() || !utf8::isValid(found.data)) return std::nullopt;
     return found.data;
 }
 

@@ -10,6 +10,7 @@
 #include "core/sync/gateway_address.h"
 #include "core/sync/mind.h"
 #include "core/util/serial_queue.h"
+#include "core/util/utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,53 +22,6 @@
 
 namespace tavik {
 namespace {
-
-// Decodes UTF-8 leniently: a broken byte stands for itself as a separator.
-std::u32string decode(const std::string& s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (more == 9 || i + more >= s.size()) {
-            out.push_back(U' ');
-            ++i;
-            continue;
-        }
-        char32_t cp = more == 0 ? c : more == 1 ? (c & 0x1F) : more == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (size_t k = 1; k <= more; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(U' ');
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += more + 1;
-    }
-    return out;
-}
-
-void encode(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // Unicode letter and digit classes, independent of the process's own locale.
 locale_t unicodeLocale() {
@@ -168,9 +122,9 @@ std::string OpsReport::code(const std::string& message) {
         if (cp < 0x80) return static_cast<char32_t>(std::tolower(static_cast<int>(cp)));
         return loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc)) : cp;
     };
-    for (char32_t cp : decode(message) + U" ") {
+    for (char32_t cp : utf8::decode(message, U' ') + U" ") {
         if (alnum(cp)) {
-            encode(piece, lower(cp));
+            utf8::append(piece, lower(cp));
         } else if (!piece.empty()) {
             pieces.push_back(piece);
             piece.clear();

@@ -1,5 +1,7 @@
 #include "core/store/web_storage_reader.h"
 
+#include "core/util/utf8.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -18,24 +20,6 @@ fs::path homeFolder() {
     return {};
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // UTF-16 little-endian text as UTF-8; nothing for an odd length or an unpaired surrogate.
 std::optional<std::string> fromUtf16le(const unsigned char* p, size_t n) {
     if (n % 2 != 0) return std::nullopt;
@@ -47,41 +31,15 @@ std::optional<std::string> fromUtf16le(const unsigned char* p, size_t n) {
             if (i + 3 >= n) return std::nullopt;
             char32_t low = p[i + 2] | (p[i + 3] << 8);
             if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
             i += 2;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             return std::nullopt;
         } else {
-            appendUtf8(out, unit);
+            utf8::append(out, unit);
         }
     }
     return out;
-}
-
-bool isUtf8(const unsigned char* p, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        size_t more;
-        char32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0) more = 1, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) more = 2, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) more = 3, cp = c & 0x07;
-        else return false;
-        if (i + more >= n) return false;
-        for (size_t k = 1; k <= more; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if ((more == 1 && cp < 0x80) || (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000)) return false;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += more + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -162,7 +120,7 @@ std::map<std::string, std::string> WebLocalStore::read(const std::vector<std::st
                     values[key] = "";
                 } else if (auto text = fromUtf16le(p, n)) {
                     values[key] = std::move(*text);
-                } else if (isUtf8(p, n)) {
+                } else if (utf8::isValid(std::string_view(reinterpret_cast<const char*>(p), n))) {
                     values[key] = std::string(reinterpret_cast<const char*>(p), n);
                 }
                 break;

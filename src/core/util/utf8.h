@@ -1,0 +1,16 @@
+#pragma once
+// UTF-8 helpers shared by the readers and reporters that handle outside text.
+#include <string>
+#include <string_view>
+
+namespace tavik::utf8 {
+
+// Strict: no overlong forms, surrogates or values past U+10FFFF.
+bool isValid(std::string_view bytes);
+
+void append(std::string& out, char32_t codePoint);
+
+// Lenient: each byte that does not start a well-formed sequence becomes `replacement`.
+std::u32string decode(std::string_view bytes, char32_t replacement = U'\uFFFD');
+
+}  // namespace tavik::utf8

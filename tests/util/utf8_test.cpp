@@ -1,0 +1,26 @@
+#include "core/util/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace tavik {
+
+TEST(Utf8, StrictValidityAndLenientDecoding) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"plain", true},           {"caf\xC3\xA9", true},     {"\xF0\x9F\x98\x80", true},
+        {"\xC0\xAF", false},       // overlong "/"
+        {"\xED\xA0\x80", false},   // surrogate
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xC3", false},           // cut short
+        {"\x80", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8::isValid(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(utf8::decode("a\xC3\xA9\xFF" "b", U'?'), U"a\u00E9?b");
+    std::string out;
+    for (char32_t cp : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600'}) utf8::append(out, cp);
+    EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+}
+
+}  // namespace tavik
