@@ -72,6 +72,9 @@ TavikDB::~TavikDB() {
 void TavikDB::setWriteEnabled(std::function<bool()> gate) {
     onQueue([&] { writeEnabled_ = std::move(gate); });
 }
+bool TavikDB::writesEnabled() {
+    return onQueue([&] { return writeEnabled_(); });
+}
 void TavikDB::setOnFault(Fault f) {
     onQueue([&] { onFault_ = std::move(f); });
 }

@@ -54,6 +54,8 @@ public:
     void setOnFault(Fault f);
     void setOnWell(Well f);
     void setOnCommitted(Committed f);
+    // What the installed write gate says now.
+    bool writesEnabled();
     // Where a change-logged commit and local writers announce themselves to
     // observers here and in other processes.
     void setChangeNotice(std::shared_ptr<ChangeNotice> notice);
