@@ -122,27 +122,38 @@ TEST_F(MirrorPushTest, SkippedRowsOnlyMoveTheCursorAndAPassSendsAtMostFiveBatche
 }
 
 TEST_F(MirrorPushTest, ACommitDuringARunningPassGetsAPassOfItsOwn) {
-    auto& m = machine({.deviceId = "A", .pushDelay = 50ms});
+    // The pass ends with the sweep; the commit lands after the pass has read
+    // the log for the last time, while the sweep waits for the server.
+    auto& m = machine({.deviceId = "A", .pushDelay = 50ms, .markSwept = false});
     std::mutex mutex;
     std::condition_variable cv;
-    bool release = false;
+    bool release = false, held = false;
     gw().on("/os/push", [&](const GatewayRequest& r) {
-        if (gw().requests("/os/push").size() == 1) {
-            std::unique_lock lock(mutex);
+        const bool sweep = !r.json["rows"].empty() && r.json["rows"][0]["actor"] == "sweep";
+        std::unique_lock lock(mutex);
+        if (sweep && !held) {
+            held = true;
+            cv.notify_all();
             cv.wait_for(lock, 5s, [&] { return release; });
         }
         return Reply::json(server().answerPush(r.json));
     });
     ASSERT_TRUE(m.addPerson("p1", "Ana"));
-    ASSERT_TRUE(gw().waitForRequests(1, 3s));
-    ASSERT_TRUE(m.addPerson("p2", "Ben"));  // lands while the first pass waits for its answer
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return held; }));
+    }
+    ASSERT_TRUE(m.addPerson("p2", "Ben"));
     {
         std::lock_guard lock(mutex);
         release = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(waitFor([&] { return server().log("people").size() == 2; }, 3s));
-    EXPECT_EQ(server().log("people")[1].key, "p2");
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& c : server().log("people"))
+            if (c.key == "p2" && c.actor != "sweep") return true;
+        return false;
+    }));
 }
 
 }  // namespace

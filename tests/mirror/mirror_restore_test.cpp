@@ -64,16 +64,21 @@ TEST_F(MirrorRestoreTest, AnEmptyStoreIsRebuiltFromTheServer) {
     NotificationCenter::defaultCenter().removeObserver(token);
 }
 
-TEST_F(MirrorRestoreTest, LocalChangesMadeBeforeTheRestoreStayPushable) {
+TEST_F(MirrorRestoreTest, LocalChangesMadeBeforeAndDuringTheRestoreStayPushable) {
     fillServer();
     auto& d = machine({.deviceId = "D", .pushDelay = 1h});
-    ASSERT_TRUE(d.addPerson("local", "Mine"));
+    ASSERT_TRUE(d.addPerson("before", "Mine"));
+    gw().on("/os/pull", [&](const GatewayRequest& r) {
+        if (gw().requests("/os/pull").size() == 2) EXPECT_TRUE(d.addPerson("during", "Mine too"));
+        return Reply::json(server().answerPull(r.json));
+    });
     EXPECT_EQ(d.mirror().restore().note, "restored");
     EXPECT_LT(std::stoll(d.meta("os.mirror.seq")), d.changes().front().seq);
     d.mirror().tick();
     const auto log = server().log();
-    ASSERT_EQ(log.size(), 7u);
-    EXPECT_EQ(log.back().key, "local");
+    ASSERT_EQ(log.size(), 8u);  // the two local rows and none of the restored ones
+    EXPECT_EQ(log[6].key, "before");
+    EXPECT_EQ(log[7].key, "during");
     EXPECT_EQ(d.meta("os.mirror.seq"), std::to_string(d.maxSeq()));
 }
 

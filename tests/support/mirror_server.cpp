@@ -1,5 +1,7 @@
 #include "support/mirror_server.h"
 
+#include <algorithm>
+
 namespace tavik::test {
 
 using nlohmann::json;
@@ -66,8 +68,11 @@ json MirrorServer::answerPull(const json& body) const {
     json rows = json::array();
     std::int64_t last = since;
     bool more = false;
-    for (const auto& c : log_) {
-        if (c.seq <= since) continue;
+    // The log is in sequence order: start right after `since`.
+    auto from = std::upper_bound(log_.begin(), log_.end(), since,
+                                 [](std::int64_t s, const Change& c) { return s < c.seq; });
+    for (auto it = from; it != log_.end(); ++it) {
+        const auto& c = *it;
         if (rows.size() >= pageSize_) {
             more = true;
             break;

@@ -79,20 +79,20 @@ MirrorPull::Applied MirrorPull::applyUpsert(MirrorContext& ctx, const std::strin
         same = local && MirrorTables::sameRow(*local, row);
     });
     if (!known || same) return Applied::nothing;
-    if (!ctx.db.writesEnabled()) return Applied::gateClosed;
-    const bool committed =
-        ctx.db.apply(table, key, "remote", "remote", [&](sqlite3* h) { return ctx.tables.upsert(h, table, row); });
-    return committed ? Applied::written : Applied::failed;
+    if (ctx.db.apply(table, key, "remote", "remote", [&](sqlite3* h) { return ctx.tables.upsert(h, table, row); }))
+        return Applied::written;
+    // Asked only now, so that a write that goes through costs no extra trip
+    // to the database queue.
+    return ctx.db.writesEnabled() ? Applied::failed : Applied::gateClosed;
 }
 
 MirrorPull::Applied MirrorPull::applyDelete(MirrorContext& ctx, const std::string& table, const std::string& key) {
     bool exists = false;
     ctx.db.read([&](sqlite3* h) { exists = ctx.tables.rowJSON(h, table, key).has_value(); });
     if (!exists) return Applied::nothing;
-    if (!ctx.db.writesEnabled()) return Applied::gateClosed;
-    const bool committed = ctx.db.apply(table, key, "remote-delete", "remote",
-                                        [&](sqlite3* h) { return ctx.tables.remove(h, table, key); });
-    return committed ? Applied::written : Applied::failed;
+    if (ctx.db.apply(table, key, "remote-delete", "remote", [&](sqlite3* h) { return ctx.tables.remove(h, table, key); }))
+        return Applied::written;
+    return ctx.db.writesEnabled() ? Applied::failed : Applied::gateClosed;
 }
 
 void MirrorPull::followUps(MirrorContext& ctx, bool accessChanged, const std::set<std::string>& tables) {

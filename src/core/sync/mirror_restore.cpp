@@ -115,15 +115,12 @@ MirrorRestore::Result MirrorRestore::run(MirrorContext& ctx) {
                 bool known = false;
                 ctx.db.read([&](sqlite3* h) { known = !ctx.tables.columns(h, table).empty(); });
                 if (!known) continue;  // a table this store does not have
-                const bool open = ctx.db.writesEnabled();
-                bool committed = false;
-                if (open && remove) {
-                    committed = ctx.db.apply(table, key, "restore-delete", TavikDB::defaultActor(),
-                                             [&](sqlite3* h) { return ctx.tables.remove(h, table, key); });
-                } else if (open) {
-                    committed = ctx.db.apply(table, key, "restore", TavikDB::defaultActor(),
-                                             [&](sqlite3* h) { return ctx.tables.upsert(h, table, *row); });
-                }
+                // A closed write gate refuses the write like a failing one.
+                const bool committed =
+                    remove ? ctx.db.apply(table, key, "restore-delete", TavikDB::defaultActor(),
+                                          [&](sqlite3* h) { return ctx.tables.remove(h, table, key); })
+                           : ctx.db.apply(table, key, "restore", TavikDB::defaultActor(),
+                                          [&](sqlite3* h) { return ctx.tables.upsert(h, table, *row); });
                 if (!committed) ++unwritten;
                 else if (remove) ++result.deleted;
                 else ++result.rows;

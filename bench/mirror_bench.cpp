@@ -1,0 +1,127 @@
+// Pulling and applying 100,000 server rows through the change-log mirror
+// (real loopback server, pages of 1,000 rows, one change-logged write per
+// row) against inserting the same rows with the SQLite C API in transactions
+// of 1,000 rows on the same kind of store. Reported as times and their ratio,
+// also without the time spent waiting for the server's pages (fetch_s).
+// Run by hand: build/bench/bench_mirror_bench
+#include "core/account/account_credential.h"
+#include "core/platform/preferences.h"
+#include "core/store/tavik_db.h"
+#include "core/store/workspace_access.h"
+#include "core/sync/os_mirror.h"
+#include "core/sync/tavik_sync.h"
+#include "support/mirror_server.h"
+#include "support/temp_home.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 100'000;
+constexpr int kPage = 1'000;
+
+std::string id(int i) { return "p" + std::to_string(i); }
+std::string name(int i) { return "Person " + std::to_string(i); }
+
+// Time spent waiting for the server's pages, within the pull.
+double gFetch = 0;
+
+double pullAndApply(tavik::test::MirrorServer& server) {
+    tavik::test::TempDir dir;
+    tavik::TavikDB db(dir.path());
+    db.setWriteEnabled([] { return true; });
+    if (!db.open()) return -1;
+    tavik::OSMirror::Options options;
+    options.deviceId = "bench";
+    options.post = [](const std::string& path, const json& body, std::stop_token stop) {
+        const auto start = Clock::now();
+        auto answer = tavik::TavikSync::callGateway(path, body, false, std::move(stop));
+        gFetch += std::chrono::duration<double>(Clock::now() - start).count();
+        return answer;
+    };
+    tavik::OSMirror mirror(db, options);
+    db.setMetaValue("os.mirror.pullSeq", "0");
+    const auto start = Clock::now();
+    while (mirror.pullCursor().value_or(0) < server.seq()) {
+        if (mirror.pullLive() == 0) return -1;
+    }
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    return db.count("people") == kRows ? took : -1;
+}
+
+double rawInserts() {
+    tavik::test::TempDir dir;
+    {
+        // The same migrated store, then written around it.
+        tavik::TavikDB db(dir.path());
+        db.setWriteEnabled([] { return true; });
+        if (!db.open()) return -1;
+    }
+    sqlite3* h = nullptr;
+    sqlite3_open_v2((dir.path() / "tavik.sqlite").c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO people(id, display_name, updated_at) VALUES(?,?,?)", -1, &st, nullptr);
+    const auto start = Clock::now();
+    for (int page = 0; page < kRows / kPage; ++page) {
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int i = page * kPage; i < (page + 1) * kPage; ++i) {
+            const auto pid = id(i), pname = name(i);
+            sqlite3_bind_text(st, 1, pid.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, pname.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 3, 1.0);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    sqlite3_finalize(st);
+    sqlite3_close_v2(h);
+    return took;
+}
+
+void BM_PullAndApplyAgainstRawInserts(benchmark::State& state) {
+    tavik::test::TempHome home;
+    tavik::test::MirrorServer server;
+    server.setPageSize(kPage);
+    for (int i = 0; i < kRows; ++i) {
+        server.append({.tbl = "people", .key = id(i), .actor = "native@elsewhere",
+                       .row = {{"id", id(i)}, {"display_name", name(i)}, {"updated_at", 1.0}}});
+    }
+    tavik::Preferences::standard().set("tavik.gateway.url", server.baseUrl());
+    tavik::AccountCredential credential;
+    credential.token = "bench";
+    tavik::AccountCredential::installSource([credential] { return std::optional(credential); });
+
+    double pull = 0, raw = 0;
+    for (auto _ : state) {
+        tavik::WorkspaceAccess::resetForTesting();
+        gFetch = 0;
+        pull = pullAndApply(server);
+        raw = rawInserts();
+        if (pull < 0 || raw <= 0) state.SkipWithError("a run did not write every row");
+        state.SetIterationTime(pull);
+    }
+    state.counters["pull_s"] = pull;
+    state.counters["fetch_s"] = gFetch;
+    state.counters["raw_s"] = raw;
+    state.counters["ratio"] = raw > 0 ? pull / raw : 0;
+    // The same without the time the loopback server took to answer.
+    state.counters["apply_ratio"] = raw > 0 ? (pull - gFetch) / raw : 0;
+    state.SetItemsProcessed(state.iterations() * kRows);
+    tavik::AccountCredential::installSource(nullptr);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PullAndApplyAgainstRawInserts)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_MAIN();
