@@ -85,9 +85,13 @@ TEST_F(TwoMachinesTest, ARowWithAnUnpushedLocalChangeHoldsThePageUntilThePushDel
     EXPECT_EQ(b.mirror().pullCursor(), cursor);
 
     b.mirror().tick();
-    EXPECT_EQ(b.mirror().pullLive(), 1);
-    EXPECT_EQ(b.person("p1"), "from A");
+    EXPECT_EQ(b.mirror().pullLive(), 2);  // A's change, then B's own later one over it
+    EXPECT_EQ(b.person("p1"), "from B");
     EXPECT_EQ(b.mirror().pullCursor(), server().seq());
+    // Both machines end with the server's last change of the row.
+    EXPECT_EQ(a.mirror().pullLive(), 2);
+    EXPECT_EQ(a.person("p1"), "from B");
+    EXPECT_EQ(a.person("p2"), "granted");
 }
 
 }  // namespace

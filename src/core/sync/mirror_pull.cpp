@@ -145,6 +145,7 @@ int MirrorPull::live(MirrorContext& ctx) {
     int applied = 0;
     bool accessChanged = false;
     std::set<std::string> changedTables;
+    std::set<std::string> overwritten;  // rows this call wrote
 
     for (int request = 1; request <= kRequestsPerCall; ++request) {
         const auto localRevision = ctx.db.metaValue(kAccessRevisionKey).value_or("");
@@ -180,8 +181,13 @@ int MirrorPull::live(MirrorContext& ctx) {
                 if (!MirrorTables::safe(table) || key.empty()) continue;
                 if (MirrorTables::excluded(table) && table != "link_clicks" && table != "team_reads") continue;
                 const auto actor = mirrorText(change, "actor");
-                if (endsWith(actor, ownEnding)) continue;
-                if (actor != "access" && waiting.count(table + kIdentitySeparator + key)) {
+                const auto identity = table + kIdentitySeparator + key;
+                // This machine's own change is already here, unless this pull
+                // has just written an older change of the same row over it
+                // (one that was held back until the push): then the own row
+                // is written again, so this machine ends where the server does.
+                if (endsWith(actor, ownEnding) && !overwritten.count(identity)) continue;
+                if (actor != "access" && waiting.count(identity)) {
                     incomplete = true;  // a local change of this row waits for the push
                     continue;
                 }
@@ -197,6 +203,7 @@ int MirrorPull::live(MirrorContext& ctx) {
                 case Applied::written:
                     ++applied;
                     changedTables.insert(table);
+                    overwritten.insert(identity);
                     break;
                 case Applied::nothing: break;
                 case Applied::gateClosed: incomplete = true; break;
