@@ -1,8 +1,9 @@
 #pragma once
 // The pull: the server's change rows after the pull cursor "os.mirror.pullSeq",
 // page by page from "/os/pull", applied to the local store as the actor
-// "remote" after the access snapshot that comes with each page. Rows of this
-// machine and rows whose local change is not pushed yet are not applied.
+// "remote" after the access snapshot that comes with each page. Rows whose
+// local change is not pushed yet hold their page; this machine's own rows are
+// skipped, unless the same pull wrote an older change of that row over them.
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
