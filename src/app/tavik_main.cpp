@@ -2,6 +2,7 @@
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
 #include "core/sync/external_ai_gate.h"
+#include "core/sync/os_mirror.h"
 
 #include <cstdio>
 #include <iostream>
@@ -20,6 +21,11 @@ int main(int argc, char** argv) {
     db.setWriteEnabled([] { return true; });
     db.setOnFault([](const std::string& component, const std::string& message, bool) {
         std::cerr << "[" << component << "] " << message << "\n";
+    });
+    // Local commits reach the server through the change-log mirror; rows the
+    // mirror itself applied ("remote") are never sent back.
+    db.setOnCommitted([](const std::string& table, const std::string& actor) {
+        OSMirror::shared().onCommitted(table, actor);
     });
     if (!db.open()) {
         std::cerr << "tavik.native: the workspace database could not be opened: " << db.file() << "\n";
