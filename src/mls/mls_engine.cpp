@@ -20,8 +20,9 @@ constexpr char kEncodingFailed[] = R"({"ok":false,"error":"encoding_failed"})";
 constexpr std::size_t kEncodingFailedLength = sizeof kEncodingFailed - 1;
 static_assert(kEncodingFailedLength == 38);
 // Handed out only when not even those 38 bytes can be allocated; freeing
-// recognises it and leaves it alone.
-alignas(8) std::uint8_t staticFallback[kEncodingFailedLength];
+// recognises it and leaves it alone. Filled at compile time, so calls on
+// several threads never write it.
+std::uint8_t staticFallback[kEncodingFailedLength + 1] = R"({"ok":false,"error":"encoding_failed"})";
 
 Bytes failureReply(const char* code) {
   JsonWriter w;
@@ -120,10 +121,7 @@ Bytes call(const std::uint8_t* data, std::size_t size) {
 
 MlsEngineReply engineFallbackReply() noexcept {
   auto* buffer = static_cast<std::uint8_t*>(std::malloc(kEncodingFailedLength));
-  if (buffer == nullptr) {
-    std::memcpy(staticFallback, kEncodingFailed, kEncodingFailedLength);
-    return {staticFallback, kEncodingFailedLength};
-  }
+  if (buffer == nullptr) return {staticFallback, kEncodingFailedLength};
   std::memcpy(buffer, kEncodingFailed, kEncodingFailedLength);
   return {buffer, kEncodingFailedLength};
 }
