@@ -4,6 +4,11 @@
 # Any crash, sanitizer report, leak or malformed reply fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+if ! command -v clang++ >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "ok installed"; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends clang libclang-rt-14-dev
+fi
 seconds="${TAVIK_FUZZ_SECONDS:-60}"
 build="${TAVIK_FUZZ_BUILD:-build-fuzz}"
 cmake -S tests/mls_engine/fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
