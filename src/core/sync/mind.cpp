@@ -77,6 +77,19 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(clock().steady() - start).count();
 }
 
+// Adds the account token and this machine's id, then writes the body; nothing
+// (and the note "bad request body") when it cannot be written.
+std::optional<std::string> signedBody(json& body, const std::string& token) {
+    body["token"] = token;
+    body["machineId"] = AccountCredential::deviceId();
+    try {
+        return jsonBodyText(body);
+    } catch (const Error&) {
+        note("bad request body");
+        return std::nullopt;
+    }
+}
+
 // The per-job counters of every finished call.
 void noteJob(Mind::Job job, bool ok, double seconds) {
     std::string base = "job." + std::string(Mind::jobName(job));
@@ -171,19 +184,12 @@ JobAnswer viaGateway(Mind::Job job, const std::string& system, const std::string
         body["system"] = system;
         body["prompt"] = prompt;
     }
-    body["token"] = *token;
-    body["machineId"] = AccountCredential::deviceId();
-    std::string text;
-    try {
-        text = jsonBodyText(body);
-    } catch (const Error&) {
-        note("bad request body");
-        return {};
-    }
+    auto text = signedBody(body, *token);
+    if (!text) return {};
 
     HttpResponse answer;
     try {
-        answer = HttpClient::send(runRequest(url, std::move(text), GatewayLimits::current().text, std::move(stop)));
+        answer = HttpClient::send(runRequest(url, std::move(*text), GatewayLimits::current().text, std::move(stop)));
     } catch (const UrlError&) {
         note("unreachable");
         count("gateway.unreachable");
@@ -333,19 +339,14 @@ std::optional<std::string> Mind::watch(Job job, const std::string& system, const
     body["parts"] = parts;
     body["watch"] = watchTag;
     body["maxTokens"] = maxTokens;
-    body["token"] = *token;
-    body["machineId"] = AccountCredential::deviceId();
-    std::string text;
-    try {
-        text = jsonBodyText(body);
-    } catch (const Error&) {
-        note("bad request body");
+    auto text = signedBody(body, *token);
+    if (!text) {
         noteJob(job, false, secondsSince(start));
         return std::nullopt;
     }
     HttpResponse answer;
     try {
-        answer = HttpClient::send(runRequest(url, std::move(text), GatewayLimits::current().watch, std::move(stop)));
+        answer = HttpClient::send(runRequest(url, std::move(*text), GatewayLimits::current().watch, std::move(stop)));
     } catch (const UrlError&) {
         note("unreachable");
         count("gateway.unreachable");
@@ -413,15 +414,8 @@ Mind::StreamResult Mind::stream(const StreamRequest& request, const StreamHandle
         body["system"] = request.system;
         body["prompt"] = request.prompt;
     }
-    body["token"] = *token;
-    body["machineId"] = AccountCredential::deviceId();
-    std::string text;
-    try {
-        text = jsonBodyText(body);
-    } catch (const Error&) {
-        note("bad request body");
-        return failed(MindError::Kind::unavailable, kBadRequest, true);
-    }
+    auto text = signedBody(body, *token);
+    if (!text) return failed(MindError::Kind::unavailable, kBadRequest, true);
 
     long status = 0;
     std::string answerText;
@@ -488,7 +482,7 @@ Mind::StreamResult Mind::stream(const StreamRequest& request, const StreamHandle
     };
 
     try {
-        HttpClient::stream(runRequest(url, std::move(text), GatewayLimits::current().stream, stop), onHead,
+        HttpClient::stream(runRequest(url, std::move(*text), GatewayLimits::current().stream, stop), onHead,
                            [&](std::string_view bytes) { return lines.feed(bytes, onLine); });
         if (!lines.finish(onLine) && stop.stop_requested()) throw UrlError(UrlErrorCode::cancelled);
     } catch (const UrlError& e) {
