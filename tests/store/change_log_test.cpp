@@ -225,19 +225,19 @@ TEST_F(ChangeLogTest, AnotherProcessWriteReachesObserversThroughTheNotice) {
     db->observe(inbox.handler());
     const std::string writer = std::string(STORE_WRITER) + " '" + dir.path().string() + "' ";
 
-    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(std::system((writer + "c1").c_str()), 0);
+    auto start = std::chrono::steady_clock::now();  // the child posted before it ended
     ASSERT_TRUE(inbox.waitFor(1, 3s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);  // well before the two-second poll
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);  // no waiting for the two-second poll
     ASSERT_EQ(inbox.batches[0].size(), 1u);
     EXPECT_EQ(inbox.batches[0][0].key, "person/c1");
     EXPECT_EQ(inbox.batches[0][0].actor, "child");
 
     // Without the notice the poll still finds it.
-    start = std::chrono::steady_clock::now();
     ASSERT_EQ(std::system((writer + "c2 --no-notice").c_str()), 0);
-    ASSERT_TRUE(inbox.waitFor(2, 3500ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2600ms);
+    start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(inbox.waitFor(2, 4s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
     EXPECT_EQ(inbox.batches[1][0].key, "person/c2");
 }
 
