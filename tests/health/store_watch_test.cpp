@@ -82,6 +82,9 @@ protected:
     std::unique_ptr<StoreWatch> makeWatch(std::chrono::milliseconds period = 50ms) {
         auto w = std::make_unique<StoreWatch>(StoreWatch::Options{folder, index.source(), period, nullptr});
         w->start();
+        // The baselines are taken on the watch's queue; asking for a status
+        // waits for them, so a write made next cannot land in them.
+        (void)w->status(StoreFile::canvases);
         return w;
     }
     // Waits for `n` more checks of the file.
