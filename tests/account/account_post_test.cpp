@@ -7,6 +7,8 @@
 #include "support/temp_home.h"
 #include "support/test_gateway.h"
 
+#include "support/error_capture.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -26,20 +28,8 @@ using tavik::test::TestGateway;
 
 namespace {
 
-struct Failure {
-    std::string domain;
-    int code = 0;
-    std::string message;
-};
-
-Failure failureOf(const std::string& path, const json& body) {
-    try {
-        AccountPost::post(path, body);
-    } catch (const Error& e) {
-        return {e.domain(), e.code(), e.message()};
-    }
-    ADD_FAILURE() << "no error";
-    return {};
+tavik::test::Failure failureOf(const std::string& path, const json& body) {
+    return tavik::test::failureOf([&] { AccountPost::post(path, body); });
 }
 
 class AccountPostTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "core/net/url_error.h"
 #include "core/sync/mind.h"
 #include "gateway_fixture.h"
+#include "support/error_capture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,30 +17,13 @@ using tavik::Mind;
 using tavik::TavikSync;
 using tavik::UrlError;
 using tavik::UrlErrorCode;
+using tavik::test::failureOf;
 using tavik::test::GatewayTest;
 using tavik::test::Reply;
 using tavik::test::SilentListener;
 using tavik::test::TestGateway;
 
 namespace {
-
-// The error a call throws, as (domain, code, message).
-struct Failure {
-    std::string domain;
-    int code = 0;
-    std::string message;
-};
-
-template <typename F>
-Failure failureOf(F&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return {e.domain(), e.code(), e.message()};
-    }
-    ADD_FAILURE() << "the call did not fail";
-    return {};
-}
 
 }  // namespace
 
