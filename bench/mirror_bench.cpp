@@ -4,12 +4,12 @@
 // of 1,000 rows on the same kind of store. Reported as times and their ratio,
 // also without the time spent waiting for the server's pages (fetch_s).
 // Run by hand: build/bench/bench_mirror_bench
-#include "core/account/account_credential.h"
+#include "core/gateway/account_credential.h"
 #include "core/platform/preferences.h"
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
 #include "core/sync/os_mirror.h"
-#include "core/sync/tavik_sync.h"
+#include "core/gateway/tavik_sync.h"
 #include "support/mirror_server.h"
 #include "support/temp_home.h"
 

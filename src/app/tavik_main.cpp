@@ -1,7 +1,8 @@
 // The desktop program's entry: wiring only.
+#include "core/health/health_log.h"
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/external_ai_gate.h"
+#include "core/shell/external_ai_gate.h"
 #include "core/sync/os_mirror.h"
 
 #include <cstdio>
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
         MCPStdio::log(refusal->message);
         return refusal->exitStatus;
     }
+    // Documents and secrets the store could not keep show as degraded areas.
+    HealthLog::shared().collectStoreFaults();
     auto& db = TavikDB::shared();
     db.setWriteEnabled([] { return true; });
     db.setOnFault([](const std::string& component, const std::string& message, bool) {

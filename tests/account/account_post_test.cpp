@@ -1,9 +1,9 @@
 #include "core/account/account_post.h"
 
-#include "core/account/account_credential.h"
+#include "core/gateway/account_credential.h"
 #include "core/net/url_error.h"
 #include "core/platform/preferences.h"
-#include "core/sync/gateway_limits.h"
+#include "core/gateway/gateway_limits.h"
 #include "support/temp_home.h"
 #include "support/test_gateway.h"
 

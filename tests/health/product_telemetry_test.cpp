@@ -1,9 +1,9 @@
 // Product telemetry against two loopback servers: the gateway answering the
 // configuration, and the analytics service's ingestion host.
 #include "core/platform/preferences.h"
-#include "core/store/analytics_client.h"
-#include "core/store/product_telemetry.h"
-#include "core/store/test_mode.h"
+#include "core/health/analytics_client.h"
+#include "core/health/product_telemetry.h"
+#include "core/health/test_mode.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
 #include "support/temp_home.h"

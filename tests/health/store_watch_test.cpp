@@ -1,11 +1,11 @@
 // The store-file watch against real foreign writers: the sqlite3 command,
 // touch, cp and mv, and a process that holds a file open.
-#include "child_process.h"
+#include "support/child_process.h"
 #include "core/platform/atomic_file.h"
-#include "core/store/health_log.h"
-#include "core/store/launch_snapshots.h"
+#include "core/health/health_log.h"
+#include "core/health/session_snapshots.h"
 #include "core/store/persist.h"
-#include "core/store/store_watch.h"
+#include "core/health/store_watch.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
 #include "core/util/serial_queue.h"

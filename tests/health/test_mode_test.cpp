@@ -1,5 +1,5 @@
 #include "core/platform/preferences.h"
-#include "core/store/test_mode.h"
+#include "core/health/test_mode.h"
 #include "core/util/main_thread.h"
 #include "support/temp_home.h"
 

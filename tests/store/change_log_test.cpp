@@ -6,7 +6,7 @@
 #include "core/platform/change_notice_fake.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_field_changes.h"
+#include "core/store/mirror_field_changes.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>

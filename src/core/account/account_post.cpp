@@ -2,9 +2,9 @@
 
 #include "core/net/http_client.h"
 #include "core/net/json_body.h"
-#include "core/sync/gateway_address.h"
-#include "core/sync/gateway_limits.h"
-#include "core/sync/mind.h"
+#include "core/gateway/gateway_address.h"
+#include "core/gateway/gateway_limits.h"
+#include "core/gateway/mind.h"
 #include "core/util/error.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "core/store/persist.h"
 
 #include "core/platform/atomic_file.h"
-#include "core/store/health_log.h"
+#include "core/store/store_faults.h"
 
 namespace tavik {
 
@@ -9,10 +9,10 @@ bool Persist::write(std::string_view bytes, const std::filesystem::path& url, co
     const std::string area = "persist." + name;
     auto error = writeFileAtomically(url, bytes);
     if (!error.empty()) {
-        HealthLog::shared().note(area, "could not save " + url.filename().string() + ": " + error, true);
+        StoreFaults::note(area, "could not save " + url.filename().string() + ": " + error);
         return false;
     }
-    HealthLog::shared().clear(area);
+    StoreFaults::clear(area);
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/platform/keychain.h"
 #include "core/platform/preferences.h"
-#include "core/store/health_log.h"
+#include "core/store/store_faults.h"
 
 #include <cstring>
 
@@ -67,10 +67,9 @@ bool Secrets::store(const std::string& value, const std::string& key) {
     // must not outlive the move into the keyring, whatever the outcome.
     Preferences::standard().remove(key);
     if (ok) {
-        HealthLog::shared().clear(kArea);
+        StoreFaults::clear(kArea);
     } else {
-        HealthLog::shared().note(kArea, "the Keychain refused to store " + key + " — it was NOT saved anywhere else",
-                                 true);
+        StoreFaults::note(kArea, "the Keychain refused to store " + key + " — it was NOT saved anywhere else");
     }
     return ok;
 }

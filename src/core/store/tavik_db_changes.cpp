@@ -2,7 +2,7 @@
 #include "core/platform/change_notice.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_field_changes.h"
+#include "core/store/mirror_field_changes.h"
 #include "core/util/clock.h"
 
 #include <nlohmann/json.hpp>

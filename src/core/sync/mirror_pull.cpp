@@ -1,6 +1,6 @@
 #include "core/sync/mirror_pull.h"
 
-#include "core/store/health_log.h"
+#include "core/health/health_log.h"
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
 #include "core/sync/mirror_context.h"

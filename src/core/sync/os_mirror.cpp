@@ -1,11 +1,11 @@
 #include "core/sync/os_mirror.h"
 
-#include "core/account/account_credential.h"
+#include "core/gateway/account_credential.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mind.h"
+#include "core/gateway/mind.h"
 #include "core/sync/mirror_pull.h"
 #include "core/sync/mirror_push.h"
-#include "core/sync/tavik_sync.h"
+#include "core/gateway/tavik_sync.h"
 #include "core/util/clock.h"
 
 #include <nlohmann/json.hpp>

@@ -23,6 +23,12 @@ void MainThread::post(std::function<void()> work) {
     poster(std::move(work));
 }
 
+void MainThread::post(const PostGuard& guard, std::function<void()> work) {
+    post([alive = guard.watch(), work = std::move(work)] {
+        if (!alive.expired()) work();
+    });
+}
+
 void MainThread::install(Poster poster) {
     std::lock_guard lock(gMutex);
     gPoster = std::move(poster);

@@ -1,10 +1,10 @@
 #include "ui/design/motion.h"
 
-#include "core/platform/preferences.h"
-
-#include <nlohmann/json.hpp>
+#include "core/util/locked.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cmath>
 
 namespace tavik {
@@ -109,9 +109,31 @@ const std::string& OSMotion::reducePreferenceKey() {
     return key;
 }
 
-bool OSMotion::reduce() { return Preferences::standard().boolean(reducePreferenceKey(), false); }
+namespace {
 
-bool OSMotion::setReduce(bool on) { return Preferences::standard().set(reducePreferenceKey(), on); }
+OSMotion::ReduceSource inMemorySource() {
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    return {[flag] { return flag->load(); },
+            [flag](bool on) {
+                flag->store(on);
+                return true;
+            }};
+}
+
+Locked<OSMotion::ReduceSource>& reduceSource() {
+    static Locked<OSMotion::ReduceSource> source(inMemorySource());
+    return source;
+}
+
+}  // namespace
+
+void OSMotion::installReduceSource(ReduceSource source) {
+    reduceSource().set(source.read && source.write ? std::move(source) : inMemorySource());
+}
+
+bool OSMotion::reduce() { return reduceSource().get().read(); }
+
+bool OSMotion::setReduce(bool on) { return reduceSource().get().write(on); }
 
 MotionCurve OSMotion::slide() { return reduce() ? MotionCurve::linear(0) : MotionCurve::springOf(0.22, 1); }
 MotionCurve OSMotion::land() { return reduce() ? MotionCurve::linear(0) : MotionCurve::springOf(0.26, 1); }

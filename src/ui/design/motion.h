@@ -2,6 +2,7 @@
 // The shared motion vocabulary: named springs and fades, the stagger of
 // arrivals, and the decisions of the arrival effects. Plain arithmetic; the
 // widgets that animate with it live in motion_effects.h.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,9 +55,17 @@ struct MotionCurve {
 
 class OSMotion {
 public:
+    // Where the reduce-motion setting lives: the program installs one that
+    // reads and writes the user's preferences under reducePreferenceKey();
+    // until then it is a flag in memory, off.
+    struct ReduceSource {
+        std::function<bool()> read;
+        std::function<bool(bool on)> write;
+    };
+    static void installReduceSource(ReduceSource source);
     // The preference key of the reduce-motion setting (off unless set).
     static const std::string& reducePreferenceKey();
-    // Read each time from the user's preferences.
+    // Read each time from the installed source.
     static bool reduce();
     static bool setReduce(bool on);
 

@@ -1,0 +1,240 @@
+#include "core/health/analytics_client.h"
+
+#include "core/net/http_client.h"
+#include "core/net/json_body.h"
+#include "core/platform/app_info.h"
+#include "core/util/clock.h"
+#include "core/util/serial_queue.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace tavik {
+using nlohmann::json;
+
+namespace {
+
+std::string newUuid() {
+    unsigned char b[16] = {};
+    RAND_bytes(b, sizeof b);
+    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+    char text[37];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return text;
+}
+
+std::string isoTime(double seconds) {
+    auto whole = static_cast<std::time_t>(std::floor(seconds));
+    int millis = static_cast<int>(std::lround((seconds - std::floor(seconds)) * 1000)) % 1000;
+    std::tm utc{};
+    gmtime_r(&whole, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
+    return text;
+}
+
+std::string joinPath(std::string base, const std::string& path) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + path;
+}
+
+}  // namespace
+
+AnalyticsClient::AnalyticsClient(const Clock& clock)
+    : clock_(clock), anonymousId_(newUuid()), sender_(std::make_unique<SerialQueue>("tavik.analytics")) {
+    distinctId_ = anonymousId_;
+}
+
+AnalyticsClient::~AnalyticsClient() {
+    // The timer is cancelled from the sender's own queue, so its worker is not
+    // waiting on the very time that is removed.
+    sender_->sync([this] {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        if (tickToken_) sender_->cancelDelayed(tickToken_);
+        tickToken_ = 0;
+    });
+    sender_->stop();
+}
+
+void AnalyticsClient::setup(Config config) {
+    {
+        std::lock_guard lock(mutex_);
+        config_ = std::move(config);
+        ++session_;
+        lastFlush_ = clock_.now();
+    }
+    sender_->async([this] {
+        std::lock_guard lock(mutex_);
+        if (!tickToken_ && !stopping_) scheduleTick();
+    });
+}
+
+void AnalyticsClient::scheduleTick() {
+    // Runs on the sender queue with the lock held.
+    tickToken_ = sender_->asyncAfter(std::chrono::seconds(1), [this] {
+        {
+            std::lock_guard lock(mutex_);
+            tickToken_ = 0;
+            if (stopping_) return;
+        }
+        tick();
+        std::lock_guard lock(mutex_);
+        if (!stopping_ && config_) scheduleTick();
+    });
+}
+
+bool AnalyticsClient::isSetUp() const {
+    std::lock_guard lock(mutex_);
+    return config_.has_value();
+}
+
+void AnalyticsClient::registerSuperProperties(const json& properties) {
+    std::lock_guard lock(mutex_);
+    if (!properties.is_object()) return;
+    for (auto& [k, v] : properties.items()) super_[k] = v;
+}
+
+void AnalyticsClient::identify(const std::string& distinctId) {
+    std::lock_guard lock(mutex_);
+    if (!config_) return;
+    std::string previous = distinctId_;
+    distinctId_ = distinctId;
+    enqueueLocked({{"event", "$identify"}, {"properties", {{"$anon_distinct_id", previous}}}});
+}
+
+void AnalyticsClient::group(const std::string& type, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (!config_) return;
+    groups_[type] = key;
+    enqueueLocked({{"event", "$groupidentify"},
+                   {"properties", {{"$group_type", type}, {"$group_key", key}, {"$group_set", json::object()}}}});
+}
+
+void AnalyticsClient::capture(const std::string& event, const json& properties) {
+    std::lock_guard lock(mutex_);
+    if (!config_) return;
+    enqueueLocked({{"event", event}, {"properties", properties.is_object() ? properties : json::object()}});
+}
+
+void AnalyticsClient::enqueueLocked(json event) {
+    static const json library = {{"$lib", "tavik-native"},       {"$lib_version", AppInfo::version()},
+                                 {"$app_version", AppInfo::version()}, {"$app_name", "Tavik"},
+                                 {"$os", "Linux"},               {"$os_version", AppInfo::osVersion()}};
+    json properties = super_;
+    for (auto& [k, v] : library.items()) properties[k] = v;
+    properties["$is_identified"] = distinctId_ != anonymousId_;
+    if (!groups_.empty()) properties["$groups"] = groups_;
+    for (auto& [k, v] : event["properties"].items()) properties[k] = v;
+    event["properties"] = properties;
+    if (config_->beforeSend) {
+        auto kept = config_->beforeSend(event);
+        if (!kept) return;
+        event = std::move(*kept);
+    }
+    event["distinct_id"] = distinctId_;
+    event["timestamp"] = isoTime(clock_.now());
+    event["uuid"] = newUuid();
+    queue_.emplace_back(nextSeq_++, std::move(event));
+    trimLocked();
+    if (queue_.size() >= config_->flushAt) sendDueLocked(false);
+}
+
+void AnalyticsClient::trimLocked() {
+    while (queue_.size() > config_->maxQueue) queue_.pop_front();
+}
+
+void AnalyticsClient::tick() {
+    std::lock_guard lock(mutex_);
+    if (!config_) return;
+    if (clock_.now() - lastFlush_ >= config_->flushIntervalSeconds) {
+        lastFlush_ = clock_.now();
+        heldBack_ = false;
+        sendDueLocked(true);
+    }
+}
+
+void AnalyticsClient::sendDueLocked(bool everything) {
+    if (heldBack_) return;
+    if (config_->maySend && !config_->maySend()) {
+        queue_.clear();
+        return;
+    }
+    while (!queue_.empty() && (everything || queue_.size() >= config_->flushAt)) {
+        std::vector<Queued> batch;
+        while (!queue_.empty() && batch.size() < config_->flushAt) {
+            batch.push_back(std::move(queue_.front()));
+            queue_.pop_front();
+        }
+        sender_->async([this, batch = std::move(batch), session = session_]() mutable {
+            sendBatch(std::move(batch), session);
+        });
+    }
+}
+
+void AnalyticsClient::sendBatch(std::vector<Queued> batch, std::uint64_t session) {
+    std::string url, key;
+    {
+        std::lock_guard lock(mutex_);
+        if (!config_ || session != session_ || stopping_) return;
+        if (config_->maySend && !config_->maySend()) return;
+        url = joinPath(config_->host, "/batch/");
+        key = config_->projectKey;
+    }
+    bool taken = false;
+    try {
+        HttpRequest request;
+        request.method = "POST";
+        request.url = url;
+        request.headers = {{"Content-Type", "application/json"}};
+        json events = json::array();
+        for (auto& [seq, event] : batch) events.push_back(event);
+        request.body = jsonBodyText({{"api_key", key}, {"batch", events}});
+        request.totalTimeout = std::chrono::seconds(30);
+        auto response = HttpClient::send(request);
+        taken = response.status >= 200 && response.status < 300;
+    } catch (...) {
+        taken = false;
+    }
+    if (taken) return;
+    std::lock_guard lock(mutex_);
+    if (!config_ || session != session_) return;
+    heldBack_ = true;
+    for (auto& item : batch) queue_.push_back(std::move(item));
+    std::stable_sort(queue_.begin(), queue_.end(),
+                     [](const Queued& a, const Queued& b) { return a.first < b.first; });
+    trimLocked();
+}
+
+void AnalyticsClient::waitForSends() {
+    sender_->sync([] {});
+}
+
+std::size_t AnalyticsClient::queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+void AnalyticsClient::reset() {
+    std::lock_guard lock(mutex_);
+    super_ = json::object();
+    groups_ = json::object();
+    anonymousId_ = newUuid();
+    distinctId_ = anonymousId_;
+}
+
+void AnalyticsClient::close() {
+    std::lock_guard lock(mutex_);
+    config_.reset();
+    ++session_;
+    queue_.clear();
+}
+
+}  // namespace tavik

@@ -1,0 +1,63 @@
+#pragma once
+// The vitals: a small health report of this machine sent to the maker's
+// service 8 seconds after every launch and then once an hour, only while an
+// account is signed in and never in the test-only mode. Which version runs on
+// which system, how often the program was launched, the usage counters, the
+// degraded areas and the last health notes reduced to short codes (never
+// their text). Fire-and-forget: the answer is not read and a failure changes
+// nothing.
+//
+// The report goes to its own fixed address, the preference "tavik.vitals.url"
+// (default: "/vitals" on the maker's API host), not through the gateway
+// client; the account token travels in the body, so only over HTTPS (or to
+// this machine itself).
+#include <nlohmann/json_fwd.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tavik {
+
+class SerialQueue;
+class UsageCounters;
+
+class OpsReport {
+public:
+    static constexpr const char* kUrlKey = "tavik.vitals.url";
+
+    struct Options {
+        UsageCounters* counters = nullptr;  // the shared counters when null
+        std::chrono::milliseconds firstDelay{std::chrono::seconds(8)};
+        std::chrono::milliseconds interval{std::chrono::hours(1)};
+    };
+
+    static OpsReport& shared();
+    explicit OpsReport(Options options);
+    ~OpsReport();
+    OpsReport(const OpsReport&) = delete;
+    OpsReport& operator=(const OpsReport&) = delete;
+
+    // Starts the background reporting; a second call does nothing.
+    void start();
+    // Builds and sends one report, or returns at once when it may not send.
+    // Blocks until the send ends; never throws.
+    void report();
+
+    static std::string url();
+    // The first four words of a message, lower case, joined with "-".
+    static std::string code(const std::string& message);
+
+private:
+    UsageCounters& counters() const;
+    void scheduleLocked(std::chrono::milliseconds delay);
+
+    Options options_;
+    bool started_ = false;         // on the queue
+    std::uint64_t pending_ = 0;    // the next report's delayed-work token, on the queue
+    bool stopping_ = false;        // on the queue
+    std::unique_ptr<SerialQueue> q_;
+};
+
+}  // namespace tavik

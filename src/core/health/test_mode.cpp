@@ -1,0 +1,88 @@
+#include "core/health/test_mode.h"
+
+#include "core/platform/preferences.h"
+#include "core/util/main_thread.h"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+namespace tavik {
+
+TestMode& TestMode::shared() {
+    static TestMode mode;
+    return mode;
+}
+
+TestMode::TestMode() {
+    on_ = Preferences::standard().boolean(kOnKey, false);
+    mute_ = Preferences::standard().boolean(kMuteKey, false);
+}
+
+void TestMode::setOn(bool value) {
+    on_ = value;
+    Preferences::standard().set(kOnKey, value);
+    changed();
+}
+
+void TestMode::setMute(bool value) {
+    mute_ = value;
+    Preferences::standard().set(kMuteKey, value);
+    changed();
+}
+
+int TestMode::blocked() const {
+    std::lock_guard lock(mutex_);
+    return blocked_;
+}
+
+std::optional<std::string> TestMode::lastBlocked() const {
+    std::lock_guard lock(mutex_);
+    return lastBlocked_;
+}
+
+bool TestMode::blocks(const std::string& phrase) {
+    // A demonstration workspace must not reach the outside at all, so the
+    // mode itself holds actions back, not only the AI pause.
+    if (!on_ && !mute_) return false;
+    {
+        std::lock_guard lock(mutex_);
+        ++blocked_;
+        lastBlocked_ = phrase;
+    }
+    changed();
+    return true;
+}
+
+bool TestMode::markerVisible() const {
+    return on_ && !Preferences::standard().boolean(kMarkerHiddenKey, false);
+}
+
+std::string TestMode::markerDetail() const { return mute_ ? "demo workspace · AI paused" : "demo workspace"; }
+
+std::uint64_t TestMode::observe(Observer observer) {
+    std::lock_guard lock(observers_->mutex);
+    auto token = observers_->next++;
+    observers_->list[token] = std::move(observer);
+    return token;
+}
+
+void TestMode::unobserve(std::uint64_t token) {
+    std::lock_guard lock(observers_->mutex);
+    observers_->list.erase(token);
+}
+
+void TestMode::changed() {
+    MainThread::post([weak = std::weak_ptr<Observers>(observers_)] {
+        auto hub = weak.lock();
+        if (!hub) return;
+        std::vector<Observer> current;
+        {
+            std::lock_guard lock(hub->mutex);
+            for (auto& [token, o] : hub->list) current.push_back(o);
+        }
+        for (auto& o : current) o();
+    });
+}
+
+}  // namespace tavik

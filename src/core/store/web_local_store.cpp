@@ -1,0 +1,149 @@
+#include "core/store/web_local_store.h"
+
+#include "core/util/utf8.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace tavik {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path homeFolder() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    if (auto* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+// UTF-16 little-endian text as UTF-8; nothing for an odd length or an unpaired surrogate.
+std::optional<std::string> fromUtf16le(const unsigned char* p, size_t n) {
+    if (n % 2 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; i += 2) {
+        char32_t unit = p[i] | (p[i + 1] << 8);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 3 >= n) return std::nullopt;
+            char32_t low = p[i + 2] | (p[i + 3] << 8);
+            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+            utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            i += 2;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return std::nullopt;
+        } else {
+            utf8::append(out, unit);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<fs::path> WebLocalStore::localStorageDB() { return localStorageDB(homeFolder()); }
+
+std::optional<fs::path> WebLocalStore::localStorageDB(const fs::path& home) {
+    if (home.empty()) return std::nullopt;
+    const fs::path folder = home / kFolder;
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return std::nullopt;
+    std::optional<fs::path> kept;
+    fs::file_time_type keptDate = fs::file_time_type::min();
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() != "localstorage.sqlite3") continue;
+        std::error_code e;
+        auto size = it->file_size(e);
+        if (e || size == 0) continue;
+        auto date = it->last_write_time(e);
+        if (e) date = fs::file_time_type::min();
+        if (!kept || date > keptDate) {
+            kept = it->path();
+            keptDate = date;
+        }
+    }
+    return kept;
+}
+
+std::string WebLocalStore::immutableUri(const fs::path& file) {
+    // Every byte outside the unreserved set and "/" is escaped, so that a
+    // "?", "#" or "%" in a folder name cannot become part of the URI's query.
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : file.string()) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out + "?immutable=1";
+}
+
+std::map<std::string, std::string> WebLocalStore::read(const std::vector<std::string>& keys) {
+    return read(keys, homeFolder());
+}
+
+std::map<std::string, std::string> WebLocalStore::read(const std::vector<std::string>& keys, const fs::path& home) {
+    std::map<std::string, std::string> values;
+    auto file = localStorageDB(home);
+    if (!file) return values;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(immutableUri(*file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+        if (db) sqlite3_close(db);
+        return values;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM ItemTable", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return values;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) continue;
+        auto keyText = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
+        switch (sqlite3_column_type(st, 1)) {
+            case SQLITE_BLOB: {
+                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, 1));
+                auto n = static_cast<size_t>(sqlite3_column_bytes(st, 1));
+                if (n == 0) {
+                    values[key] = "";
+                } else if (auto text = fromUtf16le(p, n)) {
+                    values[key] = std::move(*text);
+                } else if (utf8::isValid(std::string_view(reinterpret_cast<const char*>(p), n))) {
+                    values[key] = std::string(reinterpret_cast<const char*>(p), n);
+                }
+                break;
+            }
+            case SQLITE_TEXT: {
+                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                values[key] = std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, 1)));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return values;
+}
+
+std::optional<std::string> WebLocalStore::read(const std::string& key) {
+    auto values = read(std::vector<std::string>{key});
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace tavik
