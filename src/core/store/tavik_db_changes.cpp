@@ -1,8 +1,9 @@
 // Change-logged writes and the change observers of TavikDB.
 #include "core/platform/change_notice.h"
-#include "core/store/statement.h"
-#include "core/store/tavik_db.h"
 #include "core/store/mirror_field_changes.h"
+#include "core/store/sql_identifier.h"
+#include "core/store/table_info.h"
+#include "core/store/tavik_db.h"
 #include "core/util/clock.h"
 
 #include <nlohmann/json.hpp>
@@ -39,14 +40,6 @@ bool loggable(const std::string& table) {
 std::string leafOf(const std::string& key) {
     auto slash = key.rfind('/');
     return slash == std::string::npos ? key : key.substr(slash + 1);
-}
-
-bool plainIdentifier(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name) {
-        if (!(std::isalnum(c) || c == '_')) return false;
-    }
-    return true;
 }
 
 std::string newId() {
@@ -151,32 +144,17 @@ bool TavikDB::apply(const std::string& table, const std::string& key, const std:
 }
 
 std::optional<std::string> TavikDB::rowKey(const std::string& table, std::int64_t rowid) {
-    if (!plainIdentifier(table)) return std::nullopt;
+    if (!plainSqlIdentifier(table)) return std::nullopt;
     auto known = pkCache_.find(table);
-    if (known == pkCache_.end()) {
-        std::vector<std::pair<int, std::string>> pk;
-        sqlite3_stmt* info = nullptr;
-        if (sqlite3_prepare_v2(db_, ("PRAGMA table_info(\"" + table + "\")").c_str(), -1, &info, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(info) == SQLITE_ROW) {
-                int order = sqlite3_column_int(info, 5);
-                auto name = sqlite3_column_text(info, 1);
-                if (order >= 1 && name) pk.emplace_back(order, reinterpret_cast<const char*>(name));
-            }
-        }
-        sqlite3_finalize(info);
-        std::sort(pk.begin(), pk.end());
-        std::vector<std::string> names;
-        for (auto& p : pk) names.push_back(p.second);
-        known = pkCache_.emplace(table, std::move(names)).first;
-    }
+    if (known == pkCache_.end()) known = pkCache_.emplace(table, TableInfo::read(db_, table).key).first;
     const auto& columns = known->second;
     if (columns.empty()) return std::nullopt;
     std::string sql = "SELECT ";
     for (size_t i = 0; i < columns.size(); ++i) {
         if (i) sql += ", ";
-        sql += "\"" + columns[i] + "\"";
+        sql += quotedSqlIdentifier(columns[i]);
     }
-    sql += " FROM \"" + table + "\" WHERE rowid = ?";
+    sql += " FROM " + quotedSqlIdentifier(table) + " WHERE rowid = ?";
     sqlite3_stmt* st = cached(sql, true);
     if (!st) return std::nullopt;
     sqlite3_bind_int64(st, 1, rowid);
@@ -192,8 +170,6 @@ std::optional<std::string> TavikDB::rowKey(const std::string& table, std::int64_
     sqlite3_reset(st);
     return out;
 }
-
-// MARK: observers
 
 void TavikDB::postChanged() {
     auto notice = onQueue([&] { return notice_; });

@@ -1,5 +1,6 @@
 #include "core/store/workspace_access.h"
 
+#include "core/store/sql_identifier.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/util/locked.h"
@@ -38,14 +39,6 @@ std::vector<std::string> listOf(const nlohmann::json& j, const char* key) {
     return out;
 }
 
-bool plainName(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name) {
-        if (!(std::isalnum(c) || c == '_')) return false;
-    }
-    return true;
-}
-
 bool run(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 // Fills the temporary id table; every id is bound, never written into SQL.
@@ -61,8 +54,6 @@ bool fillIds(sqlite3* db, const std::vector<std::string>& ids, const std::string
     }
     return true;
 }
-
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
 class Filter {
 public:
@@ -100,8 +91,8 @@ public:
         for (const auto& [table, column] : std::vector<std::pair<const char*, const char*>>{
                  {"channels", "id"}, {"channel_members", "channel_id"}, {"team_messages", "channel"}, {"team_reads", "channel"}}) {
             if (!tables_.count(table)) continue;
-            if (!tavik::run(db_, "DELETE FROM " + quoted(table) + " WHERE " + column + " LIKE 'lead:%' AND " + column +
-                                     " NOT IN (SELECT id FROM access_ids)")) {
+            if (!tavik::run(db_, "DELETE FROM " + quotedSqlIdentifier(table) + " WHERE " + column +
+                                     " LIKE 'lead:%' AND " + column + " NOT IN (SELECT id FROM access_ids)")) {
                 return false;
             }
         }
@@ -111,9 +102,9 @@ public:
         for (const auto& [table, c] : std::vector<std::pair<std::string, std::string>>{
                  {"channels", "id"}, {"channel_members", "channel_id"}, {"team_reads", "channel"}}) {
             if (!tables_.count(table)) continue;
-            Statement del(db_, "DELETE FROM " + quoted(table) + " WHERE substr(" + c + ",1,3)='dm_' AND substr(" + c +
-                                   ",4,instr(substr(" + c + ",4),'__')-1)!=?1 AND substr(substr(" + c + ",4),instr(substr(" +
-                                   c + ",4),'__')+2)!=?1");
+            Statement del(db_, "DELETE FROM " + quotedSqlIdentifier(table) + " WHERE substr(" + c +
+                                   ",1,3)='dm_' AND substr(" + c + ",4,instr(substr(" + c + ",4),'__')-1)!=?1" +
+                                   " AND substr(substr(" + c + ",4),instr(substr(" + c + ",4),'__')+2)!=?1");
             if (!del) return false;
             del.bind(1, seat);
             if (del.step() != SQLITE_DONE) return false;
@@ -127,17 +118,17 @@ public:
         if (!automations) {
             for (const auto& name : tables_) {
                 if (name != "automations" && name.rfind("automation_", 0) != 0) continue;
-                if (!plainName(name)) return false;
-                if (!tavik::run(db_, "DELETE FROM " + quoted(name))) return false;
+                if (!plainSqlIdentifier(name)) return false;
+                if (!tavik::run(db_, "DELETE FROM " + quotedSqlIdentifier(name))) return false;
             }
         }
 
         for (const auto& name : listOf(snap_, "deniedTables")) {
             if (!tables_.count(name) || name == "meta" || name == "changes" || name.find("_fts") != std::string::npos ||
-                !plainName(name)) {
+                !plainSqlIdentifier(name)) {
                 continue;
             }
-            if (!tavik::run(db_, "DELETE FROM " + quoted(name))) return false;
+            if (!tavik::run(db_, "DELETE FROM " + quotedSqlIdentifier(name))) return false;
         }
         return true;
     }
@@ -146,8 +137,8 @@ private:
     bool keep(const std::string& table, const std::string& column, const std::vector<std::string>& ids) {
         if (!tables_.count(table)) return true;
         if (!fillIds(db_, ids)) return false;
-        return tavik::run(db_, "DELETE FROM " + quoted(table) + " WHERE " + column + " IS NOT NULL AND " + column +
-                                   " NOT IN (SELECT id FROM access_ids)");
+        return tavik::run(db_, "DELETE FROM " + quotedSqlIdentifier(table) + " WHERE " + column + " IS NOT NULL AND " +
+                                   column + " NOT IN (SELECT id FROM access_ids)");
     }
 
     sqlite3* db_;

@@ -1,8 +1,11 @@
 #include "core/sync/mirror_tables.h"
 
 #include "core/platform/system_log.h"
+#include "core/store/sql_identifier.h"
 #include "core/store/statement.h"
+#include "core/store/table_info.h"
 #include "core/store/tavik_db.h"
+#include "core/util/ascii.h"
 #include "core/util/stable_hash.h"
 
 #include <nlohmann/json.hpp>
@@ -70,28 +73,14 @@ const std::set<std::string>& MirrorTables::excludedTables() {
 }
 
 bool MirrorTables::safe(const std::string& table) {
-    if (table.empty()) return false;
-    // ASCII only: a name is looked up in the schema and written into SQL, and
-    // the server chooses it.
-    for (unsigned char c : table) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!plain) return false;
-    }
+    // The server chooses the name, and it is looked up in the schema and
+    // written into SQL.
+    if (!plainSqlIdentifier(table)) return false;
     if (table.find("_fts") != std::string::npos) return false;
-    std::string lower = table;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower.rfind("sqlite_", 0) != 0;
+    return asciiLower(table).rfind("sqlite_", 0) != 0;
 }
 
-std::string MirrorTables::quoted(const std::string& identifier) {
-    std::string out = "\"";
-    for (char c : identifier) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
+std::string MirrorTables::quoted(const std::string& identifier) { return quotedSqlIdentifier(identifier); }
 
 std::string MirrorTables::deviceTag(const std::string& deviceId) { return stableHash36("osmirror|" + deviceId); }
 
@@ -162,28 +151,11 @@ std::vector<std::string> MirrorTables::pkColumns(sqlite3* db, const std::string&
             return it->second;
         }))
         return *hit;
-    std::vector<std::pair<int, std::string>> keyed;
-    std::vector<std::string> all;
-    if (safe(table)) {
-        // Only the store's own schema: never a temporary table of the connection.
-        sqlite3_stmt* raw = nullptr;
-        if (TavikDB::prepare(db, "PRAGMA main.table_info(" + quoted(table) + ")", &raw)) {
-            while (sqlite3_step(raw) == SQLITE_ROW) {
-                auto name = sqlite3_column_text(raw, 1);
-                std::string column = name ? reinterpret_cast<const char*>(name) : "";
-                all.push_back(column);
-                int position = sqlite3_column_int(raw, 5);
-                if (position >= 1) keyed.emplace_back(position, column);
-            }
-            sqlite3_finalize(raw);
-        }
-    }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<std::string> key;
-    for (auto& [_, name] : keyed) key.push_back(name);
-    pkCache_.with([&](Cache& c) { c[table] = key; });
-    columnCache_.with([&](Cache& c) { c[table] = all; });
-    return key;
+    // Only the store's own schema: never a temporary table of the connection.
+    TableInfo info = safe(table) ? TableInfo::read(db, table, "main") : TableInfo{};
+    pkCache_.with([&](Cache& c) { c[table] = info.key; });
+    columnCache_.with([&](Cache& c) { c[table] = info.columns; });
+    return info.key;
 }
 
 std::vector<std::string> MirrorTables::columns(sqlite3* db, const std::string& table) {
