@@ -1,8 +1,9 @@
 #include "core/shell/external_ai_gate.h"
 
+#include "core/util/ascii.h"
+
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -12,11 +13,6 @@ extern char** environ;
 
 namespace tavik {
 namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -51,13 +47,13 @@ std::optional<PromptTier> MCPServer::requestedCeiling(
         if (i + 1 < args.size()) tier = args[i + 1];
         break;
     }
-    if (auto flag = env("TAVIK_MCP"); flag && (*flag == "1" || lower(*flag) == "true")) requested = true;
+    if (auto flag = env("TAVIK_MCP"); flag && (*flag == "1" || asciiLower(*flag) == "true")) requested = true;
     if (auto envTier = env("TAVIK_MCP_TIER")) {
         tier = *envTier;
         requested = true;
     }
     if (!requested) return std::nullopt;
-    if (tier && lower(*tier) == "write") return PromptTier::write;
+    if (tier && asciiLower(*tier) == "write") return PromptTier::write;
     return PromptTier::read;
 }
 

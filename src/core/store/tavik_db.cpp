@@ -6,6 +6,7 @@
 #include "core/store/stage_meanings.h"
 #include "core/store/tavik_schema.h"
 #include "core/platform/system_log.h"
+#include "core/util/ascii.h"
 #include "core/util/clock.h"
 
 #include <atomic>
@@ -96,8 +97,6 @@ bool TavikDB::isOpen() {
     return onQueue([&] { return db_ != nullptr; });
 }
 
-// MARK: opening and migrating
-
 bool TavikDB::open() {
     return onQueue([&]() -> bool {
         if (db_) return true;
@@ -114,13 +113,11 @@ bool TavikDB::open() {
         db_ = handle;
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
-        std::string mode = journalModeLocked();
-        for (auto& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string mode = asciiLower(journalModeLocked());
         int attempts = 0;
         while (mode != "wal" && attempts < kWalAttempts) {
             sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-            mode = journalModeLocked();
-            for (auto& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            mode = asciiLower(journalModeLocked());
             if (mode == "wal") break;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             ++attempts;
@@ -212,8 +209,6 @@ void TavikDB::seedStagesLocked() {
     }
 }
 
-// MARK: private helpers
-
 bool TavikDB::exec(const std::string& sql, bool quiet) {
     char* err = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
@@ -284,8 +279,6 @@ void TavikDB::setMetaLocked(const std::string& key, const std::string& value) {
     sqlite3_step(st);
     sqlite3_finalize(st);
 }
-
-// MARK: public operations
 
 void TavikDB::read(const ReadBody& body) {
     onQueue([&] {

@@ -1,11 +1,10 @@
 #include "core/store/workspace_storage.h"
 
 #include "core/platform/atomic_file.h"
+#include "core/util/ascii.h"
 
 #include <openssl/evp.h>
 
-#include <algorithm>
-#include <cctype>
 #include <sys/stat.h>
 
 namespace tavik {
@@ -17,9 +16,7 @@ std::string normalise(const std::string& email) {
     auto first = email.find_first_not_of(" \t\r\n\v\f");
     if (first == std::string::npos) return {};
     auto last = email.find_last_not_of(" \t\r\n\v\f");
-    std::string out = email.substr(first, last - first + 1);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
+    return asciiLower(email.substr(first, last - first + 1));
 }
 
 void makePrivateFolder(const fs::path& dir) {
