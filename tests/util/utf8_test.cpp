@@ -23,4 +23,21 @@ TEST(Utf8, StrictValidityAndLenientDecoding) {
     EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
+TEST(Utf8, FromUtf16LittleEndian) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        std::optional<std::string> text;
+    } cases[] = {
+        {""s, ""s},
+        {"a\0\xE9\0\xAC\x20"s, "a\xC3\xA9\xE2\x82\xAC"s},
+        {"\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"s},     // a surrogate pair
+        {"a\0b"s, std::nullopt},                             // odd length
+        {"\x3D\xD8"s, std::nullopt},                          // high surrogate at the end
+        {"\x3D\xD8" "a\0"s, std::nullopt},                    // high surrogate before a plain unit
+        {"\x00\xDE" "a\0"s, std::nullopt},                    // low surrogate alone
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8::fromUtf16le(c.bytes), c.text) << c.bytes.size();
+}
+
 }  // namespace tavik

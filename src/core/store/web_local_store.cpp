@@ -20,28 +20,6 @@ fs::path homeFolder() {
     return {};
 }
 
-// UTF-16 little-endian text as UTF-8; nothing for an odd length or an unpaired surrogate.
-std::optional<std::string> fromUtf16le(const unsigned char* p, size_t n) {
-    if (n % 2 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(n);
-    for (size_t i = 0; i < n; i += 2) {
-        char32_t unit = p[i] | (p[i + 1] << 8);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 3 >= n) return std::nullopt;
-            char32_t low = p[i + 2] | (p[i + 3] << 8);
-            if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-            utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-            i += 2;
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            return std::nullopt;
-        } else {
-            utf8::append(out, unit);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::optional<fs::path> WebLocalStore::localStorageDB() { return localStorageDB(homeFolder()); }
@@ -114,14 +92,15 @@ std::map<std::string, std::string> WebLocalStore::read(const std::vector<std::st
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
         switch (sqlite3_column_type(st, 1)) {
             case SQLITE_BLOB: {
-                auto p = static_cast<const unsigned char*>(sqlite3_column_blob(st, 1));
-                auto n = static_cast<size_t>(sqlite3_column_bytes(st, 1));
-                if (n == 0) {
+                // The pointer first, then its length, as SQLite asks.
+                auto p = static_cast<const char*>(sqlite3_column_blob(st, 1));
+                const std::string_view blob(p, static_cast<size_t>(sqlite3_column_bytes(st, 1)));
+                if (blob.empty()) {
                     values[key] = "";
-                } else if (auto text = fromUtf16le(p, n)) {
+                } else if (auto text = utf8::fromUtf16le(blob)) {
                     values[key] = std::move(*text);
-                } else if (utf8::isValid(std::string_view(reinterpret_cast<const char*>(p), n))) {
-                    values[key] = std::string(reinterpret_cast<const char*>(p), n);
+                } else if (utf8::isValid(blob)) {
+                    values[key] = std::string(blob);
                 }
                 break;
             }

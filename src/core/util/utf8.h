@@ -1,5 +1,6 @@
 #pragma once
 // UTF-8 helpers shared by the readers and reporters that handle outside text.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,8 @@ void append(std::string& out, char32_t codePoint);
 
 // Lenient: each byte that does not start a well-formed sequence becomes `replacement`.
 std::u32string decode(std::string_view bytes, char32_t replacement = U'\uFFFD');
+
+// UTF-16 little-endian text as UTF-8; nothing for an odd length or an unpaired surrogate.
+std::optional<std::string> fromUtf16le(std::string_view bytes);
 
 }  // namespace tavik::utf8
