@@ -7,6 +7,7 @@
 #include "ui/design/os_button.h"
 #include "ui/design/startup_piece.h"
 #include "ui/design/symbol_view.h"
+#include "ui/design/wrapped_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,7 +15,6 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QTextEdit>
-#include <QTextLayout>
 
 #include <cmath>
 
@@ -31,22 +31,7 @@ QFont fieldFont() { return OS::tavikText(OSComposer::kFieldFontSize); }
 
 // Lines a text takes in a field of `width` (wrapping as the field does).
 int linesFor(const QString& text, const QFont& font, double width) {
-    int lines = 0;
-    for (const QString& para : text.split(QLatin1Char('\n'))) {
-        QTextLayout layout(para.isEmpty() ? QStringLiteral(" ") : para, font);
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) break;
-            line.setLineWidth(std::max(1.0, width));
-            ++lines;
-        }
-        layout.endLayout();
-    }
-    return std::max(1, lines);
+    return std::max(1, layOutWrapped(text, font, width));
 }
 
 }  // namespace

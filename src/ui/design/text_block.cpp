@@ -1,6 +1,7 @@
 #include "ui/design/text_block.h"
 
 #include "ui/design/startup_piece.h"
+#include "ui/design/wrapped_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -50,33 +51,22 @@ double TextBlock::layoutHeight(double width, int* lines, QPainter* p, double top
         if (lines) *lines = 0;
         return 0;
     }
-    const QFont f = effectiveFont();
-    const QFontMetricsF fm(f);
     double y = 0;
-    int count = 0;
-    // Paragraphs are laid out one by one so explicit line breaks count.
-    const QStringList paragraphs = text_.split(QLatin1Char('\n'));
-    for (const QString& para : paragraphs) {
-        QTextLayout layout(para.isEmpty() ? QStringLiteral(" ") : para, f);
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) break;
-            line.setLineWidth(std::max(1.0, width));
-            if (count > 0) y += lineSpacing_;
+    bool first = true;
+    const int count = layOutWrapped(
+        text_, effectiveFont(), width,
+        [&](QTextLine& line) {
+            if (!first) y += lineSpacing_;
+            first = false;
             double x = 0;
             if (alignment_ & Qt::AlignHCenter) x = (width - line.naturalTextWidth()) / 2;
             else if (alignment_ & Qt::AlignRight) x = width - line.naturalTextWidth();
             line.setPosition(QPointF(x, y));
             y += line.height();
-            ++count;
-        }
-        layout.endLayout();
-        if (p && !para.isEmpty()) layout.draw(p, QPointF(0, top));
-    }
+        },
+        [&](QTextLayout& layout, const QString& para) {
+            if (p && !para.isEmpty()) layout.draw(p, QPointF(0, top));
+        });
     if (lines) *lines = count;
     return std::ceil(y);
 }
