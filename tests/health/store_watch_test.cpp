@@ -1,6 +1,7 @@
 // The store-file watch against real foreign writers: the sqlite3 command,
 // touch, cp and mv, and a process that holds a file open.
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "core/platform/atomic_file.h"
 #include "core/health/health_log.h"
 #include "core/health/session_snapshots.h"

@@ -1,18 +1,13 @@
 #include "core/shell/external_ai_gate.h"
 
+#include "support/child_process.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
-
-extern char** environ;
+#include <optional>
 
 using tavik::MCPServer;
 using tavik::PromptTier;
@@ -28,58 +23,13 @@ std::optional<PromptTier> ceiling(std::vector<std::string> args, std::map<std::s
     });
 }
 
-struct Run {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string drain(int fd) {
-    std::string text;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    return text;
-}
-
-// Starts the stand-in process entry with arguments and environment.
-Run run(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-    std::vector<std::string> argStore{EXTERNAL_AI_GATE_PROBE};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        if (entry.rfind("TAVIK_MCP", 0) != 0 && entry.rfind("TAVIK_HOME=", 0) != 0) envStore.push_back(entry);
-    }
-    envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    int out[2], err[2];
-    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    pid_t pid = 0;
-    Run result;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    EXPECT_EQ(rc, 0);
-    result.out = drain(out[0]);
-    result.err = drain(err[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+// Starts the stand-in process entry with arguments and environment changes;
+// the test's own TAVIK_MCP, TAVIK_MCP_TIER and TAVIK_HOME never reach it.
+tavik::test::Captured run(const std::vector<std::string>& args, std::map<std::string, std::optional<std::string>> env) {
+    std::vector<std::string> argv{EXTERNAL_AI_GATE_PROBE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    for (const char* name : {"TAVIK_MCP", "TAVIK_MCP_TIER", "TAVIK_HOME"}) env.try_emplace(name, std::nullopt);
+    return tavik::test::runCaptured(argv, tavik::test::environmentWith(env));
 }
 
 }  // namespace
@@ -109,22 +59,22 @@ TEST(ExternalAIGate, RequestedCeiling) {
 TEST(ExternalAIGate, ARequestEndsTheProcessWith78BeforeAnythingIsTouched) {
     struct Case {
         std::vector<std::string> args;
-        std::vector<std::string> env;
+        std::map<std::string, std::optional<std::string>> env;
         bool refused;
     };
     const std::vector<Case> cases{
         {{"--mcp"}, {}, true},
         {{"--mcp=write"}, {}, true},
-        {{}, {"TAVIK_MCP=True"}, true},
-        {{}, {"TAVIK_MCP_TIER="}, true},
+        {{}, {{"TAVIK_MCP", "True"}}, true},
+        {{}, {{"TAVIK_MCP_TIER", ""}}, true},
         {{"--mcp-tier=write"}, {}, false},
     };
     for (const auto& c : cases) {
         tavik::test::TempDir home;
         auto env = c.env;
-        env.push_back("TAVIK_HOME=" + home.path().string());
+        env["TAVIK_HOME"] = home.path().string();
         auto r = run(c.args, env);
-        SCOPED_TRACE(c.args.empty() ? c.env.at(0) : c.args.at(0));
+        SCOPED_TRACE(c.args.empty() ? c.env.begin()->first : c.args.at(0));
         bool empty = std::filesystem::is_empty(home.path());
         if (c.refused) {
             EXPECT_EQ(r.status, 78);

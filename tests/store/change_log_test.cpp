@@ -7,6 +7,7 @@
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/store/mirror_field_changes.h"
+#include "support/child_process.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -223,9 +224,9 @@ TEST_F(ChangeLogTest, AnotherProcessWriteReachesObserversThroughTheNotice) {
     db->setChangeNotice(ChangeNotice::named(kDatabaseChangedNotice));
     Inbox inbox;
     db->observe(inbox.handler());
-    const std::string writer = std::string(STORE_WRITER) + " '" + dir.path().string() + "' ";
+    const std::string folder = dir.path().string();
 
-    ASSERT_EQ(std::system((writer + "c1").c_str()), 0);
+    ASSERT_EQ(test::run({STORE_WRITER, folder, "c1"}), 0);
     auto start = std::chrono::steady_clock::now();  // the child posted before it ended
     ASSERT_TRUE(inbox.waitFor(1, 3s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);  // no waiting for the two-second poll
@@ -234,7 +235,7 @@ TEST_F(ChangeLogTest, AnotherProcessWriteReachesObserversThroughTheNotice) {
     EXPECT_EQ(inbox.batches[0][0].actor, "child");
 
     // Without the notice the poll still finds it.
-    ASSERT_EQ(std::system((writer + "c2 --no-notice").c_str()), 0);
+    ASSERT_EQ(test::run({STORE_WRITER, folder, "c2", "--no-notice"}), 0);
     start = std::chrono::steady_clock::now();
     ASSERT_TRUE(inbox.waitFor(2, 4s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);

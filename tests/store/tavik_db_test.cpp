@@ -1,12 +1,13 @@
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
+#include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <thread>
+#include <csignal>
 
 namespace tavik {
 namespace {
@@ -173,19 +174,20 @@ TEST_F(DbFixture, AnotherProcessHoldingTheWriteLockMakesWritesFailCleanly) {
     auto db = make();
     ASSERT_TRUE(db->open());
     const auto file = db->file().string();
-    std::string cmd = "printf 'BEGIN IMMEDIATE;\\nINSERT INTO meta(key,value) VALUES(\"other\",\"1\");\\n.shell sleep 8\\nCOMMIT;\\n'"
-                      " | sqlite3 '" + file + "' >/dev/null 2>&1 &";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    pid_t holder = test::spawn({"sqlite3", file, "BEGIN IMMEDIATE", "INSERT INTO meta(key,value) VALUES('other','1')",
+                                ".shell sleep 8", "COMMIT"});
+    ASSERT_GT(holder, 0);
     // Wait until the other process holds the lock.
-    for (int i = 0; i < 100 && scalar(*db, "SELECT value FROM meta WHERE key='other'").empty(); ++i) {
-        sqlite3* probe = nullptr;
-        sqlite3_open_v2(file.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr);
-        int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(probe);
-        if (rc == SQLITE_BUSY) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            sqlite3* probe = nullptr;
+            sqlite3_open_v2(file.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr);
+            int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(probe);
+            return rc == SQLITE_BUSY;
+        },
+        std::chrono::seconds(5)));
     auto start = std::chrono::steady_clock::now();
     bool ran = false;
     EXPECT_FALSE(db->writeLocal([&](sqlite3* h) {
@@ -198,6 +200,8 @@ TEST_F(DbFixture, AnotherProcessHoldingTheWriteLockMakesWritesFailCleanly) {
     EXPECT_EQ(db->metaValue("mine"), std::nullopt);
     ASSERT_FALSE(faults.empty());
     EXPECT_EQ(faults.back().message.rfind("exec failed: database is locked", 0), 0u) << faults.back().message;
+    kill(holder, SIGKILL);
+    test::waitExit(holder);
 }
 
 TEST_F(DbFixture, PreparerReportsOneLineCutTo120) {

@@ -1,8 +1,7 @@
 #pragma once
-// Child processes for the health tests: real foreign writers, holders of open
-// files, and re-runs of this test binary in a changed environment.
-#include <chrono>
-#include <functional>
+// Child processes for tests: real foreign writers, holders of open files,
+// stand-in programs whose output is read, and re-runs of this test binary in
+// a changed environment. Every test starts its processes through these.
 #include <map>
 #include <optional>
 #include <string>
@@ -25,10 +24,17 @@ int waitExit(pid_t pid);
 // Runs a command to completion and returns its exit status.
 int run(const std::vector<std::string>& argv);
 
+// What a finished command wrote, and how it ended.
+struct Captured {
+    int status = -1;  // the exit status, -1 when it did not start or exit normally
+    std::string out;
+    std::string err;
+};
+// Runs a command to completion with the given environment, collecting its
+// standard output and standard error.
+Captured runCaptured(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+
 // Runs one test of this binary (possibly a DISABLED_ one) in a child process.
 int runThisTest(const std::string& fullName, const std::vector<std::string>& env);
-
-// Polls `done` every few milliseconds until it holds or `within` passes.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds within);
 
 }  // namespace tavik::test
