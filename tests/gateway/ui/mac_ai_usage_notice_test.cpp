@@ -1,6 +1,7 @@
 #include "ui/gateway/mac_ai_usage_notice.h"
 
 #include "core/util/clock.h"
+#include "support/qt/qt_application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,20 +20,7 @@ using tavik::ManualClock;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "tests_sync_ui";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] const auto* kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] const auto* kQt = ::testing::AddGlobalTestEnvironment(new tavik::test::QtApplication("tests_sync_ui"));
 
 AIUsageNotice limitNotice(std::string id) {
     AIUsageNotice n;
