@@ -92,6 +92,9 @@ class Group {
   const RatchetTree& tree() const { return tree_; }
   std::uint32_t ownLeaf() const { return keys_.leaf(); }
   const EpochSecrets& secrets() const { return secrets_; }
+  // This epoch's message ratchets, for tests that craft what a misbehaving
+  // member would send.
+  SecretTree& messageKeysForTesting() { return messageKeys_; }
 
   void encode(TlsWriter& w) const;
   static Group decode(TlsReader& r);

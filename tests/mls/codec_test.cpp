@@ -3,13 +3,12 @@
 #include "mls/hex.h"
 #include "mls/mls_error.h"
 #include "mls/tls_codec.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
 
 using test::vectorAt;
-using test::vectorCount;
 
 class DeserializationVectors : public ::testing::TestWithParam<int> {};
 
@@ -25,7 +24,7 @@ TEST_P(DeserializationVectors, HeaderDecodesAndReencodesMinimally) {
   EXPECT_EQ(w.bytes(), header);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, DeserializationVectors, ::testing::Range(0, vectorCount("deserialization.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, DeserializationVectors, ::testing::ValuesIn(test::vectorCases("deserialization.json")));
 
 TEST(MlsCodec, RejectsNonMinimalAndReservedLengthHeaders) {
   const char* bad[] = {"4000", "403f", "80000000", "80003fff", "c0", "ffffffff"};

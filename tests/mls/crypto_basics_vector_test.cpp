@@ -3,7 +3,7 @@
 #include "mls/cipher_suite.h"
 #include "mls/crypto.h"
 #include "mls/hex.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
@@ -51,7 +51,7 @@ TEST_P(CryptoBasicsVectors, EveryHelperMatches) {
   EXPECT_EQ(decryptWithLabel(priv, encLabel, context, fresh.kemOutput, fresh.ciphertext), plaintext);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, CryptoBasicsVectors, ::testing::Range(0, test::vectorCount("crypto-basics.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, CryptoBasicsVectors, ::testing::ValuesIn(test::vectorCases("crypto-basics.json")));
 
 }  // namespace
 }  // namespace tavik::mls

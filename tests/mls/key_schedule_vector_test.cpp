@@ -3,7 +3,7 @@
 #include "mls/group_context.h"
 #include "mls/key_schedule.h"
 #include "mls/transcript_hash.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
@@ -53,7 +53,7 @@ TEST_P(KeyScheduleVectors, EveryEpochDerivesTheListedSecrets) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, KeyScheduleVectors, ::testing::Range(0, test::vectorCount("key-schedule.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, KeyScheduleVectors, ::testing::ValuesIn(test::vectorCases("key-schedule.json")));
 
 class PskSecretVectors : public ::testing::TestWithParam<int> {};
 
@@ -71,7 +71,7 @@ TEST_P(PskSecretVectors, ChainsThePsksInOrder) {
   EXPECT_EQ(key_schedule::pskSecret(psks), hexField(v, "psk_secret"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, PskSecretVectors, ::testing::Range(0, test::vectorCount("psk_secret.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, PskSecretVectors, ::testing::ValuesIn(test::vectorCases("psk_secret.json")));
 
 class TranscriptHashVectors : public ::testing::TestWithParam<int> {};
 
@@ -84,7 +84,7 @@ TEST_P(TranscriptHashVectors, ConfirmedAndInterimHashesAndTheTag) {
   EXPECT_EQ(transcript_hash::interim(confirmed, commit.auth.confirmationTag), hexField(v, "interim_transcript_hash_after"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, TranscriptHashVectors, ::testing::Range(0, test::vectorCount("transcript-hashes.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, TranscriptHashVectors, ::testing::ValuesIn(test::vectorCases("transcript-hashes.json")));
 
 }  // namespace
 }  // namespace tavik::mls

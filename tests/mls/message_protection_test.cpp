@@ -5,7 +5,7 @@
 #include "mls/crypto.h"
 #include "mls/message_protection.h"
 #include "mls/mls_message.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
@@ -109,7 +109,7 @@ TEST_P(MessageProtectionVectors, UnprotectsTheVectorAndRoundTripsFreshMessages) 
   EXPECT_THROW(protectPublic(f.sign(WireFormat::PublicMessage, application, tag), f.membershipKey, f.context), MlsError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, MessageProtectionVectors, ::testing::Range(0, test::vectorCount("message-protection.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, MessageProtectionVectors, ::testing::ValuesIn(test::vectorCases("message-protection.json")));
 
 class MessageProtectionRejection : public ::testing::Test {
  protected:

@@ -8,7 +8,7 @@
 #include "mls/proposal.h"
 #include "mls/ratchet_tree.h"
 #include "mls/welcome.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
@@ -77,7 +77,7 @@ TEST_P(MessagesVectors, EveryFieldDecodesAndReencodesExactly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, MessagesVectors, ::testing::Range(0, test::vectorCount("messages.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, MessagesVectors, ::testing::ValuesIn(test::vectorCases("messages.json")));
 
 TEST(MlsMessages, RejectsUnknownWireFormatsAndVersions) {
   const auto& v = test::vectorAt("messages.json", 0);

@@ -6,7 +6,7 @@
 #include "mls/proposal.h"
 #include "mls/ratchet_tree.h"
 #include "mls/tree_math.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
@@ -34,7 +34,7 @@ TEST_P(TreeValidationVectors, HashesResolutionsSignaturesAndParentHashes) {
   EXPECT_NO_THROW(validateRatchetTree(tree, test::hexField(v, "group_id"), nullptr, {}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, TreeValidationVectors, ::testing::Range(0, test::vectorCount("tree-validation.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, TreeValidationVectors, ::testing::ValuesIn(test::vectorCases("tree-validation.json")));
 
 class TreeOperationsVectors : public ::testing::TestWithParam<int> {};
 
@@ -58,7 +58,7 @@ TEST_P(TreeOperationsVectors, ProposalTurnsTreeBeforeIntoTreeAfter) {
   EXPECT_EQ(hexEncode(tree.treeHash()), v.at("tree_hash_after").get<std::string>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, TreeOperationsVectors, ::testing::Range(0, test::vectorCount("tree-operations.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, TreeOperationsVectors, ::testing::ValuesIn(test::vectorCases("tree-operations.json")));
 
 // A tree from the vectors with some structure to break.
 RatchetTree sampleTree(Bytes* groupId) {

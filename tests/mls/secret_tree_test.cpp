@@ -2,7 +2,7 @@
 
 #include "mls/message_protection.h"
 #include "mls/secret_tree.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
@@ -33,7 +33,7 @@ TEST_P(SecretTreeVectors, SenderDataAndRatchetKeysOfEveryLeaf) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, SecretTreeVectors, ::testing::Range(0, test::vectorCount("secret-tree.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, SecretTreeVectors, ::testing::ValuesIn(test::vectorCases("secret-tree.json")));
 
 SecretTree freshTree() { return SecretTree(4, Bytes(32, 7), SecretTreeLimits{5, 1000}); }
 

@@ -5,7 +5,7 @@
 #include "mls/group_context.h"
 #include "mls/leaf_node_validation.h"
 #include "mls/tree_kem.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
@@ -79,7 +79,7 @@ TEST_P(TreeKemVectors, PathsDecryptForEveryMemberAndFreshPathsRoundTrip) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, TreeKemVectors, ::testing::Range(0, test::vectorCount("treekem.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, TreeKemVectors, ::testing::ValuesIn(test::vectorCases("treekem.json")));
 
 TEST(MlsTreeKem, TamperedPathsAreRefused) {
   const auto& v = test::vectorAt("treekem.json", 2);

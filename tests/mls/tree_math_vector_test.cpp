@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mls/tree_math.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
@@ -35,7 +35,7 @@ TEST_P(TreeMathVectors, RelationsOfEveryNode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, TreeMathVectors, ::testing::Range(0, test::vectorCount("tree-math.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, TreeMathVectors, ::testing::ValuesIn(test::vectorCases("tree-math.json")));
 
 TEST(MlsTreeMath, CommonAncestorAndPaths) {
   // Eight leaves: root 7, leaves 0..14 even.

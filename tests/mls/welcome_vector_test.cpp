@@ -4,7 +4,7 @@
 #include "mls/hpke.h"
 #include "mls/key_schedule.h"
 #include "mls/mls_message.h"
-#include "mls_vectors.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
@@ -33,7 +33,7 @@ TEST_P(WelcomeVectors, JoinerOpensSecretsAndGroupInfoAndConfirmsTheEpoch) {
   EXPECT_TRUE(key_schedule::verifyConfirmationTag(epoch.confirmationKey, info.groupContext.confirmedTranscriptHash, info.confirmationTag));
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, WelcomeVectors, ::testing::Range(0, test::vectorCount("welcome.json")));
+INSTANTIATE_TEST_SUITE_P(Vectors, WelcomeVectors, ::testing::ValuesIn(test::vectorCases("welcome.json")));
 
 TEST(MlsWelcome, RoundTripAndRefusals) {
   const auto& v = test::vectorAt("welcome.json", 0);

@@ -236,13 +236,13 @@ TEST_F(MlsEnginePair, ReceiveRefusesWhatIsNotAGroupMessage) {
   EXPECT_EQ(ben.call("receive", kRoom, base64Encode(extra), "").error(), "invalid_message");
 
   // A proposal sent on its own is understood but not taken.
-  GroupParts parts = groupParts(ben.state(), kRoom);
+  Group group = storedGroup(ben.state(), kRoom);
   FramedContent content;
-  content.groupId = parts.context.groupId;
-  content.epoch = parts.context.epoch;
+  content.groupId = group.context().groupId;
+  content.epoch = group.context().epoch;
   content.sender = Sender::member(1);
   content.content = Proposal{RemoveProposal{0}};
-  std::string proposal = craftPrivateMessage(parts, signerPrivate(ben.state()), std::move(content));
+  std::string proposal = craftPrivateMessage(group, signerPrivate(ben.state()), std::move(content));
   EXPECT_EQ(ana.call("receive", kRoom, proposal, "").error(), "unsupported_message");
 }
 

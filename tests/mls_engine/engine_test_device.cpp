@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "mls/base64.h"
+#include "mls/engine_request.h"
+#include "mls/engine_state.h"
 #include "mls/message_protection.h"
 #include "mls/mls_engine.h"
 #include "mls/mls_message.h"
@@ -71,41 +73,32 @@ std::string plainText(const std::string& base64) {
 
 namespace {
 
-Bytes jsonBytes(const nlohmann::json& array) {
-  Bytes out;
-  for (const auto& b : array) out.push_back(b.get<std::uint8_t>());
-  return out;
+// The state as the engine loads it from a request.
+EngineState loadState(const nlohmann::json& state) {
+  nlohmann::json request{{"op", "inspect"}, {"state", state}, {"group", ""}, {"data", ""}, {"aad", ""},
+                         {"peers", nlohmann::json::object()}};
+  std::optional<EngineRequest> parsed = parseEngineRequest(request.dump());
+  if (!parsed || !parsed->state) throw std::runtime_error("the engine cannot read this state");
+  return EngineState::load(std::move(*parsed->state));
 }
 
 }  // namespace
 
-GroupParts groupParts(const nlohmann::json& state, const std::string& group) {
-  Bytes key{2};
-  for (char c : group) key.push_back(static_cast<std::uint8_t>(c));
-  for (const auto& record : state.at("storage")) {
-    if (jsonBytes(record.at(0)) != key) continue;
-    Bytes value = jsonBytes(record.at(1));
-    TlsReader r(ByteView(value).subspan(1));
-    GroupParts parts;
-    if (r.u8() != 1) throw std::runtime_error("group is not active");
-    parts.context = GroupContext::decode(r);
-    parts.tree = RatchetTree::decode(r);
-    parts.keys = TreeKemPrivate::decode(r);
-    parts.secrets = EpochSecrets::decode(r);
-    parts.messageKeys = SecretTree::decode(r);
-    parts.interimTranscriptHash = r.opaque();
-    return parts;
-  }
-  throw std::runtime_error("no record of group " + group);
+Group storedGroup(const nlohmann::json& state, const std::string& group) {
+  EngineState::StoredGroup stored = loadState(state).readGroup(toBytes(group));
+  if (stored.presence != EngineState::Presence::Found) throw std::runtime_error("no readable record of group " + group);
+  if (!stored.group.active()) throw std::runtime_error("group is not active");
+  return std::move(stored.group);
 }
 
-Bytes signerPrivate(const nlohmann::json& state) { return jsonBytes(state.at("signer").at("private")); }
+Bytes signerPrivate(const nlohmann::json& state) { return loadState(state).signerPrivate(); }
 
-std::string craftPrivateMessage(GroupParts& parts, ByteView signerPrivateKey, FramedContent content) {
+std::string craftPrivateMessage(Group& group, ByteView signerPrivateKey, FramedContent content) {
   AuthenticatedContent signedContent =
-      AuthenticatedContent::sign(WireFormat::PrivateMessage, std::move(content), signerPrivateKey, tlsEncode(parts.context));
+      AuthenticatedContent::sign(WireFormat::PrivateMessage, std::move(content), signerPrivateKey, tlsEncode(group.context()));
   if (signedContent.content.contentType() == ContentType::Commit) signedContent.auth.confirmationTag = Bytes(32, 0);
-  PrivateMessage message = protectPrivate(signedContent, parts.messageKeys, parts.secrets.senderDataSecret, 256);
+  PrivateMessage message =
+      protectPrivate(signedContent, group.messageKeysForTesting(), group.secrets().senderDataSecret, 256);
   return base64Encode(tlsEncode(MlsMessage{kProtocolVersionMls10, std::move(message)}));
 }
 

@@ -6,12 +6,8 @@
 #include <vector>
 
 #include "mls/bytes.h"
-#include "mls/group_context.h"
 #include "mls/framed_content.h"
-#include "mls/key_schedule.h"
-#include "mls/ratchet_tree.h"
-#include "mls/secret_tree.h"
-#include "mls/tree_kem.h"
+#include "mls/group.h"
 
 namespace tavik::mls::test {
 
@@ -65,20 +61,13 @@ class EngineDevice {
 std::string base64Text(std::string_view plain);
 std::string plainText(const std::string& base64);
 
-// A group's record inside an engine state, read with the protocol types, for
-// tests that play a misbehaving member.
-struct GroupParts {
-  GroupContext context;
-  RatchetTree tree;
-  TreeKemPrivate keys;
-  EpochSecrets secrets;
-  SecretTree messageKeys;
-  Bytes interimTranscriptHash;
-};
-GroupParts groupParts(const nlohmann::json& state, const std::string& group);
+// A group as a device's engine state holds it, and the device's signing key,
+// read back the way the engine reads them, for tests that play a misbehaving
+// member.
+Group storedGroup(const nlohmann::json& state, const std::string& group);
 Bytes signerPrivate(const nlohmann::json& state);
 // Signs and encrypts content as the member at `sender` would, as base64 of
 // an MLSMessage.
-std::string craftPrivateMessage(GroupParts& parts, ByteView signerPrivateKey, FramedContent content);
+std::string craftPrivateMessage(Group& group, ByteView signerPrivateKey, FramedContent content);
 
 }  // namespace tavik::mls::test

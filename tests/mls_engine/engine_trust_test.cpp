@@ -152,16 +152,16 @@ TEST_F(MlsEngineTrust, AReceivedCommitCannotBringACertificateMember) {
   ASSERT_TRUE(ben.call("join", kRoom, welcome).ok());
   // Ana's device misbehaves: a commit adding an X.509 member, made by hand
   // from ana's own group record.
-  GroupParts parts = groupParts(ana.state(), kRoom);
+  Group group = storedGroup(ana.state(), kRoom);
   FramedContent content;
-  content.groupId = parts.context.groupId;
-  content.epoch = parts.context.epoch;
+  content.groupId = group.context().groupId;
+  content.epoch = group.context().epoch;
   content.sender = Sender::member(0);
   content.authenticatedData = toBytes("room");
   Commit commit;
   commit.proposals.push_back({Proposal{AddProposal{CertificateDevice().keyPackage}}});
   content.content = std::move(commit);
-  std::string crafted = craftPrivateMessage(parts, signerPrivate(ana.state()), std::move(content));
+  std::string crafted = craftPrivateMessage(group, signerPrivate(ana.state()), std::move(content));
   EXPECT_EQ(ben.call("receive", kRoom, crafted, "room").error(), "unsupported_credential");
 }
 

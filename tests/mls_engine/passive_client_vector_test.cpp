@@ -6,7 +6,6 @@
 // opens exactly those doors.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,24 +13,19 @@
 #include "mls/group.h"
 #include "mls/hex.h"
 #include "mls/mls_message.h"
+#include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
 
-nlohmann::json loadVectors(const std::string& name) {
-  std::ifstream in(std::string(TAVIK_MLS_VECTOR_DIR) + "/" + name);
-  if (!in) throw std::runtime_error("vector file missing: " + name);
-  return nlohmann::json::parse(in);
-}
-
-Bytes hexOf(const nlohmann::json& object, const char* key) { return fromHex(object.at(key).get<std::string>()); }
+using test::hexField;
 
 MlsMessage message(ByteView wire) { return tlsDecode<MlsMessage>(wire); }
 
 void runPassiveClient(const nlohmann::json& v) {
   ASSERT_EQ(v.at("cipher_suite").get<int>(), 1);
   std::map<Bytes, Bytes> externalPsks;
-  for (const auto& psk : v.at("external_psks")) externalPsks[hexOf(psk, "psk_id")] = hexOf(psk, "psk");
+  for (const auto& psk : v.at("external_psks")) externalPsks[hexField(psk, "psk_id")] = hexField(psk, "psk");
   // Resumption secrets of the epochs this client has seen, by group and epoch.
   std::map<std::pair<Bytes, std::uint64_t>, Bytes> resumption;
 
@@ -49,13 +43,13 @@ void runPassiveClient(const nlohmann::json& v) {
     return std::nullopt;
   };
 
-  KeyPackage keyPackage = std::get<KeyPackage>(message(hexOf(v, "key_package")).body);
-  Welcome welcome = std::get<Welcome>(message(hexOf(v, "welcome")).body);
+  KeyPackage keyPackage = std::get<KeyPackage>(message(hexField(v, "key_package")).body);
+  Welcome welcome = std::get<Welcome>(message(hexField(v, "welcome")).body);
   std::optional<RatchetTree> tree;
-  if (!v.at("ratchet_tree").is_null()) tree = tlsDecode<RatchetTree>(hexOf(v, "ratchet_tree"));
+  if (!v.at("ratchet_tree").is_null()) tree = tlsDecode<RatchetTree>(hexField(v, "ratchet_tree"));
 
-  Group group = Group::join(welcome, keyPackage, hexOf(v, "init_priv"), hexOf(v, "encryption_priv"), tree ? &*tree : nullptr, policy);
-  ASSERT_EQ(group.secrets().epochAuthenticator, hexOf(v, "initial_epoch_authenticator"));
+  Group group = Group::join(welcome, keyPackage, hexField(v, "init_priv"), hexField(v, "encryption_priv"), tree ? &*tree : nullptr, policy);
+  ASSERT_EQ(group.secrets().epochAuthenticator, hexField(v, "initial_epoch_authenticator"));
   resumption[{group.context().groupId, group.epoch()}] = group.secrets().resumptionPsk;
 
   int epochIndex = 0;
@@ -72,7 +66,7 @@ void runPassiveClient(const nlohmann::json& v) {
     Bytes stored = tlsEncode(*r.next);
     group = tlsDecode<Group>(stored);
     ASSERT_TRUE(group.active());
-    ASSERT_EQ(group.secrets().epochAuthenticator, hexOf(epoch, "epoch_authenticator"));
+    ASSERT_EQ(group.secrets().epochAuthenticator, hexField(epoch, "epoch_authenticator"));
     resumption[{group.context().groupId, group.epoch()}] = group.secrets().resumptionPsk;
   }
 }
@@ -81,18 +75,16 @@ class PassiveClient : public testing::TestWithParam<std::pair<const char*, int>>
 
 TEST_P(PassiveClient, ReachesEveryEpochAuthenticator) {
   auto [file, index] = GetParam();
-  static std::map<std::string, nlohmann::json> files;
-  if (!files.count(file)) files[file] = loadVectors(file);
-  const nlohmann::json& all = files[file];
+  const nlohmann::json& all = test::vectorFile(file);
   ASSERT_LT(index, static_cast<int>(all.size()));
   runPassiveClient(all.at(index));
 }
 
 std::vector<std::pair<const char*, int>> allCases() {
   std::vector<std::pair<const char*, int>> cases;
-  for (int i = 0; i < 8; ++i) cases.emplace_back("passive-client-welcome.json", i);
-  for (int i = 0; i < 13; ++i) cases.emplace_back("passive-client-handling-commit.json", i);
-  cases.emplace_back("passive-client-random.json", 0);
+  for (const char* file : {"passive-client-welcome.json", "passive-client-handling-commit.json", "passive-client-random.json"}) {
+    for (int i : test::vectorCases(file)) cases.emplace_back(file, i);
+  }
   return cases;
 }
 
