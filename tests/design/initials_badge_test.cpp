@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace tavik {
@@ -81,10 +83,23 @@ TEST(VerifiedBadge, PictureOfInitialsAndBadges) {
         layout->addWidget(avatar);
         layout->addWidget(new VerifiedBadge(14));
     }
-    layout->addWidget(new VerifiedBadge(28));
+    auto* big = new VerifiedBadge(28);
+    layout->addWidget(big);
     row.resize(row.sizeHint());
-    test::saveShot(&row, "initials-badge", 1);
-    test::saveShot(&row, "initials-badge", 2);
+    const QImage one = test::saveShot(&row, "initials-badge", 1);
+    const QImage two = test::saveShot(&row, "initials-badge", 2);
+    EXPECT_EQ(one.size(), row.size());
+    EXPECT_EQ(two.size(), row.size() * 2);
+    // The large badge keeps its size and shows its blue seal at both densities
+    // (a point in the seal's body, above the tick).
+    EXPECT_EQ(big->size(), QSize(28, 28));
+    const QPoint seal = big->geometry().topLeft() + QPoint(14, 6);
+    for (const auto& [image, scale] : {std::pair{one, 1}, std::pair{two, 2}}) {
+        const QColor c = image.pixelColor(seal * scale);
+        EXPECT_NEAR(c.redF(), 0.0, 0.02) << scale;
+        EXPECT_NEAR(c.greenF(), 0.584, 0.02) << scale;
+        EXPECT_NEAR(c.blueF(), 0.965, 0.02) << scale;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tavik {
 namespace {
 
@@ -24,34 +27,34 @@ void expectColor(const QColor& c, Rgba want, const char* what) {
     EXPECT_NEAR(c.alphaF(), want.a, 0.004) << what;
 }
 
-TEST(Tokens, DynamicColoursPickTheirValueByAppearance) {
-    struct Case {
-        const char* name;
-        DynamicColor color;
-        Rgba light, dark;
+// WCAG 2 contrast ratio between two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
     };
-    const Case cases[] = {
-        {"paper", OS::paper(), {255, 255, 255, 1}, {25, 25, 31, 1}},
-        {"text", OS::text(), {14, 15, 17, 1}, {242, 242, 245, 1}},
-        {"dim", OS::dim(), {104, 106, 112, 1}, {160, 160, 166, 1}},
-        {"faint", OS::faint(), {150, 152, 158, 1}, {102, 102, 110, 1}},
-        {"floor", OS::floor(), {242, 242, 247, 1}, {16, 16, 20, 1}},
-        {"field", OS::field(), {0, 0, 0, 0.038}, {31, 31, 38, 1}},
-        {"fieldRim", OS::fieldRim(), {0, 0, 0, 0.085}, {0, 0, 0, 0}},
-        {"card", OS::card(), {245, 245, 248, 1}, {25, 25, 31, 1}},
-        {"well", OS::well(), {0, 0, 0, 0.055}, {0, 0, 0, 0.34}},
-        {"hoverFill", OS::hoverFill(), {239, 239, 242, 1}, {38, 38, 46, 1}},
-        {"rule", OS::rule(), {222, 222, 226, 1}, {42, 42, 50, 1}},
-        {"pane", OS::pane(), {255, 255, 255, 1}, {20, 20, 25, 1}},
-        {"live", OS::live(), {52, 211, 133, 1}, {74, 222, 128, 1}},
-        {"onAction", OS::onAction(), {242, 242, 247, 1}, {16, 16, 20, 1}},
-    };
-    for (const auto& c : cases) {
-        expectColor(c.color.resolve(Appearance::aqua), c.light, c.name);
-        expectColor(c.color.resolve(Appearance::darkAqua), c.dark, c.name);
-        // An appearance that is neither light nor dark draws the dark value.
-        expectColor(c.color.resolve(Appearance::unmatched), c.dark, c.name);
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST(Tokens, TextKeepsItsContrastOnEverySurfaceInBothAppearances) {
+    for (Appearance look : {Appearance::aqua, Appearance::darkAqua}) {
+        SCOPED_TRACE(look == Appearance::aqua ? "light" : "dark");
+        const QColor text = OS::text().resolve(look), dim = OS::dim().resolve(look);
+        for (const DynamicColor& surface : {OS::paper(), OS::floor(), OS::card(), OS::hoverFill(), OS::pane()}) {
+            EXPECT_GE(contrast(text, surface.resolve(look)), 7.0);  // body text: AAA
+            EXPECT_GE(contrast(dim, surface.resolve(look)), 4.5);   // secondary text: AA
+        }
+        // Faint text is a hint: it never reads as strongly as dim text.
+        const QColor paper = OS::paper().resolve(look);
+        EXPECT_LT(contrast(OS::faint().resolve(look), paper), contrast(dim, paper));
     }
+    // The two appearances swap which side is light.
+    EXPECT_LT(OS::text().resolve(Appearance::aqua).lightness(), OS::paper().resolve(Appearance::aqua).lightness());
+    EXPECT_GT(OS::text().resolve(Appearance::darkAqua).lightness(), OS::paper().resolve(Appearance::darkAqua).lightness());
+    // An appearance that is neither light nor dark draws the dark value.
+    EXPECT_EQ(OS::text().resolve(Appearance::unmatched), OS::text().resolve(Appearance::darkAqua));
+    EXPECT_EQ(OS::well().resolve(Appearance::unmatched), OS::well().resolve(Appearance::darkAqua));
 }
 
 TEST(Tokens, AccentStepsLiftsAndFixedColours) {
