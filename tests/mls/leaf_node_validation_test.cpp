@@ -4,6 +4,7 @@
 
 #include "mls/key_package_validation.h"
 #include "mls/leaf_node_validation.h"
+#include "fault_of.h"
 #include "mls_test_member.h"
 
 namespace tavik::mls {
@@ -13,15 +14,7 @@ TimeSource at(std::uint64_t seconds) {
   return [seconds] { return seconds; };
 }
 
-MlsFault faultOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const MlsError& e) {
-    return e.fault();
-  }
-  ADD_FAILURE() << "no error";
-  return MlsFault::Invalid;
-}
+using test::faultOf;
 
 TEST(MlsKeyPackageValidation, LifetimeIsCheckedAgainstTheInjectedClock) {
   test::TestMember alice = test::makeMember("alice", 1000, 2000);

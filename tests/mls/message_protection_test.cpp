@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 
 #include "mls/crypto.h"
 #include "mls/message_protection.h"
 #include "mls/mls_message.h"
+#include "fault_of.h"
 #include "support/mls_vectors.h"
 
 namespace tavik::mls {
 namespace {
 
+using test::faultOf;
 using test::hexField;
 
 constexpr std::uint32_t kSender = 1;
@@ -122,17 +123,6 @@ class MessageProtectionRejection : public ::testing::Test {
     return protectPrivate(ac, sender, f.senderDataSecret, 0);
   }
 
-  static MlsFault faultOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const MlsError& e) {
-      EXPECT_FALSE(std::string(e.what()).empty());
-      return e.fault();
-    }
-    ADD_FAILURE() << "no error";
-    return MlsFault::Invalid;
-  }
-
   ProtectionFixture f;
 };
 
@@ -142,12 +132,7 @@ TEST_F(MessageProtectionRejection, FlippedSignatureBitWrongEpochWrongAadAndTrunc
 
   // A flipped bit in the signature: the content opens, the signature does not verify.
   {
-    FramedContent content;
-    content.groupId = f.context.groupId;
-    content.epoch = f.context.epoch;
-    content.sender = Sender::member(kSender);
-    content.content = Proposal{RemoveProposal{0}};
-    auto ac = AuthenticatedContent::sign(WireFormat::PublicMessage, content, f.signaturePriv, tlsEncode(f.context));
+    auto ac = f.sign(WireFormat::PublicMessage, Proposal{RemoveProposal{0}}, {});
     ac.auth.signature[7] ^= 0x01;
     PublicMessage pm = protectPublic(ac, f.membershipKey, f.context);
     AuthenticatedContent opened = unprotectPublic(pm, f.membershipKey, f.context);
@@ -185,12 +170,7 @@ TEST_F(MessageProtectionRejection, FlippedSignatureBitWrongEpochWrongAadAndTrunc
   }
   // A public message whose membership tag was made with another key.
   {
-    FramedContent content;
-    content.groupId = f.context.groupId;
-    content.epoch = f.context.epoch;
-    content.sender = Sender::member(kSender);
-    content.content = Proposal{RemoveProposal{0}};
-    auto ac = AuthenticatedContent::sign(WireFormat::PublicMessage, content, f.signaturePriv, tlsEncode(f.context));
+    auto ac = f.sign(WireFormat::PublicMessage, Proposal{RemoveProposal{0}}, {});
     PublicMessage pm = protectPublic(ac, Bytes(32, 1), f.context);
     EXPECT_EQ(faultOf([&] { unprotectPublic(pm, f.membershipKey, f.context); }), MlsFault::Authentication);
   }

@@ -2,6 +2,7 @@
 
 #include "mls/message_protection.h"
 #include "mls/secret_tree.h"
+#include "fault_of.h"
 #include "support/mls_vectors.h"
 
 namespace tavik::mls {
@@ -56,12 +57,8 @@ TEST(MlsSecretTree, OutOfOrderWithinTheWindowOnly) {
   EXPECT_EQ(ten.generation, 10u);
   // Generations 5..9 are within five of the newest and still held.
   for (std::uint32_t g : {9u, 5u, 7u}) EXPECT_EQ(tree.receivingKey(1, RatchetKind::Application, g).generation, g);
-  try {
-    tree.receivingKey(1, RatchetKind::Application, 4);
-    FAIL() << "generation 4 is outside the window";
-  } catch (const MlsError& e) {
-    EXPECT_EQ(e.fault(), MlsFault::KeyUnavailable);
-  }
+  // Generation 4 is outside the window.
+  EXPECT_EQ(test::faultOf([&] { tree.receivingKey(1, RatchetKind::Application, 4); }), MlsFault::KeyUnavailable);
   EXPECT_THROW(tree.receivingKey(1, RatchetKind::Application, 7), MlsError);  // used already
   EXPECT_EQ(tree.receivingKey(1, RatchetKind::Application, 8).generation, 8u);
 }
