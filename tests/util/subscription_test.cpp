@@ -1,3 +1,4 @@
+#include "core/util/notification_center.h"
 #include "core/util/subscription.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,21 @@ TEST(Subscription, ConcurrentNotifyAndCancelNeverReachAFreedListener) {
     for (auto& n : notifiers) n.join();
     EXPECT_TRUE(list.empty());
     EXPECT_GT(total.load(), 0);
+}
+
+TEST(NotificationCenter, ObserversHearOnlyTheirNameWithItsInfo) {
+    NotificationCenter center;
+    std::vector<std::string> heard;
+    auto a = center.addObserver("tavik.a", [&](const NotificationCenter::UserInfo& info) {
+        heard.push_back("a:" + (info.count("k") ? info.at("k") : std::string("-")));
+    });
+    auto b = center.addObserver("tavik.b", [&](const NotificationCenter::UserInfo&) { heard.push_back("b"); });
+    center.post("tavik.a", {{"k", "v"}});
+    center.post("tavik.a");
+    center.post("tavik.c");
+    b.cancel();
+    center.post("tavik.b");
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:v", "a:-"}));
 }
 
 }  // namespace
