@@ -45,7 +45,7 @@ public:
 TEST(AIUsageNoticeStore, RefreshesAtMostEvery45SecondsAndNeverTwiceAtOnce) {
     StoreHarness h;
     int changes = 0;
-    h.store->addObserver([&] { ++changes; });
+    auto heard = h.store->addObserver([&] { ++changes; });
     h.store->refresh();
     ASSERT_EQ(h.pending.size(), 1u);
     EXPECT_TRUE(h.store->busy());

@@ -30,7 +30,7 @@ TEST_F(HealthLogTest, RingKeepsFiftyAndRecentGivesLastTwenty) {
 
 TEST_F(HealthLogTest, CallbackOnlyOnRealChangesOfTheDegradedSet) {
     std::vector<std::vector<std::string>> calls;
-    log.setOnDegradedChange([&](const std::set<std::string>& s) { calls.push_back({s.begin(), s.end()}); });
+    auto heard = log.observeDegraded([&](const std::set<std::string>& s) { calls.push_back({s.begin(), s.end()}); });
     log.note("storewatch", "foreign write", true);
     log.note("storewatch", "again", true);       // already degraded
     log.note("index", "rebuilt", false);         // does not degrade
@@ -48,7 +48,7 @@ TEST_F(HealthLogTest, CallbackOnlyOnRealChangesOfTheDegradedSet) {
 TEST_F(HealthLogTest, CallbackInstalledAfterTheNoteStillHearsIt) {
     log.note("secrets", "100% failed %s", true);
     std::vector<std::string> got;
-    log.setOnDegradedChange([&](const std::set<std::string>& s) { got.assign(s.begin(), s.end()); });
+    auto heard = log.observeDegraded([&](const std::set<std::string>& s) { got.assign(s.begin(), s.end()); });
     MainThread::drain();
     EXPECT_EQ(got, (std::vector<std::string>{"secrets"}));
     EXPECT_EQ(log.recent()[0]["message"], "100% failed %s");

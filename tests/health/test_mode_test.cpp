@@ -43,7 +43,7 @@ TEST_F(TestModeTest, BlocksOutboundActionsWhileOnOrMuted) {
 TEST_F(TestModeTest, MarkerAndObservers) {
     TestMode mode;
     int heard = 0;
-    mode.observe([&] { ++heard; });
+    auto listening = mode.observe([&] { ++heard; });
     EXPECT_FALSE(mode.markerVisible());
     mode.setOn(true);
     EXPECT_TRUE(mode.markerVisible());
@@ -53,6 +53,12 @@ TEST_F(TestModeTest, MarkerAndObservers) {
     Preferences::standard().set("tavik.testonly.markerHidden", true);
     EXPECT_FALSE(mode.markerVisible());
     mode.blocks("that message");
+    MainThread::drain();
+    EXPECT_EQ(heard, 3);
+    // A change already queued for the main thread is not delivered once the
+    // subscription has ended.
+    mode.setOn(false);
+    listening.cancel();
     MainThread::drain();
     EXPECT_EQ(heard, 3);
 }

@@ -203,8 +203,8 @@ TEST_F(ChangeLogTest, ObserversShareOneOrderedBatchAndNeverSeeOlderRows) {
     addPerson("while_nobody_listens");
 
     Inbox a, b;
-    auto idA = db->observe(a.handler());
-    db->observe(b.handler());
+    auto hearA = db->observe(a.handler());
+    auto hearB = db->observe(b.handler());
     addPerson("p2");
     ASSERT_TRUE(a.waitFor(1, 3s));
     ASSERT_TRUE(b.waitFor(1, 3s));
@@ -213,17 +213,18 @@ TEST_F(ChangeLogTest, ObserversShareOneOrderedBatchAndNeverSeeOlderRows) {
     EXPECT_EQ(keys, (std::vector<std::string>{"person/while_nobody_listens", "person/p2"}));
     EXPECT_EQ(a.batches[0].size(), b.batches[0].size());
 
-    db->cancel(idA);
+    hearA.cancel();
     addPerson("p3");
     ASSERT_TRUE(b.waitFor(2, 3s));
     EXPECT_EQ(a.count(), 1u);
+    db.reset();  // the database goes first; the token left over must not reach it
 }
 
 TEST_F(ChangeLogTest, AnotherProcessWriteReachesObserversThroughTheNotice) {
     test::TempHome home;  // both processes find the notice's marker under it
     db->setChangeNotice(ChangeNotice::named(kDatabaseChangedNotice));
     Inbox inbox;
-    db->observe(inbox.handler());
+    auto heard = db->observe(inbox.handler());
     const std::string folder = dir.path().string();
 
     ASSERT_EQ(test::run({STORE_WRITER, folder, "c1"}), 0);

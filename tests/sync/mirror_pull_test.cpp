@@ -121,8 +121,8 @@ TEST_F(MirrorPullTest, FollowUpsRunOncePerPullForTeamAndAutomationRows) {
     auto& m = pulledMachine({.deviceId = "A"});
     int teamLoads = 0, notices = 0;
     m.mirror().setTeamLoad([&] { ++teamLoads; });
-    auto token = NotificationCenter::defaultCenter().addObserver("tavik.automations.changed",
-                                                                  [&](const json&) { ++notices; });
+    auto heard = NotificationCenter::defaultCenter().addObserver(
+        "tavik.automations.changed", [&](const NotificationCenter::UserInfo&) { ++notices; });
     server().append({.tbl = "team", .key = "t1", .row = {{"id", "t1"}, {"name", "Kim"}, {"updated_at", 1}}});
     for (const char* id : {"a1", "a2"})
         server().append({.tbl = "automations", .key = id,
@@ -132,7 +132,6 @@ TEST_F(MirrorPullTest, FollowUpsRunOncePerPullForTeamAndAutomationRows) {
     MainThread::drain();
     EXPECT_EQ(teamLoads, 1);
     EXPECT_EQ(notices, 1);
-    NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(MirrorPullTest, AnEndlessRunOfPagesStopsAfterTwentyRequests) {

@@ -34,7 +34,8 @@ TEST_F(MirrorRestoreTest, AnEmptyStoreIsRebuiltFromTheServer) {
     fillServer();
     auto& c = machine({.deviceId = "C", .pushDelay = 50ms});
     int notices = 0, reloads = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver("tavik.automations.changed", [&](const json&) { ++notices; });
+    auto heard = NotificationCenter::defaultCenter().addObserver(
+        "tavik.automations.changed", [&](const NotificationCenter::UserInfo&) { ++notices; });
     c.mirror().setInboxReload([&](bool) { ++reloads; });
     const auto pushesBefore = ownPushes();
 
@@ -61,7 +62,6 @@ TEST_F(MirrorRestoreTest, AnEmptyStoreIsRebuiltFromTheServer) {
     EXPECT_EQ(notices, 1);
     MainThread::drain();
     EXPECT_EQ(reloads, 1);
-    NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(MirrorRestoreTest, LocalChangesMadeBeforeAndDuringTheRestoreStayPushable) {

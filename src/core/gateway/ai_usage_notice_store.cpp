@@ -3,7 +3,6 @@
 #include "core/util/clock.h"
 
 #include <stdexcept>
-#include <vector>
 
 namespace tavik {
 
@@ -85,19 +84,10 @@ void AIUsageNoticeStore::apply(std::uint64_t ticket, const std::string& requestI
     changed();
 }
 
-int AIUsageNoticeStore::addObserver(std::function<void()> observer) {
-    int token = nextObserver_++;
-    observers_[token] = std::move(observer);
-    return token;
+Subscription AIUsageNoticeStore::addObserver(std::function<void()> observer) {
+    return observers_.add(std::move(observer));
 }
 
-void AIUsageNoticeStore::removeObserver(int token) { observers_.erase(token); }
-
-void AIUsageNoticeStore::changed() {
-    std::vector<std::function<void()>> copy;
-    for (const auto& [token, observer] : observers_) copy.push_back(observer);
-    for (const auto& observer : copy)
-        if (observer) observer();
-}
+void AIUsageNoticeStore::changed() { observers_.notify(); }
 
 }  // namespace tavik

@@ -8,11 +8,11 @@
 // Lives on the main thread: every member is called there, and `fetch` hands
 // its answer back there. Observers are told after every change.
 #include "core/gateway/ai_usage_notice.h"
+#include "core/util/subscription.h"
 
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,8 +53,8 @@ public:
     // allow (`force` skips the interval). Returns before the answer arrives.
     void refresh(bool force = false);
 
-    int addObserver(std::function<void()> observer);
-    void removeObserver(int token);
+    // The observer is told after every change while the returned subscription lasts.
+    [[nodiscard]] Subscription addObserver(std::function<void()> observer);
 
 private:
     AIUsageNoticeStore(CurrentIdentity currentIdentity, Fetch fetch, const Clock& clock);
@@ -75,8 +75,7 @@ private:
     std::uint64_t generation_ = 0;
     std::optional<double> lastAttempt_;
 
-    std::map<int, std::function<void()>> observers_;
-    int nextObserver_ = 1;
+    Subscribers<> observers_;
 };
 
 }  // namespace tavik

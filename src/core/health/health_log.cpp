@@ -44,16 +44,9 @@ void HealthLog::clear(const std::string& area) {
 }
 
 void HealthLog::announce(std::set<std::string> copy) {
-    // The callback is read when the task runs, so a change noted before the
-    // application installed it still arrives once it is there.
-    MainThread::post(guard_, [this, copy = std::move(copy)] {
-        DegradedChange cb;
-        {
-            std::lock_guard lock(mutex_);
-            cb = onDegradedChange_;
-        }
-        if (cb) cb(copy);
-    });
+    // The observers are read when the task runs, so a change noted before the
+    // application subscribed still arrives once it has.
+    MainThread::post(guard_, [this, copy = std::move(copy)] { degradedObservers_.notify(copy); });
 }
 
 nlohmann::json HealthLog::recent() const {
@@ -76,9 +69,8 @@ std::vector<HealthLog::Entry> HealthLog::entries() const {
     return entries_;
 }
 
-void HealthLog::setOnDegradedChange(DegradedChange callback) {
-    std::lock_guard lock(mutex_);
-    onDegradedChange_ = std::move(callback);
+Subscription HealthLog::observeDegraded(DegradedChange callback) {
+    return degradedObservers_.add(std::move(callback));
 }
 
 void HealthLog::collectStoreFaults() {
@@ -87,10 +79,13 @@ void HealthLog::collectStoreFaults() {
 }
 
 void HealthLog::resetForTesting() {
-    std::lock_guard lock(mutex_);
-    entries_.clear();
-    degraded_.clear();
-    onDegradedChange_ = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        entries_.clear();
+        degraded_.clear();
+    }
+    // Outside the lock: ending an observer waits for a call of it under way.
+    degradedObservers_.clear();
 }
 
 }  // namespace tavik

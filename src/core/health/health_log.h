@@ -3,6 +3,7 @@
 // or was repaired without stopping the user. Keeps the last 50 notes and the
 // set of areas currently degraded; any thread may call it.
 #include "core/util/main_thread.h"
+#include "core/util/subscription.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -37,8 +38,9 @@ public:
     // Takes the store's document and secret faults from now on.
     void collectStoreFaults();
 
-    // Told on the main thread whenever the degraded set changes.
-    void setOnDegradedChange(DegradedChange callback);
+    // Told on the main thread whenever the degraded set changes, while the
+    // returned subscription lasts.
+    [[nodiscard]] Subscription observeDegraded(DegradedChange callback);
 
     // Forget everything (tests only).
     void resetForTesting();
@@ -49,7 +51,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
     std::set<std::string> degraded_;
-    DegradedChange onDegradedChange_;
+    Subscribers<const std::set<std::string>&> degradedObservers_;
     PostGuard guard_;
 };
 

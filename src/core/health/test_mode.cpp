@@ -5,8 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <vector>
-
 namespace tavik {
 
 TestMode& TestMode::shared() {
@@ -60,28 +58,11 @@ bool TestMode::markerVisible() const {
 
 std::string TestMode::markerDetail() const { return mute_ ? "demo workspace · AI paused" : "demo workspace"; }
 
-std::uint64_t TestMode::observe(Observer observer) {
-    std::lock_guard lock(observers_->mutex);
-    auto token = observers_->next++;
-    observers_->list[token] = std::move(observer);
-    return token;
-}
-
-void TestMode::unobserve(std::uint64_t token) {
-    std::lock_guard lock(observers_->mutex);
-    observers_->list.erase(token);
-}
+Subscription TestMode::observe(Observer observer) { return observers_->add(std::move(observer)); }
 
 void TestMode::changed() {
-    MainThread::post([weak = std::weak_ptr<Observers>(observers_)] {
-        auto hub = weak.lock();
-        if (!hub) return;
-        std::vector<Observer> current;
-        {
-            std::lock_guard lock(hub->mutex);
-            for (auto& [token, o] : hub->list) current.push_back(o);
-        }
-        for (auto& o : current) o();
+    MainThread::post([weak = std::weak_ptr<Subscribers<>>(observers_)] {
+        if (auto observers = weak.lock()) observers->notify();
     });
 }
 

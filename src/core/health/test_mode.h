@@ -8,10 +8,10 @@
 // while either switch is set, counting each one held back (the assistant
 // chat's send asks it). The vitals report, the feedback report and product
 // telemetry read `on` directly: while it is set they send nothing at all.
+#include "core/util/subscription.h"
+
 #include <atomic>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,10 +46,10 @@ public:
     static constexpr const char* kMarkerTitle = "TEST ONLY";
     std::string markerDetail() const;
 
-    // Observers hear every change of the four values, on the main thread.
+    // Observers hear every change of the four values, on the main thread,
+    // while the returned subscription lasts.
     using Observer = std::function<void()>;
-    std::uint64_t observe(Observer observer);
-    void unobserve(std::uint64_t token);
+    [[nodiscard]] Subscription observe(Observer observer);
 
 private:
     void changed();
@@ -59,13 +59,8 @@ private:
     mutable std::mutex mutex_;
     int blocked_ = 0;
     std::optional<std::string> lastBlocked_;
-    struct Observers {
-        std::mutex mutex;
-        std::map<std::uint64_t, Observer> list;
-        std::uint64_t next = 1;
-    };
     // Shared with queued notifications, which may run after this instance is gone.
-    std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
+    std::shared_ptr<Subscribers<>> observers_ = std::make_shared<Subscribers<>>();
 };
 
 }  // namespace tavik

@@ -2,7 +2,8 @@
 // A payload-free notice shared by every process of this user: any process may
 // post it, and every listener (in this or another process) hears it soon after.
 // Posts may collapse: one wake-up can stand for several posts.
-#include <cstdint>
+#include "core/util/subscription.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,13 +14,18 @@ class ChangeNotice {
 public:
     virtual ~ChangeNotice() = default;
     virtual void post() = 0;
-    // The callback runs on the notice's own thread; it must return quickly.
-    virtual std::uint64_t listen(std::function<void()> callback) = 0;
-    virtual void unlisten(std::uint64_t token) = 0;
+    // The callback runs on the notice's own thread while the returned
+    // subscription lasts; it must return quickly.
+    [[nodiscard]] virtual Subscription listen(std::function<void()> callback) {
+        return listeners_.add(std::move(callback));
+    }
 
     // The notice of that name for this user (a marker file in a 0700 folder
     // of the runtime directory, watched with inotify).
     static std::shared_ptr<ChangeNotice> named(const std::string& name);
+
+protected:
+    Subscribers<> listeners_;
 };
 
 // The name posted after every change-logged commit of the workspace database.

@@ -12,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace tavik {
 namespace fs = std::filesystem;
@@ -33,17 +32,11 @@ public:
         if (fd >= 0) ::close(fd);
     }
 
-    std::uint64_t listen(std::function<void()> callback) override {
+    Subscription listen(std::function<void()> callback) override {
         std::lock_guard lock(mutex_);
-        auto token = next_++;
-        callbacks_[token] = std::move(callback);
+        auto subscription = ChangeNotice::listen(std::move(callback));
         if (!thread_.joinable()) startThreadLocked();
-        return token;
-    }
-
-    void unlisten(std::uint64_t token) override {
-        std::lock_guard lock(mutex_);
-        callbacks_.erase(token);
+        return subscription;
     }
 
 private:
@@ -88,21 +81,13 @@ private:
                     p += sizeof(inotify_event) + ev->len;
                 }
             }
-            if (!hit) continue;
-            std::vector<std::function<void()>> targets;
-            {
-                std::lock_guard lock(mutex_);
-                for (auto& [_, cb] : callbacks_) targets.push_back(cb);
-            }
-            for (auto& cb : targets) cb();
+            if (hit) listeners_.notify();
         }
     }
 
     fs::path folder_;
     std::string name_;
     std::mutex mutex_;
-    std::map<std::uint64_t, std::function<void()>> callbacks_;
-    std::uint64_t next_ = 1;
     int inotify_ = -1;
     int stop_ = -1;
     std::thread thread_;

@@ -59,7 +59,7 @@ TavikDB::TavikDB(std::filesystem::path folder, std::vector<Migration> list)
 
 TavikDB::~TavikDB() {
     *alive_ = false;
-    if (notice_ && listening_) notice_->unlisten(listenToken_);
+    listening_.cancel();
     queue_.sync([this] {
         if (pollToken_) queue_.cancelDelayed(pollToken_);
         for (auto& [_, st] : statements_) sqlite3_finalize(st);

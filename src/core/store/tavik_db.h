@@ -4,6 +4,7 @@
 // local-only and change-logged write transactions, and change observers.
 #include "core/store/migrations.h"
 #include "core/util/serial_queue.h"
+#include "core/util/subscription.h"
 
 #include <sqlite3.h>
 
@@ -69,8 +70,9 @@ public:
     bool apply(const std::string& table, const std::string& key, const std::string& op, const std::string& actor,
                const Body& body);
 
-    std::string observe(Handler handler);
-    void cancel(const std::string& id);
+    // The handler hears every batch of new change-log rows, on the database's
+    // queue, while the returned subscription lasts.
+    [[nodiscard]] Subscription observe(Handler handler);
     // Tells this process's observers and other processes that the file changed
     // (for writers that go through writeLocal and want views to notice).
     void postChanged();
@@ -130,14 +132,13 @@ private:
     Well onWell_ = [](const std::string&) {};
     Committed onCommitted_ = [](const std::string&, const std::string&) {};
     std::int64_t lastSeenSeq_ = 0;
-    std::vector<std::pair<std::string, Handler>> sinks_;
+    Subscribers<const std::vector<Change>&> sinks_;
     std::map<std::string, std::vector<std::string>> pkCache_;
     std::map<std::string, sqlite3_stmt*> statements_;
     std::shared_ptr<ChangeNotice> notice_;
     std::uint64_t pollToken_ = 0;
     std::shared_ptr<std::function<void()>> pollTick_;
-    std::uint64_t listenToken_ = 0;
-    bool listening_ = false;
+    Subscription listening_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

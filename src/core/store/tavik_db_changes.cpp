@@ -7,7 +7,6 @@
 #include "core/util/clock.h"
 
 #include <nlohmann/json.hpp>
-#include <openssl/rand.h>
 
 #include <algorithm>
 #include <set>
@@ -40,21 +39,6 @@ bool loggable(const std::string& table) {
 std::string leafOf(const std::string& key) {
     auto slash = key.rfind('/');
     return slash == std::string::npos ? key : key.substr(slash + 1);
-}
-
-std::string newId() {
-    unsigned char bytes[16];
-    RAND_bytes(bytes, sizeof bytes);
-    bytes[6] = (bytes[6] & 0x0f) | 0x40;
-    bytes[8] = (bytes[8] & 0x3f) | 0x80;
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(hex[bytes[i] >> 4]);
-        out.push_back(hex[bytes[i] & 15]);
-    }
-    return out;
 }
 
 }  // namespace
@@ -186,19 +170,12 @@ void TavikDB::drainSoon() {
     });
 }
 
-std::string TavikDB::observe(Handler handler) {
-    auto id = newId();
-    onQueue([&] {
-        sinks_.emplace_back(id, std::move(handler));
-        if (sinks_.size() == 1) startTriggers();
-    });
-    return id;
-}
-
-void TavikDB::cancel(const std::string& id) {
-    onQueue([&] {
-        sinks_.erase(std::remove_if(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.first == id; }),
-                     sinks_.end());
+Subscription TavikDB::observe(Handler handler) {
+    return onQueue([&] {
+        const bool first = sinks_.empty();
+        auto subscription = sinks_.add(std::move(handler));
+        if (first) startTriggers();
+        return subscription;
     });
 }
 
@@ -207,11 +184,7 @@ void TavikDB::startTriggers() {
     auto scheduleDrain = [this, alive] {
         if (auto a = alive.lock(); a && *a) drainSoon();
     };
-    if (notice_) {
-        if (listening_) notice_->unlisten(listenToken_);
-        listenToken_ = notice_->listen(scheduleDrain);
-        listening_ = true;
-    }
+    if (notice_) listening_ = notice_->listen(scheduleDrain);
     if (pollToken_) queue_.cancelDelayed(pollToken_);
     // The poll re-arms itself on the queue every two seconds.
     auto tick = std::make_shared<std::function<void()>>();
@@ -240,8 +213,7 @@ void TavikDB::drain() {
     sqlite3_reset(st);
     if (batch.empty()) return;
     lastSeenSeq_ = batch.back().seq;
-    auto sinks = sinks_;
-    for (auto& [_, fire] : sinks) fire(batch);
+    sinks_.notify(batch);
 }
 
 }  // namespace tavik

@@ -1,56 +1,36 @@
 #pragma once
 // In-process notifications by name ("tavik.*"): any thread may post; each
 // observer's callback runs on the posting thread, in registration order.
-#include <nlohmann/json.hpp>
+#include "core/util/subscription.h"
 
-#include <cstdint>
-#include <functional>
-#include <mutex>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace tavik {
 
 class NotificationCenter {
 public:
-    using Callback = std::function<void(const nlohmann::json& info)>;
+    // What a post may carry besides its name.
+    using UserInfo = std::map<std::string, std::string>;
+    using Callback = std::function<void(const UserInfo& info)>;
 
     static NotificationCenter& defaultCenter() {
         static NotificationCenter center;
         return center;
     }
 
-    std::uint64_t addObserver(std::string name, Callback callback) {
-        std::lock_guard lock(mutex_);
-        observers_.push_back({next_, std::move(name), std::move(callback)});
-        return next_++;
+    // Hears the posts of that name while the returned subscription lasts.
+    [[nodiscard]] Subscription addObserver(std::string name, Callback callback) {
+        return observers_.add([name = std::move(name), callback = std::move(callback)](const std::string& posted,
+                                                                                      const UserInfo& info) {
+            if (posted == name) callback(info);
+        });
     }
 
-    void removeObserver(std::uint64_t token) {
-        std::lock_guard lock(mutex_);
-        std::erase_if(observers_, [&](const Observer& o) { return o.token == token; });
-    }
-
-    void post(const std::string& name, const nlohmann::json& info = nullptr) {
-        std::vector<Callback> targets;
-        {
-            std::lock_guard lock(mutex_);
-            for (const auto& o : observers_) {
-                if (o.name == name) targets.push_back(o.callback);
-            }
-        }
-        for (auto& cb : targets) cb(info);
-    }
+    void post(const std::string& name, const UserInfo& info = {}) { observers_.notify(name, info); }
 
 private:
-    struct Observer {
-        std::uint64_t token;
-        std::string name;
-        Callback callback;
-    };
-    std::mutex mutex_;
-    std::vector<Observer> observers_;
-    std::uint64_t next_ = 1;
+    Subscribers<const std::string&, const UserInfo&> observers_;
 };
 
 }  // namespace tavik

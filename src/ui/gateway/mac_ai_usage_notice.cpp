@@ -32,7 +32,7 @@ MacAIUsageNotice::MacAIUsageNotice(QWidget* parent, std::unique_ptr<AIUsageAlert
 }
 
 MacAIUsageNotice::~MacAIUsageNotice() {
-    alert_->store().removeObserver(observer_);
+    observer_.cancel();
     if (box_) {
         closingBox_ = true;
         box_->close();

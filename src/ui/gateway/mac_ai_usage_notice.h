@@ -6,6 +6,7 @@
 // the core's AIUsageAlert; this widget only draws the alert and feeds it time
 // and activations.
 #include "core/gateway/ai_usage_alert.h"
+#include "core/util/subscription.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -41,7 +42,7 @@ private:
     void boxClosed();
 
     std::unique_ptr<AIUsageAlert> alert_;
-    int observer_ = 0;
+    Subscription observer_;
     QTimer* minute_ = nullptr;
     QPointer<QMessageBox> box_;
     bool closingBox_ = false;
