@@ -54,31 +54,34 @@ constexpr const char* kBadRequest = "Tavik's brain couldn't be asked that one: t
 constexpr const char* kNoteDomain = "tavik.mind";
 enum RefusalCode { kNotConfigured = 1, kNoToken = 2, kBadBody = 3 };
 
+GatewayFailure mindNote(int code, const char* text) { return {kNoteDomain, code, text}; }
+
+// `first` and `second` are the address and token checks in the call's order.
+GatewayErrors mindErrors(std::pair<GatewayFault, GatewayFailure> first, std::pair<GatewayFault, GatewayFailure> second,
+                         std::pair<GatewayFault, GatewayFailure> third) {
+    return {.refusals = {std::move(first), std::move(second), std::move(third),
+                         {GatewayFault::badBody, mindNote(kBadBody, "bad request body")}},
+            .refused = {kNoteDomain, std::nullopt, "{status}"},
+            .errorFallback = "",
+            .unreadable = std::nullopt};
+}
+
+// The text calls check the token before the address; an address that would
+// carry the token in the clear counts as a bad one.
 const GatewayErrors& textErrors() {
-    static const GatewayErrors described{
-        .refusals = {{GatewayFault::noAddress, {kNoteDomain, kNotConfigured, "not configured"}},
-                     {GatewayFault::noToken, {kNoteDomain, kNoToken, "no account token"}},
-                     // An address that would carry the token in the clear counts as a bad one.
-                     {GatewayFault::badAddress, {kNoteDomain, kNotConfigured, "bad gateway url"}},
-                     {GatewayFault::badBody, {kNoteDomain, kBadBody, "bad request body"}}},
-        .refused = {kNoteDomain, std::nullopt, "{status}"},
-        .errorFallback = "",
-        .unreadable = std::nullopt,
-    };
+    static const GatewayErrors described =
+        mindErrors({GatewayFault::noAddress, mindNote(kNotConfigured, "not configured")},
+                   {GatewayFault::noToken, mindNote(kNoToken, "no account token")},
+                   {GatewayFault::badAddress, mindNote(kNotConfigured, "bad gateway url")});
     return described;
 }
 
 // The image and streamed calls check the address before the token.
 const GatewayErrors& errors() {
-    static const GatewayErrors described{
-        .refusals = {{GatewayFault::noAddress, {kNoteDomain, kNotConfigured, "not configured"}},
-                     {GatewayFault::badAddress, {kNoteDomain, kNotConfigured, "not configured"}},
-                     {GatewayFault::noToken, {kNoteDomain, kNoToken, "no account token"}},
-                     {GatewayFault::badBody, {kNoteDomain, kBadBody, "bad request body"}}},
-        .refused = {kNoteDomain, std::nullopt, "{status}"},
-        .errorFallback = "",
-        .unreadable = std::nullopt,
-    };
+    static const GatewayErrors described =
+        mindErrors({GatewayFault::noAddress, mindNote(kNotConfigured, "not configured")},
+                   {GatewayFault::badAddress, mindNote(kNotConfigured, "not configured")},
+                   {GatewayFault::noToken, mindNote(kNoToken, "no account token")});
     return described;
 }
 

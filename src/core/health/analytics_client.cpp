@@ -21,7 +21,8 @@ namespace {
 // A batch the service does not take is kept for later; nothing is shown.
 const GatewayErrors& errors() {
     static const GatewayErrors described{
-        .refusals = {{GatewayFault::badAddress, {"tavik.productAnalytics", 1, "The batch goes only over a secure connection."}}},
+        .refusals = {{GatewayFault::badAddress,
+                      {"tavik.productAnalytics", 1, "The batch goes only over a secure connection."}}},
         .refused = {"tavik.productAnalytics", std::nullopt, "{status}"},
         .errorFallback = "",
         .unreadable = std::nullopt,

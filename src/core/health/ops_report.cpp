@@ -9,13 +9,13 @@
 #include "core/net/json_fields.h"
 #include "core/platform/app_info.h"
 #include "core/store/usage_counters.h"
+#include "core/util/ascii.h"
 #include "core/util/serial_queue.h"
 #include "core/util/utf8.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cwctype>
 #include <locale.h>
 #include <utility>
@@ -151,11 +151,14 @@ std::string OpsReport::code(const std::string& message) {
     std::string piece;
     locale_t loc = unicodeLocale();
     auto wordCharacter = [loc](char32_t cp) {
-        if (cp < 0x80) return std::isalnum(static_cast<int>(cp)) != 0;
+        if (cp < 0x80) {
+            const char c = asciiLower(static_cast<char>(cp));
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        }
         return isMark(cp) || (loc && iswalnum_l(static_cast<wint_t>(cp), loc) != 0);
     };
     auto lower = [loc](char32_t cp) -> char32_t {
-        if (cp < 0x80) return static_cast<char32_t>(std::tolower(static_cast<int>(cp)));
+        if (cp < 0x80) return static_cast<char32_t>(asciiLower(static_cast<char>(cp)));
         return loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc)) : cp;
     };
     for (char32_t cp : utf8::decode(message, U' ') + U" ") {
