@@ -3,11 +3,9 @@
 #include "core/gateway/account_credential.h"
 #include "core/net/url_error.h"
 #include "core/platform/preferences.h"
-#include "core/gateway/gateway_limits.h"
-#include "support/temp_home.h"
-#include "support/test_gateway.h"
-
 #include "support/error_capture.h"
+#include "support/temp_home.h"
+#include "support/test_gateway_fixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,12 +17,10 @@ using nlohmann::json;
 using tavik::AccountCredential;
 using tavik::AccountPost;
 using tavik::Error;
-using tavik::GatewayLimits;
 using tavik::Preferences;
 using tavik::test::Reply;
 using tavik::test::SilentListener;
 using tavik::test::TempHome;
-using tavik::test::TestGateway;
 
 namespace {
 
@@ -32,73 +28,62 @@ tavik::test::Failure failureOf(const std::string& path, const json& body) {
     return tavik::test::failureOf([&] { AccountPost::post(path, body); });
 }
 
-class AccountPostTest : public ::testing::Test {
+class AccountPostTest : public tavik::test::GatewayTest {
 protected:
     void SetUp() override {
-        GatewayLimits limits;
-        limits.account = 5s;
-        GatewayLimits::set(limits);
-        Preferences::standard().set("tavik.gateway.url", gw.baseUrl());
+        GatewayTest::SetUp();
         // A signed-in account must not leak into sign-in posts.
         AccountCredential c;
         c.token = "secret-token";
-        AccountCredential::installSource([c] { return std::optional(c); });
+        signIn(c);
     }
-    void TearDown() override {
-        AccountCredential::installSource(nullptr);
-        GatewayLimits::set(GatewayLimits{});
-    }
-    TempHome home;
-    TestGateway gw;
 };
 
 }  // namespace
 
 TEST_F(AccountPostTest, SendsTheCallersBodyAloneAndReturnsTheAnswer) {
-    gw.on("/auth/start", Reply::json({{"sent", true}}));
+    gw().on("/auth/start", Reply::json({{"sent", true}}));
     EXPECT_EQ(AccountPost::post("/auth/start", {{"email", "a@b.c"}}), json({{"sent", true}}));
-    auto sent = gw.requests("/auth/start").at(0);
+    auto sent = gw().requests("/auth/start").at(0);
     EXPECT_EQ(sent.json, json({{"email", "a@b.c"}}));
     EXPECT_EQ(sent.header("Content-Type").value_or(""), "application/json");
     EXPECT_FALSE(sent.header("Authorization"));
 
     for (auto reply : {Reply::text(""), Reply::text("ok"), Reply::json(json::array())}) {
-        gw.on("/auth/verify", reply);
+        gw().on("/auth/verify", reply);
         EXPECT_EQ(AccountPost::post("/auth/verify", json::object()), json::object());
     }
 }
 
 TEST_F(AccountPostTest, RefusalsCarryTheGatewaysTextOrTheStatus) {
-    gw.on("/auth/verify", Reply::json({{"error", "That code has expired."}}, 401));
+    gw().on("/auth/verify", Reply::json({{"error", "That code has expired."}}, 401));
     auto f = failureOf("/auth/verify", {{"code", "123456"}});
     EXPECT_EQ(f.domain, "tavik.account");
     EXPECT_EQ(f.code, 401);
     EXPECT_EQ(f.message, "That code has expired.");
 
-    gw.on("/auth/verify", Reply::text("<html>", 500, "text/html"));
+    gw().on("/auth/verify", Reply::text("<html>", 500, "text/html"));
     f = failureOf("/auth/verify", json::object());
     EXPECT_EQ(f.code, 500);
     EXPECT_EQ(f.message, "http 500");
 
-    gw.on("/auth/verify", Reply::json({{"ok", true}}, 202));
+    gw().on("/auth/verify", Reply::json({{"ok", true}}, 202));
     EXPECT_EQ(failureOf("/auth/verify", json::object()).message, "http 202");
 }
 
 TEST_F(AccountPostTest, NothingLeavesWithoutAUsableAddress) {
     for (std::string base : {"bad base", "http://gateway.example.com"}) {
-        Preferences::standard().set("tavik.gateway.url", base);
+        pointAt(base);
         auto f = failureOf("/auth/start", {{"email", "a@b.c"}});
         EXPECT_EQ(f.domain, "tavik.account");
         EXPECT_EQ(f.code, 1);
         EXPECT_EQ(f.message, "gateway not configured");
     }
-    EXPECT_EQ(gw.requestCount(), 0u);
+    EXPECT_EQ(gw().requestCount(), 0u);
 
     SilentListener silent;
-    Preferences::standard().set("tavik.gateway.url", silent.baseUrl());
-    GatewayLimits limits;
-    limits.account = 600ms;
-    GatewayLimits::set(limits);
+    pointAt(silent.baseUrl());
+    waitAtMost(600ms);
     auto start = std::chrono::steady_clock::now();
     auto f = failureOf("/auth/start", json::object());
     EXPECT_EQ(f.domain, "tavik.url");

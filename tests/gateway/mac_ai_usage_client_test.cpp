@@ -3,7 +3,7 @@
 #include "core/net/url_error.h"
 #include "core/store/workspace_access.h"
 #include "core/util/main_thread.h"
-#include "gateway_fixture.h"
+#include "support/test_gateway_fixture.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,12 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include <future>
-#include <map>
+#include <memory>
 
 using namespace std::chrono_literals;
 using nlohmann::json;
 using tavik::Mind;
 using tavik::UsageCounters;
+using tavik::test::CounterDelta;
 using tavik::test::GatewayTest;
 using tavik::test::Reply;
 using tavik::test::StreamEnd;
@@ -60,22 +61,25 @@ std::string textOf(const Mind::StreamResult& r) {
     return s ? *s : "<error: " + std::get<Mind::MindError>(r).description() + ">";
 }
 
-class CounterDelta {
-public:
-    CounterDelta() : before_(UsageCounters::shared().counts()) {}
-    std::int64_t operator[](const std::string& name) const {
-        auto it = before_.find(name);
-        return UsageCounters::shared().count(name) - (it == before_.end() ? 0 : it->second);
-    }
-    bool none() const { return UsageCounters::shared().counts() == before_; }
-
-private:
-    std::map<std::string, std::int64_t> before_;
-};
-
 }  // namespace
 
-class MindStreamTest : public GatewayTest {};
+class MindStreamTest : public GatewayTest {
+protected:
+    void SetUp() override {
+        GatewayTest::SetUp();
+        counters = std::make_unique<UsageCounters>(home().path() / "usage.json");
+        mind = std::make_unique<Mind>(Mind::Options{counters.get(), nullptr});
+    }
+    void TearDown() override {
+        mind.reset();
+        counters.reset();
+        GatewayTest::TearDown();
+    }
+    CounterDelta delta() const { return CounterDelta(*counters); }
+
+    std::unique_ptr<UsageCounters> counters;
+    std::unique_ptr<Mind> mind;
+};
 
 TEST_F(MindStreamTest, DeltasArriveAsTheyAreWrittenAndTheAnswerIsTheirSum) {
     // %5B%22doc%3A1%22%5D is ["doc:1"] percent-encoded.
@@ -94,8 +98,8 @@ TEST_F(MindStreamTest, DeltasArriveAsTheyAreWrittenAndTheAnswerIsTheirSum) {
                         .header("X-Tavik-Cites", "%5B%22doc%3A1%22%5D")
                         .header("X-Tavik-Tier", "deep"));
     Recorder rec;
-    CounterDelta counters;
-    auto result = Mind::stream(chat(), rec.handlers());
+    auto counters = delta();
+    auto result = mind->askStream(chat(), rec.handlers());
     auto ended = std::chrono::steady_clock::now();
 
     EXPECT_EQ(textOf(result), "Hello, world \n");
@@ -103,8 +107,8 @@ TEST_F(MindStreamTest, DeltasArriveAsTheyAreWrittenAndTheAnswerIsTheirSum) {
                                                     "delta:lo, world", "status:late", "delta: \n"}));
     ASSERT_FALSE(rec.deltaTimes.empty());
     EXPECT_GE(ended - rec.deltaTimes.front(), 250ms);
-    EXPECT_EQ(Mind::lastServed(), Mind::Served::gateway);
-    EXPECT_EQ(Mind::lastGatewayNote(), "streaming deep");
+    EXPECT_EQ(mind->served(), Mind::Served::gateway);
+    EXPECT_EQ(mind->note(), "streaming deep");
     EXPECT_EQ(counters["gateway.served"], 1);
     EXPECT_EQ(counters["job.brain.chat"], 1);
     EXPECT_EQ(counters["job.brain.chat.truncated"], 1);
@@ -125,9 +129,10 @@ TEST_F(MindStreamTest, DeltasArriveAsTheyAreWrittenAndTheAnswerIsTheirSum) {
 TEST_F(MindStreamTest, AnAssembledBodyIsMergedAndReplacesTheJob) {
     gw().on("/run", Reply::stream({{0ms, textChunk("ok")}}));
     auto request = chat();
-    request.inputs = json{{"ignored", true}};
-    request.assemble = json{{"job", "board.assemble"}, {"messages", json::array({"hi"})}, {"token", "forged"}};
-    EXPECT_EQ(textOf(Mind::stream(request, {})), "ok");
+    request.inputs = std::make_shared<json>(json{{"ignored", true}});
+    request.assemble =
+        std::make_shared<json>(json{{"job", "board.assemble"}, {"messages", json::array({"hi"})}, {"token", "forged"}});
+    EXPECT_EQ(textOf(mind->askStream(request, {})), "ok");
     auto sent = gw().requests("/run").at(0).json;
     EXPECT_EQ(sent["job"], "board.assemble");
     EXPECT_EQ(sent["messages"], json::array({"hi"}));
@@ -164,14 +169,14 @@ TEST_F(MindStreamTest, FailedAnswersMapToTheirErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gw().on("/run", c.reply);
-        CounterDelta counters;
-        auto result = Mind::stream(chat(), {});
+        auto counters = delta();
+        auto result = mind->askStream(chat(), {});
         auto* error = std::get_if<Mind::MindError>(&result);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind, c.kind);
         EXPECT_EQ(error->description(), c.text);
-        EXPECT_EQ(Mind::lastGatewayNote(), c.note);
-        EXPECT_EQ(Mind::lastServed(), Mind::Served::none);
+        EXPECT_EQ(mind->note(), c.note);
+        EXPECT_EQ(mind->served(), Mind::Served::none);
         EXPECT_EQ(counters[c.counter], 1);
         EXPECT_EQ(counters["job.brain.chat.failed"], 1);
     }
@@ -180,16 +185,16 @@ TEST_F(MindStreamTest, FailedAnswersMapToTheirErrors) {
 TEST_F(MindStreamTest, CitesArriveEvenOnAFailedAnswer) {
     gw().on("/run", Reply::json({{"error", "exploded"}}, 500).header("X-Tavik-Cites", "%5B%22a%22%2C%22b%22%5D"));
     Recorder rec;
-    auto result = Mind::stream(chat(), rec.handlers());
+    auto result = mind->askStream(chat(), rec.handlers());
     EXPECT_TRUE(std::holds_alternative<Mind::MindError>(result));
     EXPECT_EQ(rec.events, std::vector<std::string>{"cites:[\"a\",\"b\"]"});
-    EXPECT_EQ(Mind::lastGatewayNote(), "500 exploded");
+    EXPECT_EQ(mind->note(), "500 exploded");
 
     // Cites that are not an array of strings, or an empty one, are not passed on.
     for (std::string bad : {"%5B1%5D", "%5B%5D", "%ZZ", "not json"}) {
         gw().on("/run", Reply::stream({{0ms, textChunk("x")}}).header("X-Tavik-Cites", bad));
         Recorder quiet;
-        Mind::stream(chat(), quiet.handlers());
+        mind->askStream(chat(), quiet.handlers());
         EXPECT_EQ(quiet.events, std::vector<std::string>{"delta:x"}) << bad;
     }
 }
@@ -200,7 +205,7 @@ TEST_F(MindStreamTest, CancellingMidStreamReturnsAtOnceAndCountsNothing) {
     gw().on("/run", Reply::stream(pieces));
     std::stop_source stop;
     std::promise<void> firstDelta;
-    CounterDelta counters;
+    auto counters = delta();
     std::vector<std::string> deltas;
     auto running = std::async(std::launch::async, [&] {
         Mind::StreamHandlers h;
@@ -208,7 +213,7 @@ TEST_F(MindStreamTest, CancellingMidStreamReturnsAtOnceAndCountsNothing) {
             if (deltas.empty()) firstDelta.set_value();
             deltas.push_back(d);
         };
-        return Mind::stream(chat(), h, stop.get_token());
+        return mind->askStream(chat(), h, stop.get_token());
     });
     firstDelta.get_future().wait();
     auto asked = std::chrono::steady_clock::now();
@@ -219,8 +224,8 @@ TEST_F(MindStreamTest, CancellingMidStreamReturnsAtOnceAndCountsNothing) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, Mind::MindError::Kind::cancelled);
     EXPECT_EQ(error->description(), "Stopped.");
-    EXPECT_EQ(Mind::lastGatewayNote(), "cancelled");
-    EXPECT_EQ(Mind::lastServed(), Mind::Served::none);
+    EXPECT_EQ(mind->note(), "cancelled");
+    EXPECT_EQ(mind->served(), Mind::Served::none);
     EXPECT_TRUE(counters.none());
     EXPECT_LT(deltas.size(), 50u);
     EXPECT_TRUE(gw().waitForStreamLeftByClient(2s));
@@ -230,29 +235,29 @@ TEST_F(MindStreamTest, AStallOrACutIsUnreachableAndNothingIsSentWithoutAnAccount
     waitAtMost(600ms);
     for (auto end : {StreamEnd::hold, StreamEnd::drop}) {
         gw().on("/run", Reply::stream({{0ms, textChunk("part")}}, end));
-        CounterDelta counters;
+        auto counters = delta();
         auto start = std::chrono::steady_clock::now();
-        auto result = Mind::stream(chat(), {});
+        auto result = mind->askStream(chat(), {});
         EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
         auto* error = std::get_if<Mind::MindError>(&result);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->description(), "Tavik's brain is unreachable right now.");
-        EXPECT_EQ(Mind::lastGatewayNote(), "unreachable");
+        EXPECT_EQ(mind->note(), "unreachable");
         EXPECT_EQ(counters["gateway.unreachable"], 1);
         EXPECT_EQ(counters["job.brain.chat.failed"], 1);
     }
     gw().clearLog();
 
     signOut();
-    auto result = Mind::stream(chat(), {});
+    auto result = mind->askStream(chat(), {});
     EXPECT_EQ(std::get<Mind::MindError>(result).kind, Mind::MindError::Kind::unavailable);
     EXPECT_NE(std::get<Mind::MindError>(result).text.find("signed in"), std::string::npos);
-    EXPECT_EQ(Mind::lastGatewayNote(), "no account token");
+    EXPECT_EQ(mind->note(), "no account token");
 
     pointAt("http://gateway.example.com");
-    EXPECT_EQ(std::get<Mind::MindError>(Mind::stream(chat(), {})).text,
+    EXPECT_EQ(std::get<Mind::MindError>(mind->askStream(chat(), {})).text,
               "Tavik's brain isn't reachable from this machine yet.");
-    EXPECT_EQ(Mind::lastGatewayNote(), "not configured");
+    EXPECT_EQ(mind->note(), "not configured");
 
     pointAt(gw().baseUrl());
     signIn([] {
@@ -262,7 +267,31 @@ TEST_F(MindStreamTest, AStallOrACutIsUnreachableAndNothingIsSentWithoutAnAccount
     }());
     auto request = chat();
     request.prompt = std::string("\xff");
-    EXPECT_TRUE(std::holds_alternative<Mind::MindError>(Mind::stream(request, {})));
-    EXPECT_EQ(Mind::lastGatewayNote(), "bad request body");
+    EXPECT_TRUE(std::holds_alternative<Mind::MindError>(mind->askStream(request, {})));
+    EXPECT_EQ(mind->note(), "bad request body");
     EXPECT_EQ(gw().requestCount(), 0u);
+}
+
+TEST_F(MindStreamTest, AnAnswerPastTheCapIsTooLargeNotUnreachable) {
+    // The fixture caps answers at 1 MiB.
+    const std::vector<StreamPiece> wholeLines(20, StreamPiece{0ms, textChunk(std::string(60 * 1024, 'x'))});
+    const std::vector<std::pair<const char*, Reply>> cases{
+        {"whole lines past the cap", Reply::stream(wholeLines)},
+        {"one line without an end past the cap", Reply::stream({{0ms, "data: " + std::string(2 << 20, 'y')}})},
+    };
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        gw().on("/run", reply);
+        auto counters = delta();
+        auto result = mind->askStream(chat(), {});
+        auto* error = std::get_if<Mind::MindError>(&result);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind, Mind::MindError::Kind::unavailable);
+        EXPECT_EQ(error->description(), "The server's answer is larger than allowed.");
+        EXPECT_EQ(mind->note(), "too large");
+        EXPECT_EQ(mind->served(), Mind::Served::none);
+        EXPECT_EQ(counters["gateway.unreachable"], 0);
+        EXPECT_EQ(counters["gateway.failed"], 1);
+        EXPECT_EQ(counters["job.brain.chat.failed"], 1);
+    }
 }

@@ -6,35 +6,37 @@
 
 #include <nlohmann/json.hpp>
 
-#include <map>
+#include <memory>
 
 using namespace std::chrono_literals;
 using nlohmann::json;
 using tavik::AccountCredential;
 using tavik::Mind;
 using tavik::UsageCounters;
+using tavik::test::CounterDelta;
 using tavik::test::GatewayRequest;
 using tavik::test::GatewayTest;
 using tavik::test::Reply;
 
-namespace {
-
-// Counter movements during one test.
-class CounterDelta {
-public:
-    CounterDelta() : before_(UsageCounters::shared().counts()) {}
-    std::int64_t operator[](const std::string& name) const {
-        auto it = before_.find(name);
-        return UsageCounters::shared().count(name) - (it == before_.end() ? 0 : it->second);
+// A Mind of the test's own, with its own counters and clock.
+class MindTest : public GatewayTest {
+protected:
+    void SetUp() override {
+        GatewayTest::SetUp();
+        counters = std::make_unique<UsageCounters>(home().path() / "usage.json");
+        mind = std::make_unique<Mind>(Mind::Options{counters.get(), &clock});
     }
+    void TearDown() override {
+        mind.reset();
+        counters.reset();
+        GatewayTest::TearDown();
+    }
+    CounterDelta delta() const { return CounterDelta(*counters); }
 
-private:
-    std::map<std::string, std::int64_t> before_;
+    tavik::ManualClock clock;
+    std::unique_ptr<UsageCounters> counters;
+    std::unique_ptr<Mind> mind;
 };
-
-}  // namespace
-
-class MindTest : public GatewayTest {};
 
 TEST(MindJobs, NamesShapesAndOrder) {
     ASSERT_EQ(Mind::allJobs().size(), 48u);
@@ -56,12 +58,12 @@ TEST(MindJobs, NamesShapesAndOrder) {
 
 TEST_F(MindTest, TextWithInputsSendsTheJobAndReturnsTheTextAsReceived) {
     gw().on("/run", Reply::json({{"text", "  tagged\n"}, {"tier", "pro"}, {"grade", "A"}, {"model", "m1"}}));
-    CounterDelta counters;
-    auto text = Mind::text(Mind::Job::osTag, json{{"thread", "t1"}}, 300);
+    auto counters = delta();
+    auto text = mind->askText(Mind::Job::osTag, json{{"thread", "t1"}}, 300);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, "  tagged\n");
-    EXPECT_EQ(Mind::lastGatewayNote(), "ok pro grade=A model=m1");
-    EXPECT_EQ(Mind::lastServed(), Mind::Served::gateway);
+    EXPECT_EQ(mind->note(), "ok pro grade=A model=m1");
+    EXPECT_EQ(mind->served(), Mind::Served::gateway);
     EXPECT_EQ(counters["gateway.served"], 1);
     EXPECT_EQ(counters["job.os.tag"], 1);
     EXPECT_EQ(counters["job.os.tag.failed"], 0);
@@ -78,8 +80,8 @@ TEST_F(MindTest, TextWithInputsSendsTheJobAndReturnsTheTextAsReceived) {
 
 TEST_F(MindTest, TextWithSystemAndPromptAndANoteWithoutTierGradeOrModel) {
     gw().on("/run", Reply::json({{"text", "read it"}}));
-    EXPECT_EQ(Mind::text(Mind::Job::resourceRead, "", "the document", 3000).value_or(""), "read it");
-    EXPECT_EQ(Mind::lastGatewayNote(), "ok  grade=? model=?");
+    EXPECT_EQ(mind->askText(Mind::Job::resourceRead, "", "the document", 3000).value_or(""), "read it");
+    EXPECT_EQ(mind->note(), "ok  grade=? model=?");
     auto sent = gw().requests("/run").at(0).json;
     EXPECT_EQ(sent["system"], "");
     EXPECT_EQ(sent["prompt"], "the document");
@@ -107,10 +109,10 @@ TEST_F(MindTest, FailedAnswersLeaveANoteAndCountButNeverThrow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gw().on("/run", c.reply);
-        CounterDelta counters;
-        EXPECT_FALSE(Mind::text(Mind::Job::chatTitle, "s", "p", 50));
-        EXPECT_EQ(Mind::lastGatewayNote(), c.note);
-        EXPECT_EQ(Mind::lastServed(), Mind::Served::none);
+        auto counters = delta();
+        EXPECT_FALSE(mind->askText(Mind::Job::chatTitle, "s", "p", 50));
+        EXPECT_EQ(mind->note(), c.note);
+        EXPECT_EQ(mind->served(), Mind::Served::none);
         for (const auto& name : c.counted) EXPECT_EQ(counters[name], 1) << name;
         EXPECT_EQ(counters["job.chat.title"], 1);
         EXPECT_EQ(counters["job.chat.title.failed"], 1);
@@ -120,11 +122,11 @@ TEST_F(MindTest, FailedAnswersLeaveANoteAndCountButNeverThrow) {
 
 TEST_F(MindTest, CallsThatCannotBeMadeSendNothing) {
     gw().on("/run", Reply::json({{"text", "x"}}));
-    CounterDelta counters;
+    auto counters = delta();
 
     signOut();
-    EXPECT_FALSE(Mind::text(Mind::Job::osSummary, "s", "p", 10));
-    EXPECT_EQ(Mind::lastGatewayNote(), "no account token");
+    EXPECT_FALSE(mind->askText(Mind::Job::osSummary, "s", "p", 10));
+    EXPECT_EQ(mind->note(), "no account token");
     signIn([] {
         AccountCredential c;
         c.token = "tok";
@@ -134,13 +136,13 @@ TEST_F(MindTest, CallsThatCannotBeMadeSendNothing) {
     // Not a URL, or a plain-http gateway elsewhere that would see the token.
     for (std::string base : {"nonsense", "http://gateway.example.com"}) {
         pointAt(base);
-        EXPECT_FALSE(Mind::text(Mind::Job::osSummary, "s", "p", 10));
-        EXPECT_EQ(Mind::lastGatewayNote(), "bad gateway url");
+        EXPECT_FALSE(mind->askText(Mind::Job::osSummary, "s", "p", 10));
+        EXPECT_EQ(mind->note(), "bad gateway url");
     }
     pointAt(gw().baseUrl());
     // Text that is not UTF-8 cannot be written as JSON: the call fails.
-    EXPECT_FALSE(Mind::text(Mind::Job::osSummary, "s", std::string("\xc3\x28"), 10));
-    EXPECT_EQ(Mind::lastGatewayNote(), "bad request body");
+    EXPECT_FALSE(mind->askText(Mind::Job::osSummary, "s", std::string("\xc3\x28"), 10));
+    EXPECT_EQ(mind->note(), "bad request body");
 
     EXPECT_EQ(gw().requestCount(), 0u);
     EXPECT_EQ(counters["job.os.summary"], 4);
@@ -148,21 +150,18 @@ TEST_F(MindTest, CallsThatCannotBeMadeSendNothing) {
 
     // Nobody there: unreachable.
     pointAt("http://127.0.0.1:1");
-    EXPECT_FALSE(Mind::text(Mind::Job::osSummary, "s", "p", 10));
-    EXPECT_EQ(Mind::lastGatewayNote(), "unreachable");
+    EXPECT_FALSE(mind->askText(Mind::Job::osSummary, "s", "p", 10));
+    EXPECT_EQ(mind->note(), "unreachable");
     EXPECT_EQ(counters["gateway.unreachable"], 1);
 }
 
 TEST_F(MindTest, ASlowCallCountsSlowNotFailed) {
-    tavik::ManualClock clock;
-    Mind::useClock(&clock);
     gw().on("/run", [&](const GatewayRequest&) {
         clock.advance(31);
         return Reply::json({{"text", "done"}});
     });
-    CounterDelta counters;
-    EXPECT_TRUE(Mind::text(Mind::Job::callTranscript, "", "audio", 10));
-    Mind::useClock(nullptr);
+    auto counters = delta();
+    EXPECT_TRUE(mind->askText(Mind::Job::callTranscript, "", "audio", 10));
     EXPECT_EQ(counters["job.call.transcript"], 1);
     EXPECT_EQ(counters["job.call.transcript.slow"], 1);
     EXPECT_EQ(counters["job.call.transcript.failed"], 0);
@@ -171,9 +170,9 @@ TEST_F(MindTest, ASlowCallCountsSlowNotFailed) {
 TEST_F(MindTest, WatchSendsThePartsAndNotesTheDetailOfAFailure) {
     json parts = json::array({{{"inlineData", {{"mimeType", "image/png"}, {"data", "iVBOR"}}}}});
     gw().on("/run", Reply::json({{"text", "a keyword automation"}, {"tier", "vision"}}));
-    EXPECT_EQ(Mind::watch(Mind::Job::mediaWatch, "", parts, "automation", 6000).value_or(""),
+    EXPECT_EQ(mind->askWatch(Mind::Job::mediaWatch, "", parts, "automation", 6000).value_or(""),
               "a keyword automation");
-    EXPECT_EQ(Mind::lastGatewayNote(), "ok vision");
+    EXPECT_EQ(mind->note(), "ok vision");
     EXPECT_EQ(gw().requests("/run").at(0).json,
               json({{"job", "media.watch"},
                     {"system", ""},
@@ -184,17 +183,14 @@ TEST_F(MindTest, WatchSendsThePartsAndNotesTheDetailOfAFailure) {
                     {"machineId", AccountCredential::deviceId()}}));
 
     gw().on("/run", Reply::json({{"error", "unreadable"}, {"detail", std::string(300, 'd')}}, 422));
-    EXPECT_FALSE(Mind::watch(Mind::Job::mediaWatch, "", parts, "automation", 6000));
-    EXPECT_EQ(Mind::lastGatewayNote(), "422 unreadable " + std::string(200, 'd'));
+    EXPECT_FALSE(mind->askWatch(Mind::Job::mediaWatch, "", parts, "automation", 6000));
+    EXPECT_EQ(mind->note(), "422 unreadable " + std::string(200, 'd'));
     // The image call leaves "served" as the last success set it.
-    EXPECT_EQ(Mind::lastServed(), Mind::Served::gateway);
+    EXPECT_EQ(mind->served(), Mind::Served::gateway);
 
-    tavik::ManualClock clock;
-    Mind::useClock(&clock);
     signOut();
-    CounterDelta counters;
-    EXPECT_FALSE(Mind::watch(Mind::Job::mediaWatch, "", parts, "automation", 6000));
-    Mind::useClock(nullptr);
+    auto counters = delta();
+    EXPECT_FALSE(mind->askWatch(Mind::Job::mediaWatch, "", parts, "automation", 6000));
     EXPECT_EQ(counters["job.media.watch.failed"], 1);
     EXPECT_EQ(counters["job.media.watch.slow"], 0);
 }

@@ -1,8 +1,7 @@
 #include "core/gateway/tavik_sync.h"
 
 #include "core/net/url_error.h"
-#include "core/gateway/mind.h"
-#include "gateway_fixture.h"
+#include "support/test_gateway_fixture.h"
 #include "support/error_capture.h"
 
 #include <nlohmann/json.hpp>
@@ -13,7 +12,7 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using tavik::AccountCredential;
 using tavik::Error;
-using tavik::Mind;
+using tavik::GatewayAddress;
 using tavik::TavikSync;
 using tavik::UrlError;
 using tavik::UrlErrorCode;
@@ -22,10 +21,6 @@ using tavik::test::GatewayTest;
 using tavik::test::Reply;
 using tavik::test::SilentListener;
 using tavik::test::TestGateway;
-
-namespace {
-
-}  // namespace
 
 class TavikSyncTest : public GatewayTest {};
 
@@ -114,8 +109,8 @@ TEST_F(TavikSyncTest, BaseAddressRules) {
 
     // An empty preference means the built-in address.
     pointAt("");
-    EXPECT_EQ(Mind::gateway(), Mind::builtInGateway());
-    EXPECT_EQ(Mind::builtInGateway().rfind("https://", 0), 0u);
+    EXPECT_EQ(GatewayAddress::base(), GatewayAddress::builtIn());
+    EXPECT_EQ(GatewayAddress::builtIn().rfind("https://", 0), 0u);
 
     // Not a URL, or plain http to another machine: not configured, nothing sent.
     for (std::string base : {"not a url", "http://gateway.example.com", "ftp://127.0.0.1"}) {

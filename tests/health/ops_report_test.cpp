@@ -1,5 +1,4 @@
 #include "core/gateway/account_credential.h"
-#include "core/platform/preferences.h"
 #include "core/health/health_log.h"
 #include "core/health/test_mode.h"
 #include "core/store/usage_counters.h"
@@ -23,7 +22,6 @@ protected:
         HealthLog::shared().resetForTesting();
         MainThread::drain();
         gateway.on("/vitals", Reply::json(json::object()));
-        Preferences::standard().set(OpsReport::kUrlKey, gateway.baseUrl() + "/vitals");
         signIn("tok-1");
         TestMode::shared().setOn(false);
         TestMode::shared().setMute(false);
@@ -44,7 +42,9 @@ protected:
     test::TempHome home;
     test::TestGateway gateway;
     UsageCounters counters{home.path() / "usage.json"};
-    OpsReport vitals{OpsReport::Options{&counters}};
+    OpsReport::Options options() { return {&counters, 8s, 1h, address()}; }
+    std::string address() const { return gateway.baseUrl() + "/vitals"; }
+    OpsReport vitals{options()};
 };
 
 TEST_F(VitalsTest, ReportCarriesTheSnapshotAndOnlyCodesOfTheNotes) {
@@ -113,7 +113,7 @@ TEST_F(VitalsTest, FirstReportAfterTheDelayThenEveryInterval) {
     gateway.on("/vitals", Reply::text("not json", 500));  // the answer changes nothing
     auto began = std::chrono::steady_clock::now();
     {
-        OpsReport timed(OpsReport::Options{&counters, 100ms, 50ms});
+        OpsReport timed(OpsReport::Options{&counters, 100ms, 50ms, address()});
         timed.start();
         timed.start();
         ASSERT_TRUE(gateway.waitForRequests(3, 10s));
@@ -131,6 +131,16 @@ TEST(VitalsCodeTest, FirstFourWordsInLowerCase) {
     EXPECT_EQ(OpsReport::code(""), "");
     EXPECT_EQ(OpsReport::code("  two  words "), "two-words");
     EXPECT_EQ(OpsReport::code("Échec d’écriture"), "échec-d-écriture");
+    // Combining marks belong to their word: "Café" with a combining acute, a
+    // Devanagari word with vowel signs and a virama.
+    EXPECT_EQ(OpsReport::code("Cafe\u0301 closed"), "cafe\u0301-closed");
+    EXPECT_EQ(OpsReport::code("नमस्ते दुनिया ok"), "नमस्ते-दुनिया-ok");
+}
+
+TEST_F(VitalsTest, APlainHttpAddressOnAnotherMachineNeverSeesTheToken) {
+    OpsReport elsewhere(OpsReport::Options{&counters, 8s, 1h, "http://vitals.example.com/vitals"});
+    elsewhere.report();
+    EXPECT_TRUE(counters.counts().empty());
 }
 
 }  // namespace tavik

@@ -28,8 +28,6 @@ class TelemetryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MainThread::drain();
-        Preferences::standard().set(ProductTelemetry::kUsHostKey, ingest.baseUrl());
-        Preferences::standard().set(ProductTelemetry::kEuHostKey, "https://eu.i.posthog.com");
         TestMode::shared().setOn(false);
         gateway.on("/analytics/product-config", Reply::json(answer));
         ingest.on("/batch/", Reply::json({{"status", 1}}));
@@ -63,7 +61,7 @@ protected:
     json answer = {{"enabled", true},     {"projectToken", "phc_abc"}, {"host", "HOST"},
                    {"distinctId", kDistinct}, {"workspaceId", kWorkspace}, {"role", "owner"},
                    {"groupsEnabled", true}, {"extra", 1}};
-    ProductTelemetry telemetry{clock};
+    ProductTelemetry telemetry{clock, {{ingest.baseUrl(), ProductTelemetry::kEuHost}}};
 
 public:
     TelemetryTest() { answer["host"] = ingest.baseUrl(); }

@@ -1,6 +1,5 @@
 #include "core/gateway/account_credential.h"
 #include "core/net/url_error.h"
-#include "core/platform/preferences.h"
 #include "core/health/support.h"
 #include "support/temp_home.h"
 #include "support/test_gateway.h"
@@ -35,7 +34,6 @@ json ticket() {
 class SupportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Preferences::standard().set(Support::kUrlKey, gateway.baseUrl() + "/support/pull");
         AccountCredential::installSource([]() -> std::optional<AccountCredential> {
             AccountCredential c;
             c.token = "tok-9";
@@ -45,11 +43,12 @@ protected:
     void TearDown() override { AccountCredential::installSource(nullptr); }
     test::TempHome home;
     test::TestGateway gateway;
+    Support support{Support::Options{gateway.baseUrl() + "/support/pull"}};
 };
 
 TEST_F(SupportTest, TicketsDecodeWithTheirOptionalFieldsAndExtraKeys) {
     gateway.on("/support/pull", Reply::json({{"tickets", {ticket()}}, {"next", nullptr}}));
-    auto tickets = Support::mine();
+    auto tickets = support.tickets();
     ASSERT_EQ(tickets.size(), 1u);
     EXPECT_EQ(tickets[0].subject, "Billing");
     EXPECT_EQ(tickets[0].draft, std::nullopt);
@@ -72,7 +71,7 @@ TEST_F(SupportTest, TicketsDecodeWithTheirOptionalFieldsAndExtraKeys) {
 
 TEST_F(SupportTest, AnEmptyHistoryIsNotAFailure) {
     gateway.on("/support/pull", Reply::json({{"tickets", json::array()}}));
-    EXPECT_TRUE(Support::mine().empty());
+    EXPECT_TRUE(support.tickets().empty());
 }
 
 TEST_F(SupportTest, FailuresReachTheCaller) {
@@ -98,7 +97,7 @@ TEST_F(SupportTest, FailuresReachTheCaller) {
         SCOPED_TRACE(c.name);
         gateway.on("/support/pull", c.reply);
         try {
-            Support::mine();
+            support.tickets();
             ADD_FAILURE() << "a failure looked like a history";
         } catch (const Error& e) {
             EXPECT_EQ(e.domain(), Support::kErrorDomain);
@@ -109,7 +108,7 @@ TEST_F(SupportTest, FailuresReachTheCaller) {
 
 TEST_F(SupportTest, SignedOutMakesNoRequestAndAnUnreachableServiceThrows) {
     AccountCredential::installSource(nullptr);
-    EXPECT_TRUE(Support::mine().empty());
+    EXPECT_TRUE(support.tickets().empty());
     EXPECT_EQ(gateway.requestCount(), 0u);
 
     AccountCredential::installSource([]() -> std::optional<AccountCredential> {
@@ -117,10 +116,16 @@ TEST_F(SupportTest, SignedOutMakesNoRequestAndAnUnreachableServiceThrows) {
         c.token = "tok";
         return c;
     });
-    Preferences::standard().set(Support::kUrlKey, "http://127.0.0.1:1/support/pull");
-    EXPECT_THROW(Support::mine(), UrlError);
-    Preferences::standard().set(Support::kUrlKey, "http://support.example.com/support/pull");
-    EXPECT_THROW(Support::mine(), Error) << "the token never travels over plain HTTP to another machine";
+    EXPECT_THROW(Support(Support::Options{"http://127.0.0.1:1/support/pull"}).tickets(), UrlError);
+    try {
+        Support(Support::Options{"http://support.example.com/support/pull"}).tickets();
+        ADD_FAILURE() << "the token travelled over plain HTTP to another machine";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.domain(), Support::kErrorDomain);
+        EXPECT_EQ(e.code(), 1);
+        EXPECT_EQ(e.message(), "Support requests can only be loaded over a secure connection.");
+    }
+    EXPECT_EQ(gateway.requestCount(), 0u);
 }
 
 }  // namespace tavik

@@ -1,5 +1,5 @@
 #include "core/net/http_client.h"
-#include "support/test_gateway.h"
+#include "support/test_gateway_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +55,18 @@ std::chrono::milliseconds timed(F&& f) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
+class HttpClientTest : public tavik::test::LoopbackGatewayTest {};
+
+class HttpClientTlsTest : public tavik::test::LoopbackGatewayTest {
+protected:
+    TestGateway::Mode mode() const override { return TestGateway::Mode::tls; }
+};
+
 }  // namespace
 
-TEST(HttpClient, PostsHeadersAndBodyAndReturnsAnyStatusAsAnAnswer) {
-    TestGateway gw;
-    gw.on("/echo", Reply::json({{"ok", true}}, 201).header("X-Tavik-Tier", "pro"));
-    auto r = post(gw.baseUrl() + "/echo", R"({"a":1})");
+TEST_F(HttpClientTest, PostsHeadersAndBodyAndReturnsAnyStatusAsAnAnswer) {
+    gw().on("/echo", Reply::json({{"ok", true}}, 201).header("X-Tavik-Tier", "pro"));
+    auto r = post(gw().baseUrl() + "/echo", R"({"a":1})");
     r.headers.emplace_back("Authorization", "Bearer abc");
     auto answer = HttpClient::send(r);
     EXPECT_EQ(answer.status, 201);
@@ -68,7 +74,7 @@ TEST(HttpClient, PostsHeadersAndBodyAndReturnsAnyStatusAsAnAnswer) {
     EXPECT_EQ(answer.header("x-tavik-tier").value_or(""), "pro");
     EXPECT_EQ(answer.header("X-TAVIK-TIER").value_or(""), "pro");
 
-    auto seen = gw.requests("/echo");
+    auto seen = gw().requests("/echo");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].method, "POST");
     EXPECT_EQ(seen[0].json["a"], 1);
@@ -76,27 +82,25 @@ TEST(HttpClient, PostsHeadersAndBodyAndReturnsAnyStatusAsAnAnswer) {
     EXPECT_EQ(seen[0].header("content-type").value_or(""), "application/json");
 
     // Unscripted paths and an empty POST body still reach the server.
-    auto missing = HttpClient::send(post(gw.baseUrl() + "/nowhere", ""));
+    auto missing = HttpClient::send(post(gw().baseUrl() + "/nowhere", ""));
     EXPECT_EQ(missing.status, 404);
-    EXPECT_EQ(gw.requests("/nowhere").at(0).header("content-length").value_or(""), "0");
+    EXPECT_EQ(gw().requests("/nowhere").at(0).header("content-length").value_or(""), "0");
 }
 
-TEST(HttpClient, HeaderWithLineBreakIsRefusedBeforeSending) {
-    TestGateway gw;
-    auto r = post(gw.baseUrl() + "/x");
+TEST_F(HttpClientTest, HeaderWithLineBreakIsRefusedBeforeSending) {
+    auto r = post(gw().baseUrl() + "/x");
     r.headers.emplace_back("X-Note", "a\r\nX-Injected: 1");
     EXPECT_EQ(failureOf(r), UrlErrorCode::badURL);
-    EXPECT_EQ(gw.requestCount(), 0u);
+    EXPECT_EQ(gw().requestCount(), 0u);
 }
 
-TEST(HttpClient, StreamDeliversBytesAsTheyArrive) {
-    TestGateway gw;
-    gw.on("/stream", Reply::stream({{0ms, "first\n"}, {500ms, "second\n"}}).header("X-Tavik-Cites", "%5B%5D"));
+TEST_F(HttpClientTest, StreamDeliversBytesAsTheyArrive) {
+    gw().on("/stream", Reply::stream({{0ms, "first\n"}, {500ms, "second\n"}}).header("X-Tavik-Cites", "%5B%5D"));
     std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> pieces;
     long headStatus = 0;
     std::string cites;
     auto head = HttpClient::stream(
-        post(gw.baseUrl() + "/stream"),
+        post(gw().baseUrl() + "/stream"),
         [&](const tavik::HttpResponse& h) {
             headStatus = h.status;
             cites = h.header("x-tavik-cites").value_or("");
@@ -115,14 +119,13 @@ TEST(HttpClient, StreamDeliversBytesAsTheyArrive) {
     EXPECT_GE(end - pieces.front().second, 200ms);
 }
 
-TEST(HttpClient, StopTokenEndsAStreamAtOnceAndTheServerSeesItClose) {
-    TestGateway gw;
+TEST_F(HttpClientTest, StopTokenEndsAStreamAtOnceAndTheServerSeesItClose) {
     std::vector<StreamPiece> pieces{{0ms, "hello\n"}};
     for (int i = 0; i < 200; ++i) pieces.push_back({25ms, "tick\n"});
-    gw.on("/stream", Reply::stream(pieces));
+    gw().on("/stream", Reply::stream(pieces));
 
     std::stop_source stop;
-    auto r = post(gw.baseUrl() + "/stream");
+    auto r = post(gw().baseUrl() + "/stream");
     r.stop = stop.get_token();
     std::promise<void> firstBytes;
     std::atomic<bool> once{false};
@@ -143,7 +146,7 @@ TEST(HttpClient, StopTokenEndsAStreamAtOnceAndTheServerSeesItClose) {
         EXPECT_EQ(result.get(), UrlErrorCode::cancelled);
     });
     EXPECT_LT(took, 1s);
-    EXPECT_TRUE(gw.waitForStreamLeftByClient(2s));
+    EXPECT_TRUE(gw().waitForStreamLeftByClient(2s));
 }
 
 TEST(HttpClient, StopTokenEndsAWaitForAnAnswerThatNeverComes) {
@@ -164,23 +167,22 @@ TEST(HttpClient, StopTokenEndsAWaitForAnAnswerThatNeverComes) {
     EXPECT_EQ(failureOf(r), UrlErrorCode::cancelled);
 }
 
-TEST(HttpClient, BadServersGiveAClearErrorWithinTheirLimits) {
-    TestGateway gw;
-    gw.on("/truncated", [] {
+TEST_F(HttpClientTest, BadServersGiveAClearErrorWithinTheirLimits) {
+    gw().on("/truncated", [] {
         Reply r = Reply::text("only part of it");
         r.declaredLength = 1000;
         return r;
     }());
-    gw.on("/huge", [] {
+    gw().on("/huge", [] {
         Reply r = Reply::text("");
         r.fillerBytes = 100u * 1024u * 1024u;
         return r;
     }());
     std::vector<StreamPiece> endless;
     for (int i = 0; i < 64; ++i) endless.push_back({0ms, std::string(64 * 1024, 'y')});
-    gw.on("/endless", Reply::stream(endless));
-    gw.on("/cutstream", Reply::stream({{0ms, "data: x\n"}}, StreamEnd::drop));
-    gw.on("/stall", Reply::stream({{0ms, "data: x\n"}}, StreamEnd::hold));
+    gw().on("/endless", Reply::stream(endless));
+    gw().on("/cutstream", Reply::stream({{0ms, "data: x\n"}}, StreamEnd::drop));
+    gw().on("/stall", Reply::stream({{0ms, "data: x\n"}}, StreamEnd::hold));
     SilentListener silent;
     TestGateway wrongName(TestGateway::Mode::tlsWrongName);
     int closedPort = [] {
@@ -194,11 +196,11 @@ TEST(HttpClient, BadServersGiveAClearErrorWithinTheirLimits) {
         UrlErrorCode expected;
     };
     const std::vector<Case> cases{
-        {"truncated body", gw.baseUrl() + "/truncated", UrlErrorCode::networkConnectionLost},
-        {"100 MB body over the limit", gw.baseUrl() + "/huge", UrlErrorCode::dataLengthExceedsMaximum},
-        {"chunked body over the limit", gw.baseUrl() + "/endless", UrlErrorCode::dataLengthExceedsMaximum},
-        {"stream cut before its end", gw.baseUrl() + "/cutstream", UrlErrorCode::networkConnectionLost},
-        {"stream that stalls", gw.baseUrl() + "/stall", UrlErrorCode::timedOut},
+        {"truncated body", gw().baseUrl() + "/truncated", UrlErrorCode::networkConnectionLost},
+        {"100 MB body over the limit", gw().baseUrl() + "/huge", UrlErrorCode::dataLengthExceedsMaximum},
+        {"chunked body over the limit", gw().baseUrl() + "/endless", UrlErrorCode::dataLengthExceedsMaximum},
+        {"stream cut before its end", gw().baseUrl() + "/cutstream", UrlErrorCode::networkConnectionLost},
+        {"stream that stalls", gw().baseUrl() + "/stall", UrlErrorCode::timedOut},
         {"accepts and never answers", silent.baseUrl() + "/x", UrlErrorCode::timedOut},
         {"certificate for another name", wrongName.baseUrl() + "/x", UrlErrorCode::serverCertificateUntrusted},
         {"nobody listening", "http://127.0.0.1:" + std::to_string(closedPort) + "/x",
@@ -220,29 +222,27 @@ TEST(HttpClient, BadServersGiveAClearErrorWithinTheirLimits) {
     EXPECT_TRUE(wrongName.requests().empty());
 }
 
-TEST(HttpClient, TotalTimeoutLimitsASlowAnswer) {
-    TestGateway gw;
+TEST_F(HttpClientTest, TotalTimeoutLimitsASlowAnswer) {
     std::vector<StreamPiece> trickle;
     for (int i = 0; i < 100; ++i) trickle.push_back({50ms, "."});
-    gw.on("/trickle", Reply::stream(trickle));
-    auto r = post(gw.baseUrl() + "/trickle");
+    gw().on("/trickle", Reply::stream(trickle));
+    auto r = post(gw().baseUrl() + "/trickle");
     r.totalTimeout = 300ms;
     auto took = timed([&] { EXPECT_EQ(failureOf(r), UrlErrorCode::timedOut); });
     EXPECT_LT(took, 1500ms);
 }
 
-TEST(HttpClient, TlsIsVerifiedAgainstTheTrustedAuthority) {
-    TestGateway gw(TestGateway::Mode::tls);
-    gw.on("/hello", Reply::json({{"ok", true}}));
+TEST_F(HttpClientTlsTest, TlsIsVerifiedAgainstTheTrustedAuthority) {
+    gw().on("/hello", Reply::json({{"ok", true}}));
     for (const char* host : {"127.0.0.1", "localhost"}) {
         SCOPED_TRACE(host);
-        EXPECT_EQ(HttpClient::send(post(gw.baseUrlFor(host) + "/hello")).status, 200);
+        EXPECT_EQ(HttpClient::send(post(gw().baseUrlFor(host) + "/hello")).status, 200);
     }
     // Without the test authority the same server is not trusted.
-    auto r = post(gw.baseUrl() + "/hello");
+    auto r = post(gw().baseUrl() + "/hello");
     r.caBundlePath = "";
     EXPECT_EQ(failureOf(r), UrlErrorCode::serverCertificateUntrusted);
-    EXPECT_EQ(gw.requests().size(), 2u);
+    EXPECT_EQ(gw().requests().size(), 2u);
 }
 
 TEST(HttpClient, AddressCheckRefusesConnectionsAndRedirects) {

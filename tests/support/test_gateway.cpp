@@ -1,6 +1,7 @@
 #include "support/test_gateway.h"
 
 #include "core/net/http_client.h"
+#include "core/util/ascii.h"
 #include "support/temp_home.h"
 
 #include <httplib.h>
@@ -17,17 +18,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <stdexcept>
 
 namespace tavik::test {
 namespace {
-
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Certificates made once per test process: an authority, a server
 // certificate for 127.0.0.1 and localhost, and one for another name only.
@@ -111,7 +105,7 @@ struct Route {
 
 std::optional<std::string> GatewayRequest::header(const std::string& name) const {
     for (const auto& [n, v] : headers)
-        if (sameName(n, name)) return v;
+        if (equalsIgnoringAsciiCase(n, name)) return v;
     return std::nullopt;
 }
 

@@ -30,6 +30,9 @@ struct AccountCredential {
     // Replaces the reader of the stored credential; an empty source means
     // nobody is signed in.
     static void installSource(Source source);
+    // The signed-in account's bearer token, when there is a non-empty one.
+    // (Named apart from the member `token`, which a credential may hold empty.)
+    static std::optional<std::string> currentToken();
 
     // A stable, non-empty identifier of this machine, kept in the preferences
     // and the same across launches, sign-outs and accounts.

@@ -1,5 +1,8 @@
 #include "core/gateway/gateway_address.h"
 
+#include "core/platform/preferences.h"
+#include "core/util/ascii.h"
+
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
@@ -8,6 +11,10 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+
+#ifndef TAVIK_GATEWAY_URL
+#define TAVIK_GATEWAY_URL "https://gateway.tavikapp.com"
+#endif
 
 namespace tavik {
 namespace {
@@ -39,11 +46,23 @@ std::optional<Parsed> parse(const std::string& text) {
 
 }  // namespace
 
+std::string GatewayAddress::builtIn() { return TAVIK_GATEWAY_URL; }
+
+std::string GatewayAddress::base() {
+    auto stored = Preferences::standard().string(kPreferenceKey);
+    if (stored && !stored->empty()) return *stored;
+    return builtIn();
+}
+
+std::string GatewayAddress::join(std::string base, const std::string& path) {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + path;
+}
+
 bool GatewayAddress::isValidUrl(const std::string& text) { return parse(text).has_value(); }
 
 bool GatewayAddress::isLoopbackHost(const std::string& hostText) {
-    std::string host = hostText;
-    for (auto& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string host = asciiLower(hostText);
     if (host == "localhost") return true;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     in_addr v4{};

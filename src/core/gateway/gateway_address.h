@@ -2,12 +2,23 @@
 // Checks on the address a gateway request is sent to. The token, sign-in codes
 // and verifiers travel in these requests, so they go only over HTTPS, or over
 // plain HTTP to this machine itself (a local development gateway).
+//
+// The base address is the preference "tavik.gateway.url" when it is a
+// non-empty string, else the built-in address; it is read anew on every use.
 #include <string>
 
 namespace tavik {
 
 class GatewayAddress {
 public:
+    static constexpr const char* kPreferenceKey = "tavik.gateway.url";
+
+    static std::string base();
+    static std::string builtIn();
+    // `base` and `path` with the slashes at the end of `base` dropped, for the
+    // services that join that way (the gateway call itself joins as text).
+    static std::string join(std::string base, const std::string& path);
+
     // True when the text parses as an absolute http or https URL with a host.
     static bool isValidUrl(const std::string& text);
     // True for an https URL, or an http URL whose host is a loopback address

@@ -6,6 +6,9 @@
 
 namespace tavik {
 
+// Which of the waits below a request uses.
+enum class GatewayWait { call, text, watch, stream, usage, account };
+
 struct GatewayLimits {
     std::chrono::milliseconds call{std::chrono::seconds(120)};    // the gateway call
     std::chrono::milliseconds text{std::chrono::seconds(90)};     // one-shot AI text
@@ -15,6 +18,8 @@ struct GatewayLimits {
     std::chrono::milliseconds account{std::chrono::seconds(30)};  // sign-in posts
     // Largest answer body taken from the gateway.
     std::size_t maxAnswerBytes = 64u * 1024u * 1024u;
+
+    std::chrono::milliseconds of(GatewayWait wait) const;
 
     static GatewayLimits current();
     static void set(const GatewayLimits& limits);

@@ -1,12 +1,12 @@
 #include "core/gateway/mac_ai_usage_client.h"
 
 #include "core/gateway/account_credential.h"
-#include "core/net/http_client.h"
-#include "core/net/json_body.h"
+#include "core/gateway/gateway_answer.h"
+#include "core/gateway/gateway_errors.h"
+#include "core/gateway/gateway_request.h"
+#include "core/net/url_error.h"
 #include "core/store/workspace_access.h"
-#include "core/gateway/gateway_address.h"
-#include "core/gateway/gateway_limits.h"
-#include "core/gateway/mind.h"
+#include "core/util/ascii.h"
 #include "core/util/locked.h"
 #include "core/util/main_thread.h"
 #include "core/util/serial_queue.h"
@@ -21,9 +21,19 @@ Locked<std::function<bool()>>& sessionCheck() {
     return cell;
 }
 
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// The token goes only over https, never to a plain-http gateway, not even a
+// local one; every failure is a URL error, as the platform's own client gives.
+const GatewayErrors& errors() {
+    const GatewayFailure signIn{UrlError::kDomain, static_cast<int>(UrlErrorCode::userAuthenticationRequired), ""};
+    static const GatewayErrors described{
+        .refusals = {{GatewayFault::noToken, signIn},
+                     {GatewayFault::notHttps, signIn},
+                     {GatewayFault::badAddress, {UrlError::kDomain, static_cast<int>(UrlErrorCode::badURL), ""}}},
+        .refused = {UrlError::kDomain, static_cast<int>(UrlErrorCode::badServerResponse), ""},
+        .errorFallback = "",
+        .unreadable = GatewayFailure{"tavik.decoding", 1, "The AI allowance could not be read: not JSON."},
+    };
+    return described;
 }
 
 bool hasTeam(const AccountCredential& c) { return c.team && !c.team->empty(); }
@@ -46,8 +56,8 @@ void MacAIUsageClient::installSessionCheck(std::function<bool()> check) { sessio
 std::string MacAIUsageClient::accessIdentity() {
     auto credential = AccountCredential::current();
     if (!credential) return "|";
-    auto email = lower(credential->email);
-    return (hasTeam(*credential) ? lower(*credential->team) : email) + "|" + email;
+    auto email = asciiLower(credential->email);
+    return (hasTeam(*credential) ? asciiLower(*credential->team) : email) + "|" + email;
 }
 
 std::string MacAIUsageClient::role() {
@@ -60,38 +70,23 @@ std::string MacAIUsageClient::identity() {
     if (ownerExempt()) return "";
     auto check = sessionCheck().get();
     if (!check || !check()) return "";
-    if (!Mind::accountToken()) return "";
+    if (!AccountCredential::currentToken()) return "";
     return accessIdentity() + "|" + role();
 }
 
 std::optional<AIUsageNotice> MacAIUsageClient::fetch(std::stop_token stop) {
     if (ownerExempt()) return std::nullopt;
     if (identity().empty()) throw UrlError(UrlErrorCode::userAuthenticationRequired);
-    auto token = Mind::accountToken();
-    if (!token) throw UrlError(UrlErrorCode::userAuthenticationRequired);
-    auto base = Mind::gateway();
-    // Only https, written exactly so: the token never goes out in the clear.
-    if (base.rfind("https:", 0) != 0 || !GatewayAddress::isValidUrl(base))
-        throw UrlError(UrlErrorCode::userAuthenticationRequired);
-    auto url = base + "/ai/usage";
-    if (!GatewayAddress::isValidUrl(url)) throw UrlError(UrlErrorCode::badURL);
-
-    HttpRequest request;
-    request.method = "POST";
-    request.url = url;
-    request.headers = {{"Authorization", "Bearer " + *token}, {"Content-Type", "application/json"}};
-    request.body = jsonBodyText(nlohmann::json{{"machineId", AccountCredential::deviceId()}});
-    auto limits = GatewayLimits::current();
-    request.connectTimeout = limits.usage;
-    request.idleTimeout = limits.usage;
-    request.maxResponseBytes = limits.maxAnswerBytes;
-    request.stop = std::move(stop);
-
-    auto answer = HttpClient::send(request);
-    if (answer.status != 200) throw UrlError(UrlErrorCode::badServerResponse);
-    auto parsed = nlohmann::json::parse(answer.body, nullptr, false);
-    if (parsed.is_discarded()) throw Error("tavik.decoding", 1, "The AI allowance could not be read: not JSON.");
-    return AIUsageNotice::workspace(AIUsageNotice::Allowance::fromJson(parsed));
+    auto request = GatewayRequest::toGateway("/ai/usage")
+                       .auth(GatewayAuth::bearerFirst)
+                       .httpsOnly()
+                       .addMachineId()
+                       .wait(GatewayWait::usage)
+                       .stop(std::move(stop));
+    std::optional<AIUsageNotice::Allowance> allowance;
+    GatewayAnswer::read(request.send(nlohmann::json::object(), errors()), errors(),
+                        [&](const nlohmann::json& value) { allowance = AIUsageNotice::Allowance::fromJson(value); });
+    return AIUsageNotice::workspace(*allowance);
 }
 
 AIUsageNoticeStore::Fetch MacAIUsageClient::backgroundFetch() {

@@ -3,9 +3,9 @@
 // usage notice, and names the identity an allowance belongs to so the notice
 // store can tell answers for different accounts or roles apart.
 //
-// Unlike the gateway call it sends its own request: HTTPS only (the token is
-// never sent to a plain-HTTP gateway, not even a local one), 15 s, the token
-// as a bearer header, and its own errors (`UrlError` codes).
+// Unlike the gateway call its request is HTTPS only (the token is never sent
+// to a plain-HTTP gateway, not even a local one), waits 15 s, carries the
+// token as a bearer header and fails with `UrlError` codes.
 #include "core/gateway/ai_usage_notice.h"
 #include "core/gateway/ai_usage_notice_store.h"
 

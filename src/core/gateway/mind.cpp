@@ -1,23 +1,21 @@
 #include "core/gateway/mind.h"
 
 #include "core/gateway/account_credential.h"
-#include "core/net/http_client.h"
-#include "core/net/json_body.h"
-#include "core/platform/preferences.h"
-#include "core/store/usage_counters.h"
 #include "core/gateway/gateway_address.h"
+#include "core/gateway/gateway_answer.h"
+#include "core/gateway/gateway_errors.h"
 #include "core/gateway/gateway_limits.h"
+#include "core/gateway/gateway_request.h"
+#include "core/gateway/mind_stream_events.h"
+#include "core/net/json_body.h"
+#include "core/net/json_fields.h"
 #include "core/net/stream_lines.h"
+#include "core/net/url_error.h"
+#include "core/store/usage_counters.h"
 #include "core/util/clock.h"
 #include "core/util/locked.h"
 
 #include <nlohmann/json.hpp>
-
-#include <atomic>
-
-#ifndef TAVIK_GATEWAY_URL
-#define TAVIK_GATEWAY_URL "https://gateway.tavikapp.com"
-#endif
 
 namespace tavik {
 namespace {
@@ -43,7 +41,6 @@ constexpr std::array<std::string_view, Mind::kJobCount> kJobNames{
     "prompt.plan",      "analysis.interpret", "analysis.synthesis",
 };
 
-constexpr const char* kNoTokenNote = "no account token";
 constexpr const char* kNotReachableYet = "Tavik's brain isn't reachable from this machine yet.";
 constexpr const char* kNoAccount = "No account is signed in on this machine.";
 constexpr const char* kUnreachable = "Tavik's brain is unreachable right now.";
@@ -52,50 +49,57 @@ constexpr const char* kDidNotAnswer = "Tavik's brain didn't answer that one. Try
 constexpr const char* kNoAnswer = "Tavik didn't have an answer for that one.";
 constexpr const char* kBadRequest = "Tavik's brain couldn't be asked that one: the request could not be written.";
 
-Locked<std::string>& noteCell() {
-    static Locked<std::string> cell;
-    return cell;
-}
-Locked<Mind::Served>& servedCell() {
-    static Locked<Mind::Served> cell(Mind::Served::none);
-    return cell;
-}
-std::atomic<const Clock*>& clockCell() {
-    static std::atomic<const Clock*> cell{nullptr};
-    return cell;
-}
-const Clock& clock() {
-    auto* c = clockCell().load();
-    return c ? *c : Clock::system();
+// The calls never throw: a request that cannot be made leaves its note (the
+// failure's text) and, for the stream, the user-facing text of its code.
+constexpr const char* kNoteDomain = "tavik.mind";
+enum RefusalCode { kNotConfigured = 1, kNoToken = 2, kBadBody = 3 };
+
+GatewayFailure mindNote(int code, const char* text) { return {kNoteDomain, code, text}; }
+
+// `first` and `second` are the address and token checks in the call's order.
+GatewayErrors mindErrors(std::pair<GatewayFault, GatewayFailure> first, std::pair<GatewayFault, GatewayFailure> second,
+                         std::pair<GatewayFault, GatewayFailure> third) {
+    return {.refusals = {std::move(first), std::move(second), std::move(third),
+                         {GatewayFault::badBody, mindNote(kBadBody, "bad request body")}},
+            .refused = {kNoteDomain, std::nullopt, "{status}"},
+            .errorFallback = "",
+            .unreadable = std::nullopt};
 }
 
-void note(std::string text) { noteCell().set(std::move(text)); }
-void served(Mind::Served s) { servedCell().set(s); }
-void count(const std::string& name) { UsageCounters::shared().bump(name, 1); }
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(clock().steady() - start).count();
+// The text calls check the token before the address; an address that would
+// carry the token in the clear counts as a bad one.
+const GatewayErrors& textErrors() {
+    static const GatewayErrors described =
+        mindErrors({GatewayFault::noAddress, mindNote(kNotConfigured, "not configured")},
+                   {GatewayFault::noToken, mindNote(kNoToken, "no account token")},
+                   {GatewayFault::badAddress, mindNote(kNotConfigured, "bad gateway url")});
+    return described;
 }
 
-// Adds the account token and this machine's id, then writes the body; nothing
-// (and the note "bad request body") when it cannot be written.
-std::optional<std::string> signedBody(json& body, const std::string& token) {
-    body["token"] = token;
-    body["machineId"] = AccountCredential::deviceId();
-    try {
-        return jsonBodyText(body);
-    } catch (const Error&) {
-        note("bad request body");
-        return std::nullopt;
+// The image and streamed calls check the address before the token.
+const GatewayErrors& errors() {
+    static const GatewayErrors described =
+        mindErrors({GatewayFault::noAddress, mindNote(kNotConfigured, "not configured")},
+                   {GatewayFault::badAddress, mindNote(kNotConfigured, "not configured")},
+                   {GatewayFault::noToken, mindNote(kNoToken, "no account token")});
+    return described;
+}
+
+std::string refusalText(int code) {
+    switch (code) {
+    case kNoToken: return kNoAccount;
+    case kBadBody: return kBadRequest;
+    default: return kNotReachableYet;
     }
 }
 
-// The per-job counters of every finished call.
-void noteJob(Mind::Job job, bool ok, double seconds) {
-    std::string base = "job." + std::string(Mind::jobName(job));
-    count(base);
-    if (!ok) count(base + ".failed");
-    if (seconds > 30) count(base + ".slow");
+// Every job goes to "/run" with the account token and this machine's id in the body.
+GatewayRequest runRequest(GatewayWait wait, std::stop_token stop) {
+    return GatewayRequest::toGateway("/run")
+        .auth(GatewayAuth::bodyToken)
+        .addMachineId()
+        .wait(wait)
+        .stop(std::move(stop));
 }
 
 bool isBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -107,9 +111,7 @@ bool hasText(const std::string& s) {
 }
 
 std::string stringField(const json& object, const char* key, const std::string& fallback) {
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return fallback;
-    return it->get<std::string>();
+    return textField(object, key).value_or(fallback);
 }
 
 // A field written into a note: its text, or "?" when absent.
@@ -136,134 +138,85 @@ std::string underscored(std::string s) {
     return s;
 }
 
-HttpRequest runRequest(const std::string& url, std::string body, std::chrono::milliseconds wait, std::stop_token stop) {
-    HttpRequest r;
-    r.method = "POST";
-    r.url = url;
-    r.headers = {{"Content-Type", "application/json"}};
-    r.body = std::move(body);
-    r.connectTimeout = wait;
-    r.idleTimeout = wait;
-    r.maxResponseBytes = GatewayLimits::current().maxAnswerBytes;
-    r.stop = std::move(stop);
-    return r;
-}
+}  // namespace
 
-// What a one-shot job request brought back.
-struct JobAnswer {
-    std::optional<std::string> text;
-    json object = json::object();
-};
+struct Mind::State {
+    Options options;
+    Locked<std::string> note;
+    Locked<Served> served{Served::none};
 
-// The request of the text calls.
-JobAnswer viaGateway(Mind::Job job, const std::string& system, const std::string& prompt, int maxTokens,
-                     const json* inputs, std::stop_token stop) {
-    auto base = Mind::gateway();
-    if (base.empty()) {
-        note("not configured");
-        return {};
+    UsageCounters& counters() const { return options.counters ? *options.counters : UsageCounters::shared(); }
+    const Clock& clock() const { return options.clock ? *options.clock : Clock::system(); }
+    void count(const std::string& name) const { counters().bump(name, 1); }
+    double secondsSince(std::chrono::steady_clock::time_point start) const {
+        return std::chrono::duration<double>(clock().steady() - start).count();
     }
-    auto token = Mind::accountToken();
-    if (!token) {
-        note(kNoTokenNote);
-        return {};
+    // The per-job counters of every finished call.
+    void noteJob(Job job, bool ok, double seconds) const {
+        std::string base = "job." + std::string(jobName(job));
+        count(base);
+        if (!ok) count(base + ".failed");
+        if (seconds > 30) count(base + ".slow");
     }
-    auto url = base + "/run";
-    // An address that would carry the token in the clear counts as a bad one.
-    if (!GatewayAddress::isValidUrl(url) || !GatewayAddress::isSafeForCredentials(url)) {
-        note("bad gateway url");
-        return {};
-    }
-    json body = json::object();
-    body["job"] = Mind::jobName(job);
-    body["maxTokens"] = maxTokens;
-    if (auto shape = Mind::jobShape(job)) body["shape"] = *shape;
-    if (inputs) {
-        body["inputs"] = *inputs;
-    } else {
-        body["system"] = system;
-        body["prompt"] = prompt;
-    }
-    auto text = signedBody(body, *token);
-    if (!text) return {};
-
-    HttpResponse answer;
-    try {
-        answer = HttpClient::send(runRequest(url, std::move(*text), GatewayLimits::current().text, std::move(stop)));
-    } catch (const UrlError&) {
-        note("unreachable");
-        count("gateway.unreachable");
-        return {};
-    }
-    JobAnswer out;
-    out.object = jsonObjectOrEmpty(answer.body);
-    auto reply = stringField(out.object, "text", "");
-    if (answer.status == 200 && hasText(reply)) {
-        note("ok " + stringField(out.object, "tier", "") + " grade=" + noteField(out.object, "grade") +
-             " model=" + noteField(out.object, "model"));
-        out.text = reply;
-        return out;
-    }
-    if (answer.status == 402) {
-        auto reason = stringField(out.object, "error", "declined");
-        note("402 " + reason);
+    // A 402's counters.
+    void countDecline(const std::string& reason) const {
         count("gateway.declined");
         count("gateway.declined." + underscored(reason));
-        return out;
     }
-    note(std::to_string(answer.status) + " " + stringField(out.object, "error", "no text"));
-    count(answer.status == 429 ? "gateway.busy" : "gateway.failed");
-    return out;
-}
 
-std::optional<std::string> textCall(Mind::Job job, const std::string& system, const std::string& prompt,
-                                    int maxTokens, const json* inputs, std::stop_token stop) {
-    auto start = clock().steady();
-    auto answer = viaGateway(job, system, prompt, maxTokens, inputs, std::move(stop));
-    served(answer.text ? Mind::Served::gateway : Mind::Served::none);
-    if (answer.text) count("gateway.served");
-    noteJob(job, answer.text.has_value(), secondsSince(start));
-    return answer.text;
-}
+    // The one-shot text calls; `body` holds the inputs, or the system text and
+    // the prompt.
+    std::optional<std::string> textCall(Job job, json body, int maxTokens, std::stop_token stop) {
+        auto start = clock().steady();
+        auto text = viaGateway(job, std::move(body), maxTokens, std::move(stop));
+        served.set(text ? Served::gateway : Served::none);
+        if (text) count("gateway.served");
+        noteJob(job, text.has_value(), secondsSince(start));
+        return text;
+    }
 
-// Undoes percent-encoding; nothing when a "%" is not followed by two hex digits.
-std::optional<std::string> percentDecoded(const std::string& s) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            out += s[i];
-            continue;
+    std::optional<std::string> viaGateway(Job job, json body, int maxTokens, std::stop_token stop) {
+        body["job"] = jobName(job);
+        body["maxTokens"] = maxTokens;
+        if (auto shape = jobShape(job)) body["shape"] = *shape;
+        HttpResponse answer;
+        try {
+            answer = runRequest(GatewayWait::text, std::move(stop)).send(body, textErrors());
+        } catch (const UrlError&) {
+            note.set("unreachable");
+            count("gateway.unreachable");
+            return std::nullopt;
+        } catch (const Error& e) {
+            note.set(e.message());
+            return std::nullopt;
         }
-        if (i + 2 >= s.size()) return std::nullopt;
-        int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
+        auto object = GatewayAnswer::object(answer);
+        auto reply = stringField(object, "text", "");
+        if (answer.status == 200 && hasText(reply)) {
+            note.set("ok " + stringField(object, "tier", "") + " grade=" + noteField(object, "grade") +
+                     " model=" + noteField(object, "model"));
+            return reply;
+        }
+        if (answer.status == 402) {
+            auto reason = stringField(object, "error", "declined");
+            note.set("402 " + reason);
+            countDecline(reason);
+            return std::nullopt;
+        }
+        note.set(std::to_string(answer.status) + " " + stringField(object, "error", "no text"));
+        count(answer.status == 429 ? "gateway.busy" : "gateway.failed");
+        return std::nullopt;
     }
-    return out;
+};
+
+Mind& Mind::shared() {
+    static Mind mind(Options{});
+    return mind;
 }
 
-std::optional<std::vector<std::string>> citesFrom(const std::string& header) {
-    auto text = percentDecoded(header);
-    if (!text) return std::nullopt;
-    auto parsed = json::parse(*text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array()) return std::nullopt;
-    std::vector<std::string> out;
-    for (const auto& item : parsed) {
-        if (!item.is_string()) return std::nullopt;
-        out.push_back(item.get<std::string>());
-    }
-    return out;
-}
+Mind::Mind(Options options) : state_(std::make_unique<State>()) { state_->options = options; }
 
-}  // namespace
+Mind::~Mind() = default;
 
 const std::array<Mind::Job, Mind::kJobCount>& Mind::allJobs() {
     static const auto jobs = [] {
@@ -283,22 +236,14 @@ std::optional<std::string_view> Mind::jobShape(Job job) {
 
 std::string_view Mind::servedName(Served s) { return s == Served::gateway ? "gateway" : "none"; }
 
-std::string Mind::builtInGateway() { return TAVIK_GATEWAY_URL; }
+std::string Mind::gateway() { return GatewayAddress::base(); }
 
-std::string Mind::gateway() {
-    auto stored = Preferences::standard().string("tavik.gateway.url");
-    if (stored && !stored->empty()) return *stored;
-    return builtInGateway();
-}
+std::optional<std::string> Mind::accountToken() { return AccountCredential::currentToken(); }
 
-std::optional<std::string> Mind::accountToken() {
-    auto credential = AccountCredential::current();
-    if (!credential || !credential->token || credential->token->empty()) return std::nullopt;
-    return credential->token;
-}
-
-std::string Mind::lastGatewayNote() { return noteCell().get(); }
-Mind::Served Mind::lastServed() { return servedCell().get(); }
+std::string Mind::note() const { return state_->note.get(); }
+Mind::Served Mind::served() const { return state_->served.get(); }
+std::string Mind::lastGatewayNote() { return shared().note(); }
+Mind::Served Mind::lastServed() { return shared().served(); }
 
 std::string Mind::declineText(const std::string& reason) {
     if (reason == "monthly allowance used")
@@ -306,98 +251,95 @@ std::string Mind::declineText(const std::string& reason) {
     return "Tavik's brain declined this request for now. Try again later.";
 }
 
-void Mind::useClock(const Clock* c) { clockCell().store(c); }
-
 std::optional<std::string> Mind::text(Job job, const json& inputs, int maxTokens, std::stop_token stop) {
-    return textCall(job, "", "", maxTokens, &inputs, std::move(stop));
+    return shared().askText(job, inputs, maxTokens, std::move(stop));
 }
 
 std::optional<std::string> Mind::text(Job job, const std::string& system, const std::string& prompt, int maxTokens,
                                       std::stop_token stop) {
-    return textCall(job, system, prompt, maxTokens, nullptr, std::move(stop));
+    return shared().askText(job, system, prompt, maxTokens, std::move(stop));
 }
 
 std::optional<std::string> Mind::watch(Job job, const std::string& system, const json& parts,
                                        const std::string& watchTag, int maxTokens, std::stop_token stop) {
-    auto start = clock().steady();
-    auto base = gateway();
-    auto url = base + "/run";
-    if (base.empty() || !GatewayAddress::isValidUrl(url) || !GatewayAddress::isSafeForCredentials(url)) {
-        note("not configured");
-        noteJob(job, false, 0);
-        return std::nullopt;
-    }
-    auto token = accountToken();
-    if (!token) {
-        note(kNoTokenNote);
-        noteJob(job, false, 0);
-        return std::nullopt;
-    }
+    return shared().askWatch(job, system, parts, watchTag, maxTokens, std::move(stop));
+}
+
+Mind::StreamResult Mind::stream(const StreamRequest& request, const StreamHandlers& handlers, std::stop_token stop) {
+    return shared().askStream(request, handlers, std::move(stop));
+}
+
+std::optional<std::string> Mind::askText(Job job, const json& inputs, int maxTokens, std::stop_token stop) {
+    json body = json::object();
+    body["inputs"] = inputs;
+    return state_->textCall(job, std::move(body), maxTokens, std::move(stop));
+}
+
+std::optional<std::string> Mind::askText(Job job, const std::string& system, const std::string& prompt, int maxTokens,
+                                         std::stop_token stop) {
+    json body = json::object();
+    body["system"] = system;
+    body["prompt"] = prompt;
+    return state_->textCall(job, std::move(body), maxTokens, std::move(stop));
+}
+
+std::optional<std::string> Mind::askWatch(Job job, const std::string& system, const json& parts,
+                                          const std::string& watchTag, int maxTokens, std::stop_token stop) {
+    auto& st = *state_;
+    auto start = st.clock().steady();
     json body = json::object();
     body["job"] = jobName(job);
     body["system"] = system;
     body["parts"] = parts;
     body["watch"] = watchTag;
     body["maxTokens"] = maxTokens;
-    auto text = signedBody(body, *token);
-    if (!text) {
-        noteJob(job, false, secondsSince(start));
-        return std::nullopt;
-    }
     HttpResponse answer;
     try {
-        answer = HttpClient::send(runRequest(url, std::move(*text), GatewayLimits::current().watch, std::move(stop)));
+        answer = runRequest(GatewayWait::watch, std::move(stop)).send(body, errors());
     } catch (const UrlError&) {
-        note("unreachable");
-        count("gateway.unreachable");
-        noteJob(job, false, secondsSince(start));
+        st.note.set("unreachable");
+        st.count("gateway.unreachable");
+        st.noteJob(job, false, st.secondsSince(start));
+        return std::nullopt;
+    } catch (const Error& e) {
+        st.note.set(e.message());
+        st.noteJob(job, false, st.secondsSince(start));
         return std::nullopt;
     }
-    auto object = jsonObjectOrEmpty(answer.body);
+    auto object = GatewayAnswer::object(answer);
     auto reply = stringField(object, "text", "");
     if (answer.status == 200 && hasText(reply)) {
-        note("ok " + stringField(object, "tier", ""));
-        served(Served::gateway);
-        count("gateway.served");
-        noteJob(job, true, secondsSince(start));
+        st.note.set("ok " + stringField(object, "tier", ""));
+        st.served.set(Served::gateway);
+        st.count("gateway.served");
+        st.noteJob(job, true, st.secondsSince(start));
         return reply;
     }
     if (answer.status == 402) {
         auto reason = stringField(object, "error", "declined");
-        note("402 " + reason);
-        count("gateway.declined");
-        count("gateway.declined." + underscored(reason));
-        noteJob(job, false, secondsSince(start));
+        st.note.set("402 " + reason);
+        st.countDecline(reason);
+        st.noteJob(job, false, st.secondsSince(start));
         return std::nullopt;
     }
     auto line = std::to_string(answer.status) + " " + stringField(object, "error", "no text");
     auto detail = stringField(object, "detail", "");
     if (!detail.empty()) line += " " + firstCharacters(detail, 200);
-    note(line);
-    count(answer.status == 429 ? "gateway.busy" : "gateway.failed");
-    noteJob(job, false, secondsSince(start));
+    st.note.set(line);
+    st.count(answer.status == 429 ? "gateway.busy" : "gateway.failed");
+    st.noteJob(job, false, st.secondsSince(start));
     return std::nullopt;
 }
 
-Mind::StreamResult Mind::stream(const StreamRequest& request, const StreamHandlers& handlers, std::stop_token stop) {
-    auto start = clock().steady();
-    auto failed = [&](MindError::Kind kind, std::string text, bool countJob) -> StreamResult {
-        if (countJob) noteJob(request.job, false, secondsSince(start));
-        served(Served::none);
+Mind::StreamResult Mind::askStream(const StreamRequest& request, const StreamHandlers& handlers,
+                                   std::stop_token stop) {
+    auto& st = *state_;
+    auto start = st.clock().steady();
+    auto failed = [&](MindError::Kind kind, std::string text) -> StreamResult {
+        st.noteJob(request.job, false, st.secondsSince(start));
+        st.served.set(Served::none);
         return MindError{kind, std::move(text)};
     };
-
-    auto base = gateway();
-    auto url = base + "/run";
-    if (base.empty() || !GatewayAddress::isValidUrl(url) || !GatewayAddress::isSafeForCredentials(url)) {
-        note("not configured");
-        return failed(MindError::Kind::unavailable, kNotReachableYet, true);
-    }
-    auto token = accountToken();
-    if (!token) {
-        note(kNoTokenNote);
-        return failed(MindError::Kind::unavailable, kNoAccount, true);
-    }
 
     json body = json::object();
     body["job"] = jobName(request.job);
@@ -414,16 +356,13 @@ Mind::StreamResult Mind::stream(const StreamRequest& request, const StreamHandle
         body["system"] = request.system;
         body["prompt"] = request.prompt;
     }
-    auto text = signedBody(body, *token);
-    if (!text) return failed(MindError::Kind::unavailable, kBadRequest, true);
-
     long status = 0;
-    std::string answerText;
-    std::string finishReason;
     std::string errorBody;
     bool errorBodyFull = false;
     bool citesDone = false;
-    StreamLines lines;
+    MindStreamEvents events({handlers.onStatus, handlers.onDelta});
+    // Never more than the answer may hold waits for its line to end.
+    StreamLines lines(GatewayLimits::current().maxAnswerBytes);
 
     auto onLine = [&](std::string_view line) -> bool {
         if (stop.stop_requested()) return false;
@@ -435,39 +374,7 @@ Mind::StreamResult Mind::stream(const StreamRequest& request, const StreamHandle
             }
             return true;
         }
-        if (line.substr(0, 5) != "data:") return true;
-        auto payload = line.substr(5);
-        while (!payload.empty() && (payload.front() == ' ' || payload.front() == '\t')) payload.remove_prefix(1);
-        while (!payload.empty() && (payload.back() == ' ' || payload.back() == '\t')) payload.remove_suffix(1);
-        if (payload.empty() || payload == "[DONE]") return true;
-        auto event = json::parse(payload, nullptr, false);
-        if (event.is_discarded() || !event.is_object()) return true;
-        if (auto tavik = event.find("tavik"); tavik != event.end() && tavik->is_object()) {
-            if (auto s = tavik->find("status"); s != tavik->end() && s->is_string()) {
-                if (handlers.onStatus) handlers.onStatus(s->get<std::string>());
-                return true;
-            }
-        }
-        auto candidates = event.find("candidates");
-        if (candidates == event.end() || !candidates->is_array() || candidates->empty()) return true;
-        const auto& first = (*candidates)[0];
-        if (!first.is_object()) return true;
-        auto reason = stringField(first, "finishReason", "");
-        if (!reason.empty()) finishReason = reason;
-        std::string delta;
-        if (auto content = first.find("content"); content != first.end() && content->is_object()) {
-            if (auto parts = content->find("parts"); parts != content->end() && parts->is_array()) {
-                for (const auto& part : *parts)
-                    if (part.is_object()) {
-                        if (auto t = part.find("text"); t != part.end() && t->is_string())
-                            delta += t->get_ref<const std::string&>();
-                    }
-            }
-        }
-        if (!delta.empty()) {
-            answerText += delta;
-            if (handlers.onDelta) handlers.onDelta(delta);
-        }
+        events.line(line);
         return true;
     };
 
@@ -475,56 +382,70 @@ Mind::StreamResult Mind::stream(const StreamRequest& request, const StreamHandle
         status = head.status;
         if (auto cites = head.header("X-Tavik-Cites"); cites && !citesDone) {
             citesDone = true;
-            auto list = citesFrom(*cites);
+            auto list = MindStreamEvents::cites(*cites);
             if (list && !list->empty() && handlers.onCites) handlers.onCites(*list);
         }
-        if (status == 200) note("streaming " + head.header("X-Tavik-Tier").value_or(""));
+        if (status == 200) st.note.set("streaming " + head.header("X-Tavik-Tier").value_or(""));
     };
 
     try {
-        HttpClient::stream(runRequest(url, std::move(*text), GatewayLimits::current().stream, stop), onHead,
-                           [&](std::string_view bytes) { return lines.feed(bytes, onLine); });
+        runRequest(GatewayWait::stream, stop).stream(body, errors(), onHead, [&](std::string_view bytes) {
+            return lines.feed(bytes, onLine);
+        });
         if (!lines.finish(onLine) && stop.stop_requested()) throw UrlError(UrlErrorCode::cancelled);
     } catch (const UrlError& e) {
         bool readEnough = errorBodyFull && e.is(UrlErrorCode::cancelled) && !stop.stop_requested();
         if (!readEnough) {
             if (e.is(UrlErrorCode::cancelled) || stop.stop_requested()) {
-                note("cancelled");
-                served(Served::none);
+                st.note.set("cancelled");
+                st.served.set(Served::none);
                 return MindError{MindError::Kind::cancelled, {}};
             }
-            note("unreachable");
-            count("gateway.unreachable");
-            return failed(MindError::Kind::unavailable, kUnreachable, true);
+            // An answer past the cap arrived whole enough to be judged: it is
+            // too large, not unreachable.
+            if (e.is(UrlErrorCode::dataLengthExceedsMaximum)) {
+                st.note.set("too large");
+                st.count("gateway.failed");
+                return failed(MindError::Kind::unavailable, UrlError::describe(UrlErrorCode::dataLengthExceedsMaximum));
+            }
+            st.note.set("unreachable");
+            st.count("gateway.unreachable");
+            return failed(MindError::Kind::unavailable, kUnreachable);
         }
+    } catch (const Error& e) {
+        // The request could not be made; nothing was sent. A handler's own
+        // error is the caller's.
+        if (e.domain() != kNoteDomain) throw;
+        st.note.set(e.message());
+        return failed(MindError::Kind::unavailable, refusalText(e.code()));
     }
 
     if (status == 200) {
-        if (hasText(answerText)) {
-            if (finishReason == "MAX_TOKENS") count("job." + std::string(jobName(request.job)) + ".truncated");
-            served(Served::gateway);
-            count("gateway.served");
-            noteJob(request.job, true, secondsSince(start));
-            return answerText;
+        if (hasText(events.text())) {
+            if (events.finishReason() == "MAX_TOKENS")
+                st.count("job." + std::string(jobName(request.job)) + ".truncated");
+            st.served.set(Served::gateway);
+            st.count("gateway.served");
+            st.noteJob(request.job, true, st.secondsSince(start));
+            return events.text();
         }
-        note(finishReason.empty() ? "empty" : "empty " + finishReason);
-        count("gateway.failed");
-        return failed(MindError::Kind::unavailable, kNoAnswer, true);
+        st.note.set(events.finishReason().empty() ? "empty" : "empty " + events.finishReason());
+        st.count("gateway.failed");
+        return failed(MindError::Kind::unavailable, kNoAnswer);
     }
 
     auto reason = stringField(jsonObjectOrEmpty(errorBody), "error", "no answer");
-    note(std::to_string(status) + " " + reason);
+    st.note.set(std::to_string(status) + " " + reason);
     if (status == 402) {
-        count("gateway.declined");
-        count("gateway.declined." + underscored(reason));
-        return failed(MindError::Kind::declined, declineText(reason), true);
+        st.countDecline(reason);
+        return failed(MindError::Kind::declined, declineText(reason));
     }
     if (status == 429) {
-        count("gateway.busy");
-        return failed(MindError::Kind::unavailable, kBusy, true);
+        st.count("gateway.busy");
+        return failed(MindError::Kind::unavailable, kBusy);
     }
-    count("gateway.failed");
-    return failed(MindError::Kind::unavailable, kDidNotAnswer, true);
+    st.count("gateway.failed");
+    return failed(MindError::Kind::unavailable, kDidNotAnswer);
 }
 
 }  // namespace tavik

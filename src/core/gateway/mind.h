@@ -6,12 +6,14 @@
 // streamed call hands each piece of text over as it arrives.
 //
 // All calls block the calling thread (never the main thread) and may run in
-// parallel; they share only the two cells below and the usage counters.
-// The stream request holds JSON values, so the full type is needed here.
-#include <nlohmann/json.hpp>
+// parallel; they share only an instance's two cells below and its usage
+// counters. The static entry points are the program's instance (`shared()`);
+// tests build their own with their own counters and clock.
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -22,6 +24,7 @@
 namespace tavik {
 
 class Clock;
+class UsageCounters;
 
 class Mind {
 public:
@@ -62,9 +65,10 @@ public:
         std::string shape;
         std::string kind;
         std::string changed;
-        std::optional<nlohmann::json> inputs;
+        // Held by pointer so that this header needs no JSON definitions.
+        std::shared_ptr<const nlohmann::json> inputs;
         // A body the caller prepared; its pairs go into the request's top level.
-        std::optional<nlohmann::json> assemble;
+        std::shared_ptr<const nlohmann::json> assemble;
     };
     struct StreamHandlers {
         std::function<void(const std::vector<std::string>&)> onCites;
@@ -72,35 +76,57 @@ public:
         std::function<void(const std::string&)> onDelta;
     };
 
+    struct Options {
+        UsageCounters* counters = nullptr;  // null: the program's (`UsageCounters::shared()`)
+        const Clock* clock = nullptr;       // times the calls for the ".slow" counters; null: the system's
+    };
+
+    // The program's instance, behind the static entry points.
+    static Mind& shared();
+    explicit Mind(Options options);
+    ~Mind();
+    Mind(const Mind&) = delete;
+    Mind& operator=(const Mind&) = delete;
+
     // One-shot text calls: the answer text, or nothing.
+    std::optional<std::string> askText(Job job, const nlohmann::json& inputs, int maxTokens, std::stop_token stop = {});
+    std::optional<std::string> askText(Job job, const std::string& system, const std::string& prompt, int maxTokens,
+                                       std::stop_token stop = {});
+    // Reads images: `parts` go to the gateway as they are.
+    std::optional<std::string> askWatch(Job job, const std::string& system, const nlohmann::json& parts,
+                                        const std::string& watch, int maxTokens, std::stop_token stop = {});
+    // The streamed call. Handlers run on the calling thread, in the order of
+    // the events; none runs after the call returned. A stop request ends the
+    // transfer at once with `cancelled`.
+    StreamResult askStream(const StreamRequest& request, const StreamHandlers& handlers, std::stop_token stop = {});
+
+    // A one-line technical note on the last call, and who served it.
+    std::string note() const;
+    Served served() const;
+
+    // The same calls on the program's instance.
     static std::optional<std::string> text(Job job, const nlohmann::json& inputs, int maxTokens,
                                            std::stop_token stop = {});
     static std::optional<std::string> text(Job job, const std::string& system, const std::string& prompt,
                                            int maxTokens, std::stop_token stop = {});
-    // Reads images: `parts` go to the gateway as they are.
     static std::optional<std::string> watch(Job job, const std::string& system, const nlohmann::json& parts,
                                             const std::string& watch, int maxTokens, std::stop_token stop = {});
-    // The streamed call. Handlers run on the calling thread, in the order of
-    // the events; none runs after the call returned. A stop request ends the
-    // transfer at once with `cancelled`.
     static StreamResult stream(const StreamRequest& request, const StreamHandlers& handlers,
                                std::stop_token stop = {});
-
-    // The gateway base address: the preference "tavik.gateway.url" when it is
-    // a non-empty string, else the built-in address. Read anew on every use.
-    static std::string gateway();
-    static std::string builtInGateway();
-    // The signed-in account's bearer token, when there is a non-empty one.
-    static std::optional<std::string> accountToken();
-
     static std::string lastGatewayNote();
     static Served lastServed();
+
+    // Forwards kept for the callers that ask here: `GatewayAddress::base()`
+    // and `AccountCredential::currentToken()`.
+    static std::string gateway();
+    static std::optional<std::string> accountToken();
 
     // The user-facing text for a gateway's decline reason.
     static std::string declineText(const std::string& reason);
 
-    // Times the calls for the ".slow" counters (tests use a manual clock).
-    static void useClock(const Clock* clock);
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace tavik

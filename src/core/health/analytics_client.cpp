@@ -1,12 +1,12 @@
 #include "core/health/analytics_client.h"
 
-#include "core/net/http_client.h"
-#include "core/net/json_body.h"
+#include "core/gateway/gateway_address.h"
+#include "core/gateway/gateway_errors.h"
+#include "core/gateway/gateway_request.h"
 #include "core/platform/app_info.h"
 #include "core/util/clock.h"
 #include "core/util/serial_queue.h"
-
-#include <openssl/rand.h>
+#include "core/util/uuid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,15 +18,16 @@ using nlohmann::json;
 
 namespace {
 
-std::string newUuid() {
-    unsigned char b[16] = {};
-    RAND_bytes(b, sizeof b);
-    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-    return text;
+// A batch the service does not take is kept for later; nothing is shown.
+const GatewayErrors& errors() {
+    static const GatewayErrors described{
+        .refusals = {{GatewayFault::badAddress,
+                      {"tavik.productAnalytics", 1, "The batch goes only over a secure connection."}}},
+        .refused = {"tavik.productAnalytics", std::nullopt, "{status}"},
+        .errorFallback = "",
+        .unreadable = std::nullopt,
+    };
+    return described;
 }
 
 std::string isoTime(double seconds) {
@@ -40,15 +41,10 @@ std::string isoTime(double seconds) {
     return text;
 }
 
-std::string joinPath(std::string base, const std::string& path) {
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + path;
-}
-
 }  // namespace
 
 AnalyticsClient::AnalyticsClient(const Clock& clock)
-    : clock_(clock), anonymousId_(newUuid()), sender_(std::make_unique<SerialQueue>("tavik.analytics")) {
+    : clock_(clock), anonymousId_(uuidV4()), sender_(std::make_unique<SerialQueue>("tavik.analytics")) {
     distinctId_ = anonymousId_;
 }
 
@@ -141,7 +137,7 @@ void AnalyticsClient::enqueueLocked(json event) {
     }
     event["distinct_id"] = distinctId_;
     event["timestamp"] = isoTime(clock_.now());
-    event["uuid"] = newUuid();
+    event["uuid"] = uuidV4();
     queue_.emplace_back(nextSeq_++, std::move(event));
     trimLocked();
     if (queue_.size() >= config_->flushAt) sendDueLocked(false);
@@ -185,20 +181,16 @@ void AnalyticsClient::sendBatch(std::vector<Queued> batch, std::uint64_t session
         std::lock_guard lock(mutex_);
         if (!config_ || session != session_ || stopping_) return;
         if (config_->maySend && !config_->maySend()) return;
-        url = joinPath(config_->host, "/batch/");
+        url = GatewayAddress::join(config_->host, "/batch/");
         key = config_->projectKey;
     }
     bool taken = false;
     try {
-        HttpRequest request;
-        request.method = "POST";
-        request.url = url;
-        request.headers = {{"Content-Type", "application/json"}};
         json events = json::array();
         for (auto& [seq, event] : batch) events.push_back(event);
-        request.body = jsonBodyText({{"api_key", key}, {"batch", events}});
-        request.totalTimeout = std::chrono::seconds(30);
-        auto response = HttpClient::send(request);
+        auto response = GatewayRequest::toAddress(url)
+                            .within(std::chrono::seconds(30))
+                            .send({{"api_key", key}, {"batch", events}}, errors());
         taken = response.status >= 200 && response.status < 300;
     } catch (...) {
         taken = false;
@@ -226,7 +218,7 @@ void AnalyticsClient::reset() {
     std::lock_guard lock(mutex_);
     super_ = json::object();
     groups_ = json::object();
-    anonymousId_ = newUuid();
+    anonymousId_ = uuidV4();
     distinctId_ = anonymousId_;
 }
 

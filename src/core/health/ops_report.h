@@ -7,9 +7,9 @@
 // their text). Fire-and-forget: the answer is not read and a failure changes
 // nothing.
 //
-// The report goes to its own fixed address, the preference "tavik.vitals.url"
-// (default: "/vitals" on the maker's API host), not through the gateway
-// client; the account token travels in the body, so only over HTTPS (or to
+// The report goes to its own fixed address, "/vitals" on the maker's API host
+// (an instance may be given another, as tests do), not to the gateway base
+// address; the account token travels in the body, so only over HTTPS (or to
 // this machine itself).
 #include <nlohmann/json_fwd.hpp>
 
@@ -25,12 +25,11 @@ class UsageCounters;
 
 class OpsReport {
 public:
-    static constexpr const char* kUrlKey = "tavik.vitals.url";
-
     struct Options {
         UsageCounters* counters = nullptr;  // the shared counters when null
         std::chrono::milliseconds firstDelay{std::chrono::seconds(8)};
         std::chrono::milliseconds interval{std::chrono::hours(1)};
+        std::string address;  // empty: `url()`
     };
 
     static OpsReport& shared();
@@ -45,8 +44,10 @@ public:
     // Blocks until the send ends; never throws.
     void report();
 
+    // The service's fixed address.
     static std::string url();
-    // The first four words of a message, lower case, joined with "-".
+    // The first four words of a message, lower case, joined with "-". Letters,
+    // digits and combining marks of any script make words; the rest separates.
     static std::string code(const std::string& message);
 
 private:

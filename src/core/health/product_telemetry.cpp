@@ -1,11 +1,13 @@
 #include "core/health/product_telemetry.h"
 
-#include "core/net/http_client.h"
-#include "core/net/json_body.h"
-#include "core/platform/preferences.h"
+#include "core/gateway/gateway_address.h"
+#include "core/gateway/gateway_answer.h"
+#include "core/gateway/gateway_errors.h"
+#include "core/gateway/gateway_request.h"
 #include "core/health/analytics_client.h"
 #include "core/health/test_mode.h"
-#include "core/gateway/gateway_address.h"
+#include "core/net/json_fields.h"
+#include "core/platform/preferences.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
 
@@ -32,33 +34,33 @@ bool isUuid(const json& v) {
     return true;
 }
 
-std::string stringOr(const json& answer, const char* key, const char* fallback) {
-    auto it = answer.find(key);
-    return it != answer.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-std::string configUrl(std::string base) {
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + "/analytics/product-config";
+// Telemetry stays off whatever went wrong; nothing is shown.
+const GatewayErrors& errors() {
+    static const GatewayErrors described{
+        .refusals = {{GatewayFault::badAddress,
+                      {"tavik.productAnalytics", 1, "The configuration is asked only over a secure connection."}}},
+        .refused = {"tavik.productAnalytics", std::nullopt, "{status}"},
+        .errorFallback = "",
+        .unreadable = std::nullopt,
+    };
+    return described;
 }
 
 }  // namespace
 
 ProductTelemetry& ProductTelemetry::shared() {
-    static ProductTelemetry telemetry(Clock::system());
+    static ProductTelemetry telemetry(Clock::system(), Options{});
     return telemetry;
 }
 
-ProductTelemetry::ProductTelemetry(const Clock& clock) : client_(std::make_unique<AnalyticsClient>(clock)) {}
+ProductTelemetry::ProductTelemetry(const Clock& clock, Options options)
+    : options_(std::move(options)), client_(std::make_unique<AnalyticsClient>(clock)) {
+    if (options_.ingestionHosts.empty()) options_.ingestionHosts = ingestionHosts();
+}
 
 ProductTelemetry::~ProductTelemetry() = default;
 
-std::vector<std::string> ProductTelemetry::ingestionHosts() {
-    auto& prefs = Preferences::standard();
-    auto us = prefs.string(kUsHostKey);
-    auto eu = prefs.string(kEuHostKey);
-    return {us && !us->empty() ? *us : kDefaultUsHost, eu && !eu->empty() ? *eu : kDefaultEuHost};
-}
+std::vector<std::string> ProductTelemetry::ingestionHosts() { return {kUsHost, kEuHost}; }
 
 bool ProductTelemetry::disabled() { return Preferences::standard().boolean(kDisabledKey, false); }
 
@@ -108,24 +110,12 @@ bool ProductTelemetry::connect(const std::optional<std::string>& session, const 
         session_ = session;
         generation = generation_;
     }
-    const std::string url = configUrl(base);
     // The session id is the account's: never over plain HTTP to another machine.
-    if (!GatewayAddress::isSafeForCredentials(url)) {
-        stop();
-        return false;
-    }
-
+    auto request = GatewayRequest::toAddress(GatewayAddress::join(base, "/analytics/product-config"))
+                       .within(std::chrono::seconds(10));
     HttpResponse response;
     try {
-        HttpRequest request;
-        request.method = "POST";
-        request.url = url;
-        request.headers = {{"Content-Type", "application/json"}};
-        request.body = jsonBodyText({{"session", *session}});
-        request.totalTimeout = std::chrono::seconds(10);
-        request.idleTimeout = std::chrono::seconds(10);
-        request.connectTimeout = std::chrono::seconds(10);
-        response = HttpClient::send(request);
+        response = request.send({{"session", *session}}, errors());
     } catch (...) {
         std::lock_guard lock(mutex_);
         if (generation_ == generation) stopLocked();
@@ -134,8 +124,10 @@ bool ProductTelemetry::connect(const std::optional<std::string>& session, const 
 
     std::lock_guard lock(mutex_);
     if (generation_ != generation) return false;  // stopped, or overtaken by another connect
-    auto answer = json::parse(response.body, nullptr, false);
-    if (response.status != 200 || !answer.is_object()) {
+    json answer;
+    try {
+        answer = GatewayAnswer::read(response, errors());
+    } catch (...) {
         stopLocked();
         return false;
     }
@@ -143,18 +135,12 @@ bool ProductTelemetry::connect(const std::optional<std::string>& session, const 
         stopLocked();
         return false;
     };
-    auto enabled = answer.find("enabled");
-    if (enabled == answer.end() || !enabled->is_boolean() || !enabled->get<bool>()) return fail();
-    auto token = answer.find("projectToken");
-    if (token == answer.end() || !token->is_string() || token->get<std::string>().rfind(kProjectKeyPrefix, 0) != 0) {
-        return fail();
-    }
-    auto host = answer.find("host");
-    auto hosts = ingestionHosts();
-    if (host == answer.end() || !host->is_string() ||
-        std::find(hosts.begin(), hosts.end(), host->get<std::string>()) == hosts.end()) {
-        return fail();
-    }
+    if (!boolField(answer, "enabled").value_or(false)) return fail();
+    auto token = textField(answer, "projectToken");
+    if (!token || token->rfind(kProjectKeyPrefix, 0) != 0) return fail();
+    auto host = textField(answer, "host");
+    const auto& hosts = options_.ingestionHosts;
+    if (!host || std::find(hosts.begin(), hosts.end(), *host) == hosts.end()) return fail();
     auto distinctId = answer.find("distinctId");
     if (distinctId == answer.end() || !isUuid(*distinctId)) return fail();
     auto workspaceId = answer.find("workspaceId");
@@ -167,16 +153,16 @@ bool ProductTelemetry::connect(const std::optional<std::string>& session, const 
         {"content_group", "Product"},
         {"event_source", "client"},
         {"schema_version", 1},
-        {"role", stringOr(answer, "role", "other")},
-        {"plan", stringOr(answer, "plan", "other")},
-        {"subscription_state", stringOr(answer, "subscriptionState", "other")},
+        {"role", textField(answer, "role").value_or("other")},
+        {"plan", textField(answer, "plan").value_or("other")},
+        {"subscription_state", textField(answer, "subscriptionState").value_or("other")},
         {"$geoip_disable", true},
         {"$ip", nullptr},
     };
 
     AnalyticsClient::Config config;
-    config.projectKey = token->get<std::string>();
-    config.host = host->get<std::string>();
+    config.projectKey = *token;
+    config.host = *host;
     config.flushAt = 20;
     config.maxQueue = 500;
     config.flushIntervalSeconds = 30;
@@ -188,8 +174,7 @@ bool ProductTelemetry::connect(const std::optional<std::string>& session, const 
     configured_ = true;
     client_->registerSuperProperties(common);
     client_->identify(distinctId->get<std::string>());
-    auto groups = answer.find("groupsEnabled");
-    if (groups != answer.end() && groups->is_boolean() && groups->get<bool>()) {
+    if (boolField(answer, "groupsEnabled").value_or(false)) {
         client_->group("workspace", workspaceId->get<std::string>());
     }
     ready_ = true;

@@ -31,16 +31,19 @@ class ProductTelemetry {
 public:
     static constexpr const char* kDisabledKey = "tavik.productAnalytics.disabled";
     // The analytics service's two ingestion addresses (its US and EU regions).
-    static constexpr const char* kUsHostKey = "tavik.productAnalytics.usHost";
-    static constexpr const char* kEuHostKey = "tavik.productAnalytics.euHost";
-    static constexpr const char* kDefaultUsHost = "https://us.i.posthog.com";
-    static constexpr const char* kDefaultEuHost = "https://eu.i.posthog.com";
+    static constexpr const char* kUsHost = "https://us.i.posthog.com";
+    static constexpr const char* kEuHost = "https://eu.i.posthog.com";
     // The service's public project keys begin with this.
     static constexpr const char* kProjectKeyPrefix = "phc_";
     static constexpr std::size_t kMaxPending = 50;
 
+    struct Options {
+        // The hosts an answer may name; empty: `ingestionHosts()`.
+        std::vector<std::string> ingestionHosts;
+    };
+
     static ProductTelemetry& shared();
-    explicit ProductTelemetry(const Clock& clock);
+    ProductTelemetry(const Clock& clock, Options options);
     ~ProductTelemetry();
     ProductTelemetry(const ProductTelemetry&) = delete;
     ProductTelemetry& operator=(const ProductTelemetry&) = delete;
@@ -65,6 +68,7 @@ public:
     void setDisabled(bool disabled);
     static bool disabled();
 
+    // The service's own hosts.
     static std::vector<std::string> ingestionHosts();
 
     bool ready() const;
@@ -74,6 +78,7 @@ public:
 private:
     void stopLocked();
 
+    Options options_;
     mutable std::mutex mutex_;
     std::optional<std::string> session_;
     std::uint64_t generation_ = 1;

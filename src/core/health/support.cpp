@@ -1,11 +1,11 @@
 #include "core/health/support.h"
 
-#include "core/net/http_client.h"
-#include "core/net/json_body.h"
-#include "core/platform/preferences.h"
+#include "core/gateway/account_credential.h"
 #include "core/gateway/gateway_address.h"
-#include "core/gateway/mind.h"
-#include "core/util/error.h"
+#include "core/gateway/gateway_answer.h"
+#include "core/gateway/gateway_errors.h"
+#include "core/gateway/gateway_request.h"
+#include "core/net/json_fields.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,9 +14,20 @@ namespace {
 
 // A number, as the service's timestamps are; anything else fails the answer.
 double number(const nlohmann::json& j, const char* key) {
-    const auto& v = j.at(key);
-    if (!v.is_number()) throw nlohmann::json::type_error::create(302, std::string(key) + " is not a number", &v);
-    return v.get<double>();
+    auto value = numberField(j, key);
+    if (!value) throw nlohmann::json::type_error::create(302, std::string(key) + " is not a number", &j);
+    return *value;
+}
+
+const GatewayErrors& errors() {
+    static const GatewayErrors described{
+        .refusals = {{GatewayFault::badAddress,
+                      {Support::kErrorDomain, 1, "Support requests can only be loaded over a secure connection."}}},
+        .refused = {Support::kErrorDomain, std::nullopt, "Support requests could not be loaded ({status})."},
+        .errorFallback = "",
+        .unreadable = GatewayFailure{Support::kErrorDomain, 2, "Support requests could not be read."},
+    };
+    return described;
 }
 
 }  // namespace
@@ -59,38 +70,29 @@ void to_json(nlohmann::json& j, const Support::Ticket& t) {
     if (t.draft) j["draft"] = *t.draft;
 }
 
-std::string Support::url() {
-    auto set = Preferences::standard().string(kUrlKey);
-    if (set && !set->empty()) return *set;
-    return Mind::builtInGateway() + "/support/pull";
+std::string Support::url() { return GatewayAddress::builtIn() + "/support/pull"; }
+
+Support& Support::shared() {
+    static Support support(Options{});
+    return support;
 }
 
-std::vector<Support::Ticket> Support::mine() {
-    auto token = Mind::accountToken();
-    if (!token) return {};
-    const std::string target = url();
-    if (!GatewayAddress::isSafeForCredentials(target)) {
-        throw Error(kErrorDomain, 1, "Support requests can only be loaded over a secure connection.");
-    }
-    HttpRequest request;
-    request.method = "POST";
-    request.url = target;
-    request.headers = {{"Content-Type", "application/json"}};
-    request.body = jsonBodyText({{"token", *token}});
-    request.totalTimeout = std::chrono::seconds(20);
-    request.idleTimeout = std::chrono::seconds(20);
-    request.connectTimeout = std::chrono::seconds(20);
-    auto response = HttpClient::send(request);  // a transport failure throws UrlError
-    if (response.status != 200) {
-        throw Error(kErrorDomain, static_cast<int>(response.status),
-                    "Support requests could not be loaded (" + std::to_string(response.status) + ").");
-    }
-    try {
-        auto wrap = nlohmann::json::parse(response.body);
-        return wrap.at("tickets").get<std::vector<Ticket>>();
-    } catch (const nlohmann::json::exception&) {
-        throw Error(kErrorDomain, 2, "Support requests could not be read.");
-    }
+Support::Support(Options options) : options_(std::move(options)) {}
+
+std::vector<Support::Ticket> Support::mine() { return shared().tickets(); }
+
+std::vector<Support::Ticket> Support::tickets() const {
+    if (!AccountCredential::currentToken()) return {};
+    auto request = GatewayRequest::toAddress(options_.address.empty() ? url() : options_.address)
+                       .auth(GatewayAuth::bodyToken)
+                       .within(std::chrono::seconds(20));
+    // A transport failure throws UrlError.
+    auto answer = request.send(nlohmann::json::object(), errors());
+    std::vector<Ticket> tickets;
+    GatewayAnswer::read(answer, errors(), [&](const nlohmann::json& value) {
+        tickets = value.at("tickets").get<std::vector<Ticket>>();
+    });
+    return tickets;
 }
 
 }  // namespace tavik

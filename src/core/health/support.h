@@ -3,10 +3,10 @@
 // their conversations, for the support page of the settings window. Read
 // only: new requests go by e-mail.
 //
-// The request goes to its own fixed address, the preference
-// "tavik.support.url" (default: "/support/pull" on the maker's API host), not
-// through the gateway client; the token travels in the body, so only over
-// HTTPS (or to this machine itself).
+// The request goes to its own fixed address, "/support/pull" on the maker's
+// API host (an instance may be given another, as tests do), not to the gateway
+// base address; the token travels in the body, so only over HTTPS (or to this
+// machine itself).
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
@@ -17,7 +17,6 @@ namespace tavik {
 
 class Support {
 public:
-    static constexpr const char* kUrlKey = "tavik.support.url";
     static constexpr const char* kErrorDomain = "tavik.support";
 
     struct Ticket {
@@ -44,13 +43,26 @@ public:
         bool operator==(const Ticket&) const = default;
     };
 
+    struct Options {
+        std::string address;  // empty: `url()`
+    };
+
+    static Support& shared();
+    explicit Support(Options options);
+
     // The signed-in user's tickets in the service's order; empty when nobody
     // is signed in. A failed request throws `tavik::Error` (a transport
     // failure as `UrlError`), so the support page can tell it from an empty
     // history. Blocks: not for the main thread.
+    std::vector<Ticket> tickets() const;
+    // The program's: `shared().tickets()`.
     static std::vector<Ticket> mine();
 
+    // The service's fixed address.
     static std::string url();
+
+private:
+    Options options_;
 };
 
 // The service's JSON: every field required except "draft" and "auto"; a value

@@ -1,11 +1,11 @@
 #include "core/net/http_client.h"
 
+#include "core/util/ascii.h"
 #include "core/util/locked.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -23,12 +23,6 @@ Locked<std::optional<std::string>>& defaultCa() {
 void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 std::string_view trim(std::string_view s) {
@@ -86,7 +80,8 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
     }
     auto colon = line.find(':');
     if (colon != std::string_view::npos && colon > 0)
-        t->head.headers.emplace_back(lower(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+        t->head.headers.emplace_back(asciiLower(trim(line.substr(0, colon))),
+                                     std::string(trim(line.substr(colon + 1))));
     return n;
 }
 
@@ -347,7 +342,7 @@ HttpResponse perform(const HttpRequest& request, const HttpClient::HeadHandler* 
 }  // namespace
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
-    auto key = lower(name);
+    auto key = asciiLower(name);
     for (const auto& [n, v] : headers)
         if (n == key) return v;
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/net/public_host_guard.h"
 
 #include "core/net/http_client.h"
+#include "core/util/ascii.h"
 
 #include <curl/curl.h>
 
@@ -11,11 +12,6 @@
 
 namespace tavik {
 namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -55,7 +51,7 @@ bool privateV6(const unsigned char* b) {
 }  // namespace
 
 bool PublicHost::isPrivate(const std::string& text) {
-    const std::string address = lower(text);
+    const std::string address = asciiLower(text);
     if (address.find(':') != std::string::npos) {
         auto bare = address.substr(0, address.find('%'));
         in6_addr v6{};
@@ -96,10 +92,10 @@ bool PublicHost::allows(const std::string& url) {
     std::string scheme, host;
     if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
         char* part = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) scheme = lower(part);
+        if (curl_url_get(u, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) scheme = asciiLower(part);
         curl_free(part);
         part = nullptr;
-        if (curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) host = lower(part);
+        if (curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) host = asciiLower(part);
         curl_free(part);
     }
     curl_url_cleanup(u);

@@ -1,5 +1,7 @@
 #include "core/net/stream_lines.h"
 
+#include "core/net/url_error.h"
+
 namespace tavik {
 
 bool StreamLines::feed(std::string_view bytes, const LineHandler& onLine) {
@@ -18,6 +20,12 @@ bool StreamLines::feed(std::string_view bytes, const LineHandler& onLine) {
                 return false;
             }
             continue;
+        }
+        if (maxLineBytes_ != 0 && pending_.size() >= maxLineBytes_) {
+            pending_.clear();
+            stopped_ = true;
+            throw UrlError(UrlErrorCode::dataLengthExceedsMaximum,
+                           "a line longer than " + std::to_string(maxLineBytes_) + " bytes");
         }
         pending_ += c;
     }

@@ -64,11 +64,5 @@ inline constexpr char kIdentitySeparator = '\x1f';
 
 // A decimal integer with an optional sign, within 64 bits; nothing otherwise.
 std::optional<std::int64_t> parseMirrorSeq(const std::string& text);
-// The answer's member as a 64-bit integer when it is an integer number.
-std::optional<std::int64_t> mirrorInteger(const nlohmann::json& object, const char* key);
-// The answer's member when it is text, else the empty text.
-std::string mirrorText(const nlohmann::json& object, const char* key);
-// Whether the answer's "ok" is the boolean true.
-bool mirrorOk(const nlohmann::json& answer);
 
 }  // namespace tavik

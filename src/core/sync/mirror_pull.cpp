@@ -1,5 +1,6 @@
 #include "core/sync/mirror_pull.h"
 
+#include "core/net/json_fields.h"
 #include "core/health/health_log.h"
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
@@ -127,7 +128,7 @@ int MirrorPull::live(MirrorContext& ctx) {
             auto answer = ctx.post("/os/status", json::object(), ctx.stop);
             auto it = answer.find("seq");
             if (it != answer.end()) {
-                if (auto whole = mirrorInteger(answer, "seq")) {
+                if (auto whole = integerField(answer, "seq")) {
                     ctx.db.setMetaValue(kPullCursorKey, std::to_string(*whole));
                 } else if (it->is_number_float()) {
                     const double d = it->get<double>();
@@ -157,7 +158,7 @@ int MirrorPull::live(MirrorContext& ctx) {
         } catch (const std::exception&) {
             break;
         }
-        if (!mirrorOk(answer)) break;
+        if (!boolField(answer, "ok").value_or(false)) break;
         auto access = answer.find("access");
         if (access == answer.end() || !access->is_object()) break;
         const bool sameRevision = access->contains("revision") && (*access)["revision"].is_string() &&
@@ -176,11 +177,11 @@ int MirrorPull::live(MirrorContext& ctx) {
                     incomplete = true;
                     break;
                 }
-                const auto table = mirrorText(change, "tbl");
-                const auto key = mirrorText(change, "key");
+                const auto table = textField(change, "tbl").value_or("");
+                const auto key = textField(change, "key").value_or("");
                 if (!MirrorTables::safe(table) || key.empty()) continue;
                 if (MirrorTables::excluded(table) && table != "link_clicks" && table != "team_reads") continue;
-                const auto actor = mirrorText(change, "actor");
+                const auto actor = textField(change, "actor").value_or("");
                 const auto identity = table + kIdentitySeparator + key;
                 // This machine's own change is already here, unless this pull
                 // has just written an older change of the same row over it
@@ -192,7 +193,7 @@ int MirrorPull::live(MirrorContext& ctx) {
                     continue;
                 }
                 Applied outcome;
-                if (mirrorText(change, "op") == "delete") {
+                if (textField(change, "op").value_or("") == "delete") {
                     outcome = applyDelete(ctx, table, key);
                 } else if (auto row = change.find("row"); row != change.end() && row->is_object()) {
                     outcome = applyUpsert(ctx, table, key, *row);
@@ -218,7 +219,7 @@ int MirrorPull::live(MirrorContext& ctx) {
 
         WorkspaceAccess::acknowledge(*access, ctx.db);
         clearStalls(ctx);
-        since = mirrorInteger(answer, "seq").value_or(*since);
+        since = integerField(answer, "seq").value_or(*since);
         ctx.db.setMetaValue(kPullCursorKey, std::to_string(*since));
         auto more = answer.find("more");
         if (!(more != answer.end() && more->is_boolean() && more->get<bool>())) break;

@@ -1,5 +1,6 @@
 #include "core/sync/mirror_push.h"
 
+#include "core/net/json_fields.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/sync/mirror_context.h"
@@ -147,7 +148,7 @@ void MirrorPush::pass(MirrorContext& ctx) {
         } catch (const std::exception&) {
             return;  // the next pass sends the same batch again
         }
-        if (!mirrorOk(answer)) return;
+        if (!boolField(answer, "ok").value_or(false)) return;
         ctx.db.setMetaValue(kPushCursorKey, std::to_string(next.highest));
     }
 }

@@ -1,5 +1,6 @@
 #include "core/sync/mirror_restore.h"
 
+#include "core/net/json_fields.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
@@ -91,8 +92,8 @@ MirrorRestore::Result MirrorRestore::run(MirrorContext& ctx) {
             stopped = std::string("failed: ") + e.what();
             break;
         }
-        if (!mirrorOk(answer)) {
-            auto why = mirrorText(answer, "error");
+        if (!boolField(answer, "ok").value_or(false)) {
+            auto why = textField(answer, "error").value_or("");
             stopped = "failed: " + (why.empty() ? std::string("no ok") : why);
             break;
         }
@@ -104,14 +105,14 @@ MirrorRestore::Result MirrorRestore::run(MirrorContext& ctx) {
         auto rows = answer.find("rows");
         if (rows != answer.end() && rows->is_array()) {
             for (const auto& change : *rows) {
-                const auto table = mirrorText(change, "tbl");
-                const auto key = mirrorText(change, "key");
+                const auto table = textField(change, "tbl").value_or("");
+                const auto key = textField(change, "key").value_or("");
                 if (!MirrorTables::safe(table) || key.empty()) continue;
                 if (!writable(table, key)) continue;
-                const bool remove = mirrorText(change, "op") == "delete";
+                const bool remove = textField(change, "op").value_or("") == "delete";
                 auto row = change.find("row");
                 if (!remove && (row == change.end() || !row->is_object())) continue;
-                if (!remove && table == "meta" && !writable(table, mirrorText(*row, "key"))) continue;
+                if (!remove && table == "meta" && !writable(table, textField(*row, "key").value_or(""))) continue;
                 bool known = false;
                 ctx.db.read([&](sqlite3* h) { known = !ctx.tables.columns(h, table).empty(); });
                 if (!known) continue;  // a table this store does not have
@@ -127,7 +128,7 @@ MirrorRestore::Result MirrorRestore::run(MirrorContext& ctx) {
             }
         }
         WorkspaceAccess::acknowledge(*access, ctx.db);
-        since = mirrorInteger(answer, "seq").value_or(since);
+        since = integerField(answer, "seq").value_or(since);
         ++pagesDone;
         auto more = answer.find("more");
         const bool hasMore = more != answer.end() && more->is_boolean() && more->get<bool>();

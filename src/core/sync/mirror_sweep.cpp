@@ -1,5 +1,6 @@
 #include "core/sync/mirror_sweep.h"
 
+#include "core/net/json_fields.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/sync/mirror_context.h"
@@ -175,12 +176,12 @@ MirrorSweep::Result MirrorSweep::run(MirrorContext& ctx) {
                     break;
                 }
                 auto answer = ctx.post("/os/push", json{{"rows", batch}}, ctx.stop);
-                if (!mirrorOk(answer)) {
-                    auto why = mirrorText(answer, "error");
+                if (!boolField(answer, "ok").value_or(false)) {
+                    auto why = textField(answer, "error").value_or("");
                     throw Error(kMirrorSweepDomain, 1, why.empty() ? "no ok" : why);
                 }
                 for (const auto& row : batch) keys.push_back(row["key"]);
-                if (auto written = mirrorInteger(answer, "written")) result.rows += *written;
+                if (auto written = integerField(answer, "written")) result.rows += *written;
                 if (ctx.stop.stop_requested()) throw cancelled();
             }
         } catch (const std::exception& e) {
