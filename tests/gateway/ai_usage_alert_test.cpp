@@ -1,6 +1,7 @@
 #include "core/gateway/ai_usage_alert.h"
 
 #include "core/util/clock.h"
+#include "usage_notice_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,7 @@ using tavik::ManualClock;
 
 namespace {
 
-AIUsageNotice limitNotice(std::string id = "workspace|exhausted|true|0.0") {
-    AIUsageNotice n;
-    n.id = std::move(id);
-    n.title = "You\u2019ve reached your usage limit";
-    n.message = "You can still send and receive messages.";
-    return n;
-}
+using tavik::test::limitNotice;
 
 class AlertHarness {
 public:

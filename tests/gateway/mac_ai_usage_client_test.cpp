@@ -3,6 +3,7 @@
 #include "core/net/url_error.h"
 #include "core/store/workspace_access.h"
 #include "core/util/main_thread.h"
+#include "support/eventually.h"
 #include "support/test_gateway_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -156,11 +157,12 @@ TEST_F(MacAIUsageClientTest, TheBackgroundFetchHandsTheAnswerBackOnTheMainThread
         got = n;
         EXPECT_FALSE(e);
     });
-    for (int i = 0; i < 300 && !called; ++i) {
-        tavik::MainThread::drain();
-        if (!called) std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(called);
+    ASSERT_TRUE(tavik::test::eventually(
+        [&] {
+            tavik::MainThread::drain();
+            return called;
+        },
+        3s));
     ASSERT_TRUE(got);
     EXPECT_EQ(got->message, "You can still send and receive messages.");
 }

@@ -11,6 +11,7 @@
 #include "core/sync/os_mirror.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
+#include "support/eventually.h"
 #include "support/mirror_server.h"
 #include "support/temp_home.h"
 
@@ -196,12 +197,7 @@ protected:
     TestGateway& gw() { return server_->gateway(); }
 
     static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-        auto until = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+        return test::eventually(done, timeout);
     }
 
 private:

@@ -40,4 +40,12 @@ TEST(Utf8, FromUtf16LittleEndian) {
     for (const auto& c : cases) EXPECT_EQ(utf8::fromUtf16le(c.bytes), c.text) << c.bytes.size();
 }
 
+TEST(Utf8, PrefixNeverCutsACharacter) {
+    EXPECT_EQ(utf8::prefix("ab\xC3\xA9\xE2\x82\xAC", 3), "ab\xC3\xA9");
+    EXPECT_EQ(utf8::prefix("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(utf8::prefix("\x80\x80z", 2), "\x80\x80");  // stray bytes count one each
+    EXPECT_EQ(utf8::prefix("\xE2\x82", 5), "\xE2\x82");    // cut short: all there is
+    EXPECT_EQ(utf8::prefix("short", 200), "short");
+}
+
 }  // namespace tavik

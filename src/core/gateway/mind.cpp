@@ -14,6 +14,7 @@
 #include "core/store/usage_counters.h"
 #include "core/util/clock.h"
 #include "core/util/locked.h"
+#include "core/util/utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -122,16 +123,6 @@ std::string noteField(const json& object, const char* key) {
 }
 
 // The first `count` characters of UTF-8 text.
-std::string firstCharacters(const std::string& s, std::size_t count) {
-    std::size_t chars = 0, i = 0;
-    while (i < s.size() && chars < count) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        i += c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        ++chars;
-    }
-    return s.substr(0, std::min(i, s.size()));
-}
-
 std::string underscored(std::string s) {
     for (auto& c : s)
         if (c == ' ') c = '_';
@@ -324,7 +315,7 @@ std::optional<std::string> Mind::askWatch(Job job, const std::string& system, co
     }
     auto line = std::to_string(answer.status) + " " + stringField(object, "error", "no text");
     auto detail = stringField(object, "detail", "");
-    if (!detail.empty()) line += " " + firstCharacters(detail, 200);
+    if (!detail.empty()) line += " " + std::string(utf8::prefix(detail, 200));
     st.note.set(line);
     st.count(answer.status == 429 ? "gateway.busy" : "gateway.failed");
     st.noteJob(job, false, st.secondsSince(start));

@@ -8,7 +8,10 @@
 #include "core/util/serial_queue.h"
 #include "core/util/uuid.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -43,8 +46,18 @@ std::string isoTime(double seconds) {
 
 }  // namespace
 
+struct AnalyticsClient::State {
+    using Queued = std::pair<std::uint64_t, json>;  // capture order, event
+    json super = json::object();
+    json groups = json::object();
+    std::deque<Queued> queue;
+};
+
 AnalyticsClient::AnalyticsClient(const Clock& clock)
-    : clock_(clock), anonymousId_(uuidV4()), sender_(std::make_unique<SerialQueue>("tavik.analytics")) {
+    : clock_(clock),
+      anonymousId_(uuidV4()),
+      state_(std::make_unique<State>()),
+      sender_(std::make_unique<SerialQueue>("tavik.analytics")) {
     distinctId_ = anonymousId_;
 }
 
@@ -95,7 +108,7 @@ bool AnalyticsClient::isSetUp() const {
 void AnalyticsClient::registerSuperProperties(const json& properties) {
     std::lock_guard lock(mutex_);
     if (!properties.is_object()) return;
-    for (auto& [k, v] : properties.items()) super_[k] = v;
+    for (auto& [k, v] : properties.items()) state_->super[k] = v;
 }
 
 void AnalyticsClient::identify(const std::string& distinctId) {
@@ -109,10 +122,12 @@ void AnalyticsClient::identify(const std::string& distinctId) {
 void AnalyticsClient::group(const std::string& type, const std::string& key) {
     std::lock_guard lock(mutex_);
     if (!config_) return;
-    groups_[type] = key;
+    state_->groups[type] = key;
     enqueueLocked({{"event", "$groupidentify"},
                    {"properties", {{"$group_type", type}, {"$group_key", key}, {"$group_set", json::object()}}}});
 }
+
+void AnalyticsClient::capture(const std::string& event) { capture(event, json::object()); }
 
 void AnalyticsClient::capture(const std::string& event, const json& properties) {
     std::lock_guard lock(mutex_);
@@ -124,10 +139,10 @@ void AnalyticsClient::enqueueLocked(json event) {
     static const json library = {{"$lib", "tavik-native"},       {"$lib_version", AppInfo::version()},
                                  {"$app_version", AppInfo::version()}, {"$app_name", "Tavik"},
                                  {"$os", "Linux"},               {"$os_version", AppInfo::osVersion()}};
-    json properties = super_;
+    json properties = state_->super;
     for (auto& [k, v] : library.items()) properties[k] = v;
     properties["$is_identified"] = distinctId_ != anonymousId_;
-    if (!groups_.empty()) properties["$groups"] = groups_;
+    if (!state_->groups.empty()) properties["$groups"] = state_->groups;
     for (auto& [k, v] : event["properties"].items()) properties[k] = v;
     event["properties"] = properties;
     if (config_->beforeSend) {
@@ -138,13 +153,13 @@ void AnalyticsClient::enqueueLocked(json event) {
     event["distinct_id"] = distinctId_;
     event["timestamp"] = isoTime(clock_.now());
     event["uuid"] = uuidV4();
-    queue_.emplace_back(nextSeq_++, std::move(event));
+    state_->queue.emplace_back(nextSeq_++, std::move(event));
     trimLocked();
-    if (queue_.size() >= config_->flushAt) sendDueLocked(false);
+    if (state_->queue.size() >= config_->flushAt) sendDueLocked(false);
 }
 
 void AnalyticsClient::trimLocked() {
-    while (queue_.size() > config_->maxQueue) queue_.pop_front();
+    while (state_->queue.size() > config_->maxQueue) state_->queue.pop_front();
 }
 
 void AnalyticsClient::tick() {
@@ -160,14 +175,14 @@ void AnalyticsClient::tick() {
 void AnalyticsClient::sendDueLocked(bool everything) {
     if (heldBack_) return;
     if (config_->maySend && !config_->maySend()) {
-        queue_.clear();
+        state_->queue.clear();
         return;
     }
-    while (!queue_.empty() && (everything || queue_.size() >= config_->flushAt)) {
-        std::vector<Queued> batch;
-        while (!queue_.empty() && batch.size() < config_->flushAt) {
-            batch.push_back(std::move(queue_.front()));
-            queue_.pop_front();
+    while (!state_->queue.empty() && (everything || state_->queue.size() >= config_->flushAt)) {
+        std::vector<State::Queued> batch;
+        while (!state_->queue.empty() && batch.size() < config_->flushAt) {
+            batch.push_back(std::move(state_->queue.front()));
+            state_->queue.pop_front();
         }
         sender_->async([this, batch = std::move(batch), session = session_]() mutable {
             sendBatch(std::move(batch), session);
@@ -175,7 +190,7 @@ void AnalyticsClient::sendDueLocked(bool everything) {
     }
 }
 
-void AnalyticsClient::sendBatch(std::vector<Queued> batch, std::uint64_t session) {
+void AnalyticsClient::sendBatch(std::vector<State::Queued> batch, std::uint64_t session) {
     std::string url, key;
     {
         std::lock_guard lock(mutex_);
@@ -199,9 +214,9 @@ void AnalyticsClient::sendBatch(std::vector<Queued> batch, std::uint64_t session
     std::lock_guard lock(mutex_);
     if (!config_ || session != session_) return;
     heldBack_ = true;
-    for (auto& item : batch) queue_.push_back(std::move(item));
-    std::stable_sort(queue_.begin(), queue_.end(),
-                     [](const Queued& a, const Queued& b) { return a.first < b.first; });
+    for (auto& item : batch) state_->queue.push_back(std::move(item));
+    std::stable_sort(state_->queue.begin(), state_->queue.end(),
+                     [](const State::Queued& a, const State::Queued& b) { return a.first < b.first; });
     trimLocked();
 }
 
@@ -211,13 +226,13 @@ void AnalyticsClient::waitForSends() {
 
 std::size_t AnalyticsClient::queued() const {
     std::lock_guard lock(mutex_);
-    return queue_.size();
+    return state_->queue.size();
 }
 
 void AnalyticsClient::reset() {
     std::lock_guard lock(mutex_);
-    super_ = json::object();
-    groups_ = json::object();
+    state_->super = json::object();
+    state_->groups = json::object();
     anonymousId_ = uuidV4();
     distinctId_ = anonymousId_;
 }
@@ -226,7 +241,7 @@ void AnalyticsClient::close() {
     std::lock_guard lock(mutex_);
     config_.reset();
     ++session_;
-    queue_.clear();
+    state_->queue.clear();
 }
 
 }  // namespace tavik

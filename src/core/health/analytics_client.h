@@ -10,11 +10,10 @@
 // dropped first. A batch the service does not take goes back into the queue in
 // its place, and nothing more is sent before the next interval. Sends run on
 // the client's own queue.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,7 +50,8 @@ public:
     void registerSuperProperties(const nlohmann::json& properties);
     void identify(const std::string& distinctId);
     void group(const std::string& type, const std::string& key);
-    void capture(const std::string& event, const nlohmann::json& properties = nlohmann::json::object());
+    void capture(const std::string& event);
+    void capture(const std::string& event, const nlohmann::json& properties);
     // Forgets identity, groups and super-properties.
     void reset();
     // Shuts the client down; what is still queued is dropped.
@@ -64,10 +64,11 @@ public:
     std::size_t queued() const;
 
 private:
+    // What the client has gathered: super-properties, groups, the queue.
+    struct State;
     void enqueueLocked(nlohmann::json event);
     void sendDueLocked(bool everything);
-    using Queued = std::pair<std::uint64_t, nlohmann::json>;  // capture order, event
-    void sendBatch(std::vector<Queued> batch, std::uint64_t session);
+    void sendBatch(std::vector<std::pair<std::uint64_t, nlohmann::json>> batch, std::uint64_t session);
     void trimLocked();
     void scheduleTick();
 
@@ -75,11 +76,9 @@ private:
     mutable std::mutex mutex_;
     std::optional<Config> config_;
     std::uint64_t session_ = 0;  // changes at every setup and close
-    nlohmann::json super_ = nlohmann::json::object();
-    nlohmann::json groups_ = nlohmann::json::object();
+    std::unique_ptr<State> state_;
     std::string distinctId_;
     std::string anonymousId_;
-    std::deque<Queued> queue_;
     std::uint64_t nextSeq_ = 0;
     bool heldBack_ = false;  // a send failed: wait for the next interval
     double lastFlush_ = 0;

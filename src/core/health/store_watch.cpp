@@ -5,6 +5,7 @@
 #include "core/health/session_snapshots.h"
 #include "core/store/data_store.h"
 #include "core/util/clock.h"
+#include "core/util/hex.h"
 #include "core/util/serial_queue.h"
 
 #include <openssl/evp.h>
@@ -50,13 +51,7 @@ std::optional<std::string> sha256Hex(const fs::path& file) {
     EVP_DigestFinal_ex(ctx, digest, &length);
     EVP_MD_CTX_free(ctx);
     if (!ok) return std::nullopt;
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < length; ++i) {
-        out.push_back(hex[digest[i] >> 4]);
-        out.push_back(hex[digest[i] & 15]);
-    }
-    return out;
+    return hexLower(digest, length);
 }
 
 std::string join(const std::vector<std::string>& parts, const std::string& sep) {

@@ -2,6 +2,7 @@
 
 #include "core/platform/atomic_file.h"
 #include "core/util/ascii.h"
+#include "core/util/hex.h"
 
 #include <openssl/evp.h>
 
@@ -43,13 +44,7 @@ std::string WorkspaceStorage::key(const std::string& email) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out.push_back(hex[digest[i] >> 4]);
-        out.push_back(hex[digest[i] & 15]);
-    }
-    return out;
+    return hexLower(digest, len);
 }
 
 std::optional<std::string> WorkspaceStorage::storageEmail(const std::optional<std::string>& sessionEmail,

@@ -1,6 +1,7 @@
 #include "core/sync/mirror_sweep.h"
 
 #include "core/net/json_fields.h"
+#include "core/store/sql_identifier.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/sync/mirror_context.h"
@@ -18,21 +19,12 @@ constexpr int kBusyTimeoutMs = 5000;
 
 Error cancelled() { return Error(kMirrorSweepDomain, 0, "cancelled"); }
 
-// Letters, number characters and "_" only, as a name for SQL must be.
-bool plainName(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 MirrorSweepRows::MirrorSweepRows(const std::filesystem::path& file, std::string table,
                                  std::vector<std::string> primaryKey)
     : table_(std::move(table)), primaryKey_(std::move(primaryKey)) {
-    if (!plainName(table_)) throw Error(kMirrorSweepDomain, 2, "the table name " + table_ + " cannot be read");
+    if (!plainSqlIdentifier(table_)) throw Error(kMirrorSweepDomain, 2, "the table name " + table_ + " cannot be read");
     if (sqlite3_open_v2(file.c_str(), &database_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) !=
         SQLITE_OK) {
         std::string why = database_ ? sqlite3_errmsg(database_) : "out of memory";

@@ -1,5 +1,7 @@
 #include "core/util/utf8.h"
 
+#include <algorithm>
+
 namespace tavik::utf8 {
 namespace {
 
@@ -94,6 +96,17 @@ std::optional<std::string> fromUtf16le(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::string_view prefix(std::string_view bytes, std::size_t count) {
+    std::size_t chars = 0, i = 0;
+    while (i < bytes.size() && chars < count) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        i += length;
+        ++chars;
+    }
+    return bytes.substr(0, std::min(i, bytes.size()));
 }
 
 }  // namespace tavik::utf8

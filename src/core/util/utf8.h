@@ -1,5 +1,6 @@
 #pragma once
 // UTF-8 helpers shared by the readers and reporters that handle outside text.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ void append(std::string& out, char32_t codePoint);
 
 // Lenient: each byte that does not start a well-formed sequence becomes `replacement`.
 std::u32string decode(std::string_view bytes, char32_t replacement = U'\uFFFD');
+
+// The first `count` characters of the text (all of it when shorter), never
+// cutting a sequence in two; a stray byte counts as one character.
+std::string_view prefix(std::string_view bytes, std::size_t count);
 
 // UTF-16 little-endian text as UTF-8; nothing for an odd length or an unpaired surrogate.
 std::optional<std::string> fromUtf16le(std::string_view bytes);

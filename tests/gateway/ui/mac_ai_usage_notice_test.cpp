@@ -2,6 +2,7 @@
 
 #include "core/util/clock.h"
 #include "support/qt/qt_application.h"
+#include "gateway/usage_notice_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,13 +23,7 @@ namespace {
 
 [[maybe_unused]] const auto* kQt = ::testing::AddGlobalTestEnvironment(new tavik::test::QtApplication("tests_sync_ui"));
 
-AIUsageNotice limitNotice(std::string id) {
-    AIUsageNotice n;
-    n.id = std::move(id);
-    n.title = "You\u2019ve reached your usage limit";
-    n.message = "You can still send and receive messages.";
-    return n;
-}
+using tavik::test::limitNotice;
 
 struct Harness {
     Harness() {
