@@ -75,26 +75,16 @@ MotionCurve MotionCurve::springOf(double response, double damping) {
     return c;
 }
 
-MotionCurve MotionCurve::linear(double seconds) {
+MotionCurve MotionCurve::timed(Kind kind, double seconds) {
     MotionCurve c;
-    c.kind = Kind::linear;
+    c.kind = kind;
     c.duration = seconds;
     return c;
 }
 
-MotionCurve MotionCurve::easeOut(double seconds) {
-    MotionCurve c;
-    c.kind = Kind::easeOut;
-    c.duration = seconds;
-    return c;
-}
-
-MotionCurve MotionCurve::easeInOut(double seconds) {
-    MotionCurve c;
-    c.kind = Kind::easeInOut;
-    c.duration = seconds;
-    return c;
-}
+MotionCurve MotionCurve::linear(double seconds) { return timed(Kind::linear, seconds); }
+MotionCurve MotionCurve::easeOut(double seconds) { return timed(Kind::easeOut, seconds); }
+MotionCurve MotionCurve::easeInOut(double seconds) { return timed(Kind::easeInOut, seconds); }
 
 MotionCurve MotionCurve::timing(CubicBezier curve, double seconds) {
     MotionCurve c;

@@ -51,6 +51,9 @@ struct MotionCurve {
     static MotionCurve easeOut(double seconds);
     static MotionCurve easeInOut(double seconds);
     static MotionCurve timing(CubicBezier curve, double seconds);
+
+private:
+    static MotionCurve timed(Kind kind, double seconds);
 };
 
 class OSMotion {
