@@ -1,4 +1,6 @@
 // The desktop program's entry: wiring only.
+#include "core/account/account_session.h"
+#include "core/account/account_startup.h"
 #include "core/health/health_log.h"
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
@@ -18,6 +20,11 @@ int main(int argc, char** argv) {
         MCPStdio::log(refusal->message);
         return refusal->exitStatus;
     }
+    // A restart starts this executable again with these arguments.
+    AccountSession::setArguments(argc, argv);
+    // Who is signed in: the keyring credential, the saved session and the
+    // workspace identity, before anything picks the workspace folder.
+    AccountStartup::wire();
     // Documents and secrets the store could not keep show as degraded areas.
     HealthLog::shared().collectStoreFaults();
     auto& db = TavikDB::shared();
