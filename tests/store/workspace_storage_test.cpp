@@ -63,6 +63,23 @@ TEST(WorkspaceStorage, KeyAndStorageEmail) {
     for (const auto& c : cases) EXPECT_EQ(WorkspaceStorage::storageEmail(c.session, c.remembered), c.expected);
 }
 
+// Case and surrounding blanks do not make another workspace; a side without a
+// usable e-mail never matches.
+TEST(WorkspaceStorage, MatchesSession) {
+    struct Case {
+        std::optional<std::string> workspace, signedIn;
+        bool same;
+    } cases[] = {
+        {"Ann@X.com", " ann@x.com\n", true},
+        {"ann@x.com", "bob@x.com", false},
+        {std::nullopt, "ann@x.com", false},
+        {"ann", "ann", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkspaceStorage::matchesSession(c.workspace, c.signedIn), c.same) << c.workspace.value_or("-");
+}
+
 TEST(WorkspaceStorage, AFolderThatCannotBeMadeThrows) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileAtomically(dir.path() / "file", "x").empty());

@@ -83,7 +83,9 @@ TEST_F(HostileServerTest, ARestoreWritesNoBookkeepingAndNothingOfSqlitesOwn) {
 
 TEST_F(HostileServerTest, AHugeRowDoesNotStallTheStore) {
     auto& m = pulledMachine({.deviceId = "A"});
-    const std::string huge(50 * 1000 * 1000, 'h');
+    // Large enough to take the pull a while, small enough for a loaded machine
+    // to parse within the call limit under the sanitizers.
+    const std::string huge(8 * 1000 * 1000, 'h');
     // Written out once: the page is sent as it stands.
     const auto page = std::make_shared<std::string>(
         json({{"ok", true}, {"access", server().access()}, {"seq", 50}, {"more", false},

@@ -33,13 +33,6 @@ SerialQueue& analyticsQueue() {
     return queue;
 }
 
-// Both give a storage e-mail and the two are the same.
-bool sameWorkspace(const std::optional<std::string>& workspace, const std::string& signedIn) {
-    auto a = WorkspaceStorage::storageEmail(workspace, std::nullopt);
-    auto b = WorkspaceStorage::storageEmail(signedIn, std::nullopt);
-    return a && b && *a == *b;
-}
-
 std::string describe(const std::exception& e) { return e.what(); }
 
 }  // namespace
@@ -338,7 +331,7 @@ bool Account::adopt(const nlohmann::json& given, const std::string& email, bool 
     }
 
     gSessionClosed = false;
-    const bool opening = !sameWorkspace(options_.workspaceEmail(), chosen);
+    const bool opening = !WorkspaceStorage::matchesSession(options_.workspaceEmail(), chosen);
     update([&](State& s) { s.openingWorkspace = opening; });
 
     Session session;

@@ -7,6 +7,7 @@
 #include "core/util/error.h"
 #include "core/util/locked.h"
 #include "core/util/main_thread.h"
+#include "core/util/hex.h"
 
 #include <nlohmann/json.hpp>
 
@@ -138,13 +139,7 @@ std::string AppleWebAuth::challenge(const std::string& verifier) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     EVP_Digest(verifier.data(), verifier.size(), digest, &len, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out.push_back(hex[digest[i] >> 4]);
-        out.push_back(hex[digest[i] & 15]);
-    }
-    return out;
+    return hexLower(digest, len);
 }
 
 nlohmann::json AppleWebAuth::run(const std::optional<std::string>& session, const Post& post, const Pause& pause,

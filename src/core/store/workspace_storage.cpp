@@ -82,4 +82,11 @@ fs::path WorkspaceStorage::directory(const fs::path& root, const std::optional<s
     return own(*account);
 }
 
+bool WorkspaceStorage::matchesSession(const std::optional<std::string>& workspaceEmail,
+                                      const std::optional<std::string>& signedInEmail) {
+    auto a = storageEmail(workspaceEmail, std::nullopt);
+    auto b = storageEmail(signedInEmail, std::nullopt);
+    return a && b && *a == *b;
+}
+
 }  // namespace tavik

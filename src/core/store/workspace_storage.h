@@ -21,6 +21,9 @@ public:
     // remembered one; trimmed and lower-cased; absent unless it holds "@".
     static std::optional<std::string> storageEmail(const std::optional<std::string>& sessionEmail,
                                                    const std::optional<std::string>& rememberedEmail);
+    // True only when both give a storage e-mail and the two are the same.
+    static bool matchesSession(const std::optional<std::string>& workspaceEmail,
+                               const std::optional<std::string>& signedInEmail);
 
     // The account's folder under `root`, created with permissions 0700.
     // Throws std::filesystem::filesystem_error when a folder or the marker
