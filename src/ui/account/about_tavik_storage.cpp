@@ -131,7 +131,9 @@ double AboutTavikStorage::chevronTurn() const { return turn_->target(); }
 void AboutTavikStorage::toggle() {
     expanded_ = !expanded_;
     header_->setAccessibleName(expanded_ ? QStringLiteral("Hide local storage") : QStringLiteral("Show local storage"));
-    turn_->set(expanded_ ? 1 : 0, OSMotion::reduce() ? MotionCurve::linear(0) : MotionCurve::easeInOut(0.18));
+    // Turned in step with the click; nothing to animate while the card is not on screen.
+    const bool animate = isVisible() && !OSMotion::reduce();
+    turn_->set(expanded_ ? 1 : 0, animate ? MotionCurve::easeInOut(0.18) : MotionCurve::linear(0));
     details_->setVisible(expanded_);
     updateGeometry();
 }

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -155,14 +156,19 @@ TEST_F(AboutTest, TheStorageCardShowsTheProgramsOwnFolder) {
 }
 
 TEST_F(AboutTest, PictureOfThePage) {
+    // As the settings window's section body shows it: on the page colour, inset.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(28, 28, 28, 28);
     auto* storage = new AboutTavikStorage(dir.path() / "legacy-web");
-    AboutTavikSettings page(card(), storage);
-    page.resize(640, 860);
-    page.show();
+    auto* page = new AboutTavikSettings(card(), storage);
+    layout->addWidget(page);
+    window.resize(680, 900);
+    tavik::test::saveShot(&window, "about-page");
+
     storage->toggle();
     opener.setAccepts(false);
-    page.open(AboutTavikSettings::privacyLink());
-    page.versionCard()->copyDetails();
-    QApplication::processEvents();
-    tavik::test::saveShot(&page, "about-page");
+    page->open(AboutTavikSettings::privacyLink());
+    page->versionCard()->copyDetails();
+    tavik::test::saveShot(&window, "about-page-open");
 }

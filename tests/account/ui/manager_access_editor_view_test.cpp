@@ -89,9 +89,9 @@ TEST(ManagerAccessEditorView, LoadsEditsAndFailsToSaveWithoutLosingTheEdits) {
     EXPECT_EQ(s.switches(), (std::vector<bool>{true, true, true, true, true}));
     EXPECT_TRUE(s.anySwitchEnabled());
     EXPECT_FALSE(s.view->progress()->busy());
+    tavik::test::saveShot(s.view, "manager-permissions");
     QTest::mouseClick(s.view->toggle("leadAssignment"), Qt::LeftButton);
     EXPECT_FALSE(s.view->editor().isOn("leadAssignment"));
-    tavik::test::saveShot(s.view, "manager-permissions");
 
     s.saveError = Error("TavikSync", 403, "403 only the owner can change permissions");
     QTest::mouseClick(s.view->saveButton(), Qt::LeftButton);
