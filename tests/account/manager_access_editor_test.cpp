@@ -20,7 +20,9 @@ using tavik::ManagerAccessEditor;
 
 namespace {
 
-json teamList(const json& member) { return {{"members", json::array({{{"email", "someone@x.com"}, {"role", "setter"}}, member})}}; }
+json teamList(const json& member) {
+    return {{"members", json::array({{{"email", "someone@x.com"}, {"role", "setter"}}, member})}};
+}
 
 json manager(const json& permissions = nullptr) {
     json m = {{"email", "Ann@X.com"}, {"role", "manager"}};
@@ -222,10 +224,13 @@ TEST(ManagerAccessEditor, AnAnswerForAClosedEditorIsDropped) {
 TEST(ManagerAccessEditor, TheGatewayCallsRunOffTheCallingThread) {
     MainThread::drain();
     std::atomic<std::thread::id> loadThread{};
-    ManagerAccessEditor editor("ann@x.com", [&] {
-        loadThread = std::this_thread::get_id();
-        return teamList(manager());
-    }, [](const json&) {});
+    ManagerAccessEditor editor(
+        "ann@x.com",
+        [&] {
+            loadThread = std::this_thread::get_id();
+            return teamList(manager());
+        },
+        [](const json&) {});
     editor.start();
     ASSERT_TRUE(tavik::test::eventually([&] { return MainThread::drain() > 0; }, 5s));
     EXPECT_NE(loadThread.load(), std::this_thread::get_id());

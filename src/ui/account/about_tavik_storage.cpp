@@ -102,7 +102,8 @@ AboutTavikStorage::AboutTavikStorage(std::filesystem::path folder, QWidget* pare
     hairline->setFixedHeight(1);
     hairline->setAutoFillBackground(true);
     QPalette hp = hairline->palette();
-    hp.setColor(QPalette::Window, OS::isLight() ? QColor::fromRgbF(0, 0, 0, 0.0341f) : QColor::fromRgbF(1, 1, 1, 0.055f));
+    hp.setColor(QPalette::Window,
+                OS::isLight() ? QColor::fromRgbF(0, 0, 0, 0.0341f) : QColor::fromRgbF(1, 1, 1, 0.055f));
     hairline->setPalette(hp);
     inner->addWidget(hairline);
     inner->addWidget(text(QStringLiteral("Tavik keeps workspace files, downloaded media and recordings on this "

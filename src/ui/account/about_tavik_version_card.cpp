@@ -133,7 +133,8 @@ AboutTavikVersionCard::AboutTavikVersionCard(std::function<void()> releaseNotes,
     auto* pitch = new QVBoxLayout;
     pitch->setSpacing(5);
     pitch->addWidget(text(QStringLiteral("Keep a good thing getting better."), 15, QFont::DemiBold, Qt::white));
-    pitch->addWidget(text(QStringLiteral("Check for the latest improvements and fixes."), 12, QFont::Normal, white(0.65)));
+    pitch->addWidget(
+        text(QStringLiteral("Check for the latest improvements and fixes."), 12, QFont::Normal, white(0.65)));
     updateRow->addLayout(pitch, 1);
     PillButton::Look pill;
     pill.height = 36;

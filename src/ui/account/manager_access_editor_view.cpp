@@ -17,7 +17,9 @@ namespace tavik {
 namespace {
 
 // The sheet keeps its own light look whatever surrounds it.
-QColor grey(double white, double alpha = 1) { return QColor::fromRgbF(float(white), float(white), float(white), float(alpha)); }
+QColor grey(double white, double alpha = 1) {
+    return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));
+}
 const QColor kBackground = QColor::fromRgbF(0.95f, 0.95f, 0.97f);
 const QColor kInk = grey(0.12);
 const QColor kSecondary = grey(0.12, 0.6);

@@ -32,7 +32,8 @@ SupportShortcut::SupportShortcut(const QString& symbol, const QString& title, co
 QSize SupportShortcut::sizeHint() const {
     const QFontMetricsF title(OS::tavikText(kTitleSize, QFont::DemiBold));
     const QFontMetricsF detail(OS::tavikText(kDetailSize));
-    const double w = kPad * 2 + kTile + 12 + std::max(title.horizontalAdvance(title_), detail.horizontalAdvance(detail_)) + 22;
+    const double w =
+        kPad * 2 + kTile + 12 + std::max(title.horizontalAdvance(title_), detail.horizontalAdvance(detail_)) + 22;
     const double h = kPad * 2 + kTile + 12 + title.height() + 3 + detail.height();
     return {int(w), int(h)};
 }

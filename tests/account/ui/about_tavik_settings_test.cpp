@@ -88,8 +88,8 @@ TEST_F(AboutTest, LinksOpenTheWebsiteAndAFailureLeavesTheAddress) {
 
     opener.setAccepts(false);
     QTest::mouseClick(page.privacyShortcut(), Qt::LeftButton);
-    const QString expected = QString::fromUtf8("Couldn\u2019t open your browser. Visit ") +
-                             AboutTavikSettings::website() + "/privacy/.";
+    const QString expected =
+        QString::fromUtf8("Couldn\u2019t open your browser. Visit ") + AboutTavikSettings::website() + "/privacy/.";
     EXPECT_EQ(page.linkError().value_or(""), expected);
     EXPECT_TRUE(page.linkErrorLabel()->isVisible());
     EXPECT_TRUE(page.linkErrorLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -110,7 +110,8 @@ TEST_F(AboutTest, LinksOpenTheWebsiteAndAFailureLeavesTheAddress) {
 
     const std::string site = AboutTavikSettings::website().toStdString();
     EXPECT_EQ(site.rfind("https://", 0), 0u);
-    EXPECT_EQ(opener.opened(), (std::vector<std::string>{site + "/privacy/", site + "/security/", site + "/changelog/"}));
+    EXPECT_EQ(opener.opened(),
+              (std::vector<std::string>{site + "/privacy/", site + "/security/", site + "/changelog/"}));
 }
 
 TEST_F(AboutTest, TheStorageCardOpensAFolderOnlyOnceItExists) {
@@ -129,7 +130,8 @@ TEST_F(AboutTest, TheStorageCardOpensAFolderOnlyOnceItExists) {
     EXPECT_EQ(storage.header()->accessibleName(), "Hide local storage");
 
     QTest::mouseClick(storage.openButton(), Qt::LeftButton);
-    EXPECT_EQ(storage.folderError().value_or(""), QString::fromUtf8("The local folder isn\u2019t available on this computer yet."));
+    EXPECT_EQ(storage.folderError().value_or(""),
+              QString::fromUtf8("The local folder isn\u2019t available on this computer yet."));
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(opener.opened().empty());
 
