@@ -4,7 +4,7 @@
 #include "ui/design/eyebrow.h"
 #include "ui/design/os.h"
 
-#include "shots.h"
+#include "support/qt/shots.h"
 #include "widget_helpers.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ui/design/chip.h"
 #include "ui/design/os.h"
 
-#include "shots.h"
+#include "support/qt/shots.h"
 #include "widget_helpers.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 
-#include "shots.h"
+#include "support/qt/shots.h"
 #include "widget_helpers.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "ui/design/symbol_view.h"
 #include "ui/design/text_block.h"
 
-#include "shots.h"
+#include "support/qt/shots.h"
 #include "widget_helpers.h"
 
 #include <QLayout>

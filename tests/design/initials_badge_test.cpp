@@ -2,7 +2,7 @@
 #include "ui/design/initials.h"
 #include "ui/design/verified_badge.h"
 
-#include "shots.h"
+#include "support/qt/shots.h"
 #include "widget_helpers.h"
 
 #include <QHBoxLayout>

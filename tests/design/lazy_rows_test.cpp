@@ -1,7 +1,7 @@
 #include "ui/design/lazy_rows.h"
 #include "ui/design/lazy_rows_model.h"
 
-#include "shots.h"
+#include "support/qt/shots.h"
 #include "widget_helpers.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "ui/design/mark_art.h"
 #include "ui/design/scrims.h"
 
-#include "shots.h"
+#include "support/qt/shots.h"
 #include "widget_helpers.h"
 
 #include <QLineEdit>

@@ -10,6 +10,8 @@
 // Failures raised here are `Error("tavik.apple", 1, message)`; the post
 // function's errors pass through unchanged. A run blocks its caller (never
 // the main thread): the page is opened and the wait shown on the main thread.
+#include "core/account/apple_browser_wait.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
@@ -20,15 +22,6 @@
 #include <string>
 
 namespace tavik {
-
-class AppleBrowserWait {  // what the program shows while the user signs in in the browser
-public:
-    virtual ~AppleBrowserWait() = default;
-    // Shows the wait; `cancel` is called (on the main thread) when the user presses Cancel.
-    virtual void show(std::function<void()> cancel) = 0;
-    // Closes it (the browser part ended); called on the main thread.
-    virtual void close() = 0;
-};
 
 class AppleWebAuth {
 public:

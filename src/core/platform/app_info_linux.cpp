@@ -15,6 +15,14 @@ std::string AppInfo::version() {
 #endif
 }
 
+std::optional<std::string> AppInfo::build() {
+#ifdef TAVIK_BUILD_NUMBER
+    return std::string(TAVIK_BUILD_NUMBER);
+#else
+    return std::nullopt;
+#endif
+}
+
 std::string AppInfo::osVersion() {
     std::ifstream in("/etc/os-release");
     std::string line, name, versionId;

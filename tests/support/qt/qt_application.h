@@ -4,6 +4,7 @@
 // link this (the tavik_test_support_qt library).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,10 +12,16 @@ class QApplication;
 
 namespace tavik::test {
 
+class TempHome;
+
 class QtApplication : public ::testing::Environment {
 public:
     // `name` is the program name the application sees.
     explicit QtApplication(std::string name);
+    // With a temporary home for the whole binary (made before the application,
+    // gone after it) and `started` run once the application exists, e.g. to
+    // register the kit's fonts.
+    QtApplication(std::string name, bool tempHome, std::function<void()> started);
     ~QtApplication() override;
 
     void SetUp() override;
@@ -24,6 +31,9 @@ private:
     std::string name_;
     int argc_ = 1;
     char* argv_[2] = {};
+    bool tempHome_ = false;
+    std::function<void()> started_;
+    std::unique_ptr<TempHome> home_;
     std::unique_ptr<QApplication> app_;
 };
 

@@ -1,4 +1,4 @@
-#include "shots.h"
+#include "support/qt/shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,7 +11,7 @@
 namespace tavik::test {
 
 QString shotsDir() {
-    const QString dir = QStringLiteral(TAVIK_DESIGN_SHOTS_DIR);
+    const QString dir = QStringLiteral(TAVIK_SHOTS_DIR);
     QDir().mkpath(dir);
     return dir;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Saves pictures of widgets for a reviewer: every component of the kit is
-// grabbed into <build>/design-shots/<name>.png by the tests that build it.
+// Saves pictures of widgets for a reviewer: the kit's components and the
+// views that matter are grabbed into <build>/design-shots/<name>.png by the
+// tests that build them (never into the source tree).
 #include <QImage>
 #include <QString>
 
