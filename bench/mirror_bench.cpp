@@ -5,11 +5,11 @@
 // also without the time spent waiting for the server's pages (fetch_s).
 // Run by hand: build/bench/bench_mirror_bench
 #include "core/gateway/account_credential.h"
+#include "core/gateway/tavik_sync.h"
 #include "core/platform/preferences.h"
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
 #include "core/sync/os_mirror.h"
-#include "core/gateway/tavik_sync.h"
 #include "support/mirror_server.h"
 #include "support/temp_home.h"
 
@@ -67,7 +67,8 @@ double rawInserts() {
     }
     sqlite3* h = nullptr;
     sqlite3_open_v2((dir.path() / "tavik.sqlite").c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO people(id, display_name, updated_at) VALUES(?,?,?)", -1, &st, nullptr);
     const auto start = Clock::now();
@@ -94,7 +95,9 @@ void BM_PullAndApplyAgainstRawInserts(benchmark::State& state) {
     tavik::test::MirrorServer server;
     server.setPageSize(kPage);
     for (int i = 0; i < kRows; ++i) {
-        server.append({.tbl = "people", .key = id(i), .actor = "native@elsewhere",
+        server.append({.tbl = "people",
+                       .key = id(i),
+                       .actor = "native@elsewhere",
                        .row = {{"id", id(i)}, {"display_name", name(i)}, {"updated_at", 1.0}}});
     }
     tavik::Preferences::standard().set("tavik.gateway.url", server.baseUrl());

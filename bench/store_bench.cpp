@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -49,10 +49,12 @@ void BM_WriteLocal(benchmark::State& state) {
 void BM_DirectSqlite(benchmark::State& state) {
     auto dir = freshFolder("raw");
     sqlite3* h = nullptr;
-    sqlite3_open_v2((dir / "raw.sqlite").c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                    nullptr);
-    sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                    "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)", nullptr, nullptr, nullptr);
+    sqlite3_open_v2((dir / "raw.sqlite").c_str(), &h,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    sqlite3_exec(h,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                 nullptr, nullptr, nullptr);
     int n = 0;
     for (auto _ : state) {
         for (int i = 0; i < kWrites; ++i, ++n) {
@@ -79,8 +81,8 @@ void updateBench(benchmark::State& state, bool logged) {
     db.setWriteEnabled([] { return true; });
     if (!db.open()) state.SkipWithError("open failed");
     db.writeLocal([](sqlite3* h) {
-        return sqlite3_exec(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)", nullptr, nullptr,
-                            nullptr) == SQLITE_OK;
+        return sqlite3_exec(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)", nullptr,
+                            nullptr, nullptr) == SQLITE_OK;
     });
     int n = 0;
     auto body = [&n](sqlite3* h) {
@@ -95,8 +97,10 @@ void updateBench(benchmark::State& state, bool logged) {
     };
     for (auto _ : state) {
         for (int i = 0; i < kWrites; ++i, ++n) {
-            if (logged) db.apply("people", "person/p1", "update", "native", body);
-            else db.writeLocal(body);
+            if (logged)
+                db.apply("people", "person/p1", "update", "native", body);
+            else
+                db.writeLocal(body);
         }
     }
     state.SetItemsProcessed(state.iterations() * kWrites);
@@ -128,7 +132,8 @@ int main(int argc, char** argv) {
         }
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.raw > 0) std::printf("writeLocal / direct sqlite3 = %.2f (aim: at most 1.3)\n", reporter.ours / reporter.raw);
+    if (reporter.raw > 0)
+        std::printf("writeLocal / direct sqlite3 = %.2f (aim: at most 1.3)\n", reporter.ours / reporter.raw);
     if (reporter.bare > 0) std::printf("apply / bare write = %.2f (aim: at most 2)\n", reporter.apply / reporter.bare);
     benchmark::Shutdown();
     return 0;

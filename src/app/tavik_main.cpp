@@ -2,9 +2,9 @@
 #include "core/account/account_session.h"
 #include "core/account/account_startup.h"
 #include "core/health/health_log.h"
+#include "core/shell/external_ai_gate.h"
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
-#include "core/shell/external_ai_gate.h"
 #include "core/sync/os_mirror.h"
 
 #include <cstdio>
@@ -34,9 +34,8 @@ int main(int argc, char** argv) {
     });
     // Local commits reach the server through the change-log mirror; rows the
     // mirror itself applied ("remote") are never sent back.
-    db.setOnCommitted([](const std::string& table, const std::string& actor) {
-        OSMirror::shared().onCommitted(table, actor);
-    });
+    db.setOnCommitted(
+        [](const std::string& table, const std::string& actor) { OSMirror::shared().onCommitted(table, actor); });
     if (!db.open()) {
         std::cerr << "tavik.native: the workspace database could not be opened: " << db.file() << "\n";
         return 1;

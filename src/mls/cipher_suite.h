@@ -17,12 +17,12 @@ constexpr std::size_t kKeyLength = 16;    // AEAD.Nk
 constexpr std::size_t kNonceLength = 12;  // AEAD.Nn
 
 struct HpkeCiphertext {
-  Bytes kemOutput;
-  Bytes ciphertext;
+    Bytes kemOutput;
+    Bytes ciphertext;
 
-  void encode(TlsWriter& w) const;
-  static HpkeCiphertext decode(TlsReader& r);
-  bool operator==(const HpkeCiphertext&) const = default;
+    void encode(TlsWriter& w) const;
+    static HpkeCiphertext decode(TlsReader& r);
+    bool operator==(const HpkeCiphertext&) const = default;
 };
 
 Bytes expandWithLabel(ByteView secret, std::string_view label, ByteView context, std::size_t length);

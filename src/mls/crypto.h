@@ -33,8 +33,8 @@ Bytes randomBytes(std::size_t size);
 Bytes x25519PublicKey(ByteView privateKey);
 
 struct X25519Agreement {
-  Bytes sharedSecret;
-  Bytes ownPublicKey;  // comes free with the private key, saving a scalar multiplication
+    Bytes sharedSecret;
+    Bytes ownPublicKey;  // comes free with the private key, saving a scalar multiplication
 };
 // Throws MlsError(Crypto) for a malformed peer key or an all-zero result.
 X25519Agreement x25519Agree(ByteView privateKey, ByteView peerPublicKey);

@@ -7,7 +7,7 @@ namespace tavik::mls {
 // failures to their own code catch std::exception and must let a code that
 // was already decided pass through unchanged.
 struct EngineFailure {
-  const char* code;
+    const char* code;
 };
 
 }  // namespace tavik::mls

@@ -23,29 +23,29 @@ constexpr std::uint16_t kSignatureSchemeEd25519 = 0x0807;
 // The engine state as the request carries it. Version and identity are
 // checked when the state is loaded, not while it is read.
 struct EngineSnapshot {
-  int version = 0;
-  std::string identity;
-  Bytes signerPrivate;
-  Bytes signerPublic;
-  std::uint16_t signatureScheme = 0;
-  // Opaque records; a key given twice keeps its later value.
-  std::map<Bytes, Bytes> storage;
+    int version = 0;
+    std::string identity;
+    Bytes signerPrivate;
+    Bytes signerPublic;
+    std::uint16_t signatureScheme = 0;
+    // Opaque records; a key given twice keeps its later value.
+    std::map<Bytes, Bytes> storage;
 };
 
 struct EngineRequest {
-  std::string op;
-  std::optional<EngineSnapshot> state;  // absent or null: none
-  std::string identity;
-  std::string group;
-  std::string data;
-  std::string aad;
-  std::map<std::string, std::string> peers;  // identity -> base64 signature key
+    std::string op;
+    std::optional<EngineSnapshot> state;  // absent or null: none
+    std::string identity;
+    std::string group;
+    std::string data;
+    std::string aad;
+    std::map<std::string, std::string> peers;  // identity -> base64 signature key
 
-  EngineRequest() = default;
-  EngineRequest(EngineRequest&&) = default;
-  EngineRequest& operator=(EngineRequest&&) = default;
-  // "data" may be a plaintext on its way to encryption.
-  ~EngineRequest();
+    EngineRequest() = default;
+    EngineRequest(EngineRequest&&) = default;
+    EngineRequest& operator=(EngineRequest&&) = default;
+    // "data" may be a plaintext on its way to encryption.
+    ~EngineRequest();
 };
 
 // Reads exactly one JSON request (object or positional array form) with

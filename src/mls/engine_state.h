@@ -26,49 +26,49 @@ namespace tavik::mls {
 //                       leaf keys, until a Welcome uses it
 // Records of other kinds are carried unchanged.
 class EngineState {
- public:
-  // "initialize": a fresh Ed25519 key pair. Throws EngineFailure.
-  static EngineState initialize(const std::string& identity);
-  // Takes a request's state. Throws EngineFailure("unsupported_state").
-  static EngineState load(EngineSnapshot snapshot);
+public:
+    // "initialize": a fresh Ed25519 key pair. Throws EngineFailure.
+    static EngineState initialize(const std::string& identity);
+    // Takes a request's state. Throws EngineFailure("unsupported_state").
+    static EngineState load(EngineSnapshot snapshot);
 
-  const std::string& identity() const { return identity_; }
-  const Bytes& signerPrivate() const { return signerPrivate_; }
-  const Bytes& signerPublic() const { return signerPublic_; }
-  std::uint16_t signatureScheme() const { return signatureScheme_; }
-  const std::map<Bytes, Bytes>& storage() const { return storage_; }
+    const std::string& identity() const { return identity_; }
+    const Bytes& signerPrivate() const { return signerPrivate_; }
+    const Bytes& signerPublic() const { return signerPublic_; }
+    std::uint16_t signatureScheme() const { return signatureScheme_; }
+    const std::map<Bytes, Bytes>& storage() const { return storage_; }
 
-  enum class Presence { Missing, Unreadable, Found };
-  struct StoredGroup {
-    Presence presence = Presence::Missing;
-    Group group;
-  };
-  StoredGroup readGroup(ByteView groupId) const;
-  void writeGroup(ByteView groupId, const Group& group);
+    enum class Presence { Missing, Unreadable, Found };
+    struct StoredGroup {
+        Presence presence = Presence::Missing;
+        Group group;
+    };
+    StoredGroup readGroup(ByteView groupId) const;
+    void writeGroup(ByteView groupId, const Group& group);
 
-  // No value when there is none or it cannot be read.
-  std::optional<Group> readPendingCommit(ByteView groupId) const;
-  bool hasPendingCommit(ByteView groupId) const;
-  void writePendingCommit(ByteView groupId, const Group& next);
-  void erasePendingCommit(ByteView groupId);
+    // No value when there is none or it cannot be read.
+    std::optional<Group> readPendingCommit(ByteView groupId) const;
+    bool hasPendingCommit(ByteView groupId) const;
+    void writePendingCommit(ByteView groupId, const Group& next);
+    void erasePendingCommit(ByteView groupId);
 
-  struct StoredKeyPackage {
-    Bytes recordKey;
-    KeyPackage keyPackage;
-    Bytes initPrivateKey;
-    Bytes leafPrivateKey;
-  };
-  void writeKeyPackage(const KeyPackage& keyPackage, ByteView initPrivateKey, ByteView leafPrivateKey);
-  // The stored key package this Welcome was made for, if any.
-  std::optional<StoredKeyPackage> keyPackageFor(const Welcome& welcome) const;
-  void erase(const Bytes& recordKey) { storage_.erase(recordKey); }
+    struct StoredKeyPackage {
+        Bytes recordKey;
+        KeyPackage keyPackage;
+        Bytes initPrivateKey;
+        Bytes leafPrivateKey;
+    };
+    void writeKeyPackage(const KeyPackage& keyPackage, ByteView initPrivateKey, ByteView leafPrivateKey);
+    // The stored key package this Welcome was made for, if any.
+    std::optional<StoredKeyPackage> keyPackageFor(const Welcome& welcome) const;
+    void erase(const Bytes& recordKey) { storage_.erase(recordKey); }
 
- private:
-  std::string identity_;
-  Bytes signerPrivate_;
-  Bytes signerPublic_;
-  std::uint16_t signatureScheme_ = kSignatureSchemeEd25519;
-  std::map<Bytes, Bytes> storage_;
+private:
+    std::string identity_;
+    Bytes signerPrivate_;
+    Bytes signerPublic_;
+    std::uint16_t signatureScheme_ = kSignatureSchemeEd25519;
+    std::map<Bytes, Bytes> storage_;
 };
 
 // The trust rule for one member: a basic credential with a UTF-8 identity,

@@ -15,12 +15,12 @@ constexpr std::uint16_t kExtensionExternalPub = 4;
 constexpr std::uint16_t kExtensionExternalSenders = 5;
 
 struct Extension {
-  std::uint16_t type = 0;
-  Bytes data;
+    std::uint16_t type = 0;
+    Bytes data;
 
-  void encode(TlsWriter& w) const;
-  static Extension decode(TlsReader& r);
-  bool operator==(const Extension&) const = default;
+    void encode(TlsWriter& w) const;
+    static Extension decode(TlsReader& r);
+    bool operator==(const Extension&) const = default;
 };
 
 using ExtensionList = std::vector<Extension>;

@@ -11,17 +11,17 @@ namespace tavik::mls {
 
 // RFC 9420 section 8.1.
 struct GroupContext {
-  std::uint16_t version = kProtocolVersionMls10;
-  std::uint16_t cipherSuite = kCipherSuite;
-  Bytes groupId;
-  std::uint64_t epoch = 0;
-  Bytes treeHash;
-  Bytes confirmedTranscriptHash;
-  ExtensionList extensions;
+    std::uint16_t version = kProtocolVersionMls10;
+    std::uint16_t cipherSuite = kCipherSuite;
+    Bytes groupId;
+    std::uint64_t epoch = 0;
+    Bytes treeHash;
+    Bytes confirmedTranscriptHash;
+    ExtensionList extensions;
 
-  void encode(TlsWriter& w) const;
-  static GroupContext decode(TlsReader& r);
-  bool operator==(const GroupContext&) const = default;
+    void encode(TlsWriter& w) const;
+    static GroupContext decode(TlsReader& r);
+    bool operator==(const GroupContext&) const = default;
 };
 
 }  // namespace tavik::mls

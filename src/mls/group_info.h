@@ -11,19 +11,19 @@ namespace tavik::mls {
 
 // RFC 9420 section 12.4.3.
 struct GroupInfo {
-  GroupContext groupContext;
-  ExtensionList extensions;
-  Bytes confirmationTag;
-  std::uint32_t signer = 0;
-  Bytes signature;
+    GroupContext groupContext;
+    ExtensionList extensions;
+    Bytes confirmationTag;
+    std::uint32_t signer = 0;
+    Bytes signature;
 
-  Bytes toBeSigned() const;
-  void sign(ByteView signaturePrivateKey);
-  bool verifySignature(ByteView signerPublicKey) const;
+    Bytes toBeSigned() const;
+    void sign(ByteView signaturePrivateKey);
+    bool verifySignature(ByteView signerPublicKey) const;
 
-  void encode(TlsWriter& w) const;
-  static GroupInfo decode(TlsReader& r);
-  bool operator==(const GroupInfo&) const = default;
+    void encode(TlsWriter& w) const;
+    static GroupInfo decode(TlsReader& r);
+    bool operator==(const GroupInfo&) const = default;
 };
 
 }  // namespace tavik::mls

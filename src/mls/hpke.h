@@ -9,37 +9,37 @@
 namespace tavik::mls::hpke {
 
 struct KeyPair {
-  Bytes privateKey;
-  Bytes publicKey;
+    Bytes privateKey;
+    Bytes publicKey;
 };
 
 KeyPair deriveKeyPair(ByteView ikm);
 KeyPair generateKeyPair();
 
 class Context {
- public:
-  Context(Bytes key, Bytes baseNonce, Bytes exporterSecret);
+public:
+    Context(Bytes key, Bytes baseNonce, Bytes exporterSecret);
 
-  Bytes seal(ByteView aad, ByteView plaintext);
-  // Throws MlsError(Authentication) when the ciphertext does not open.
-  Bytes open(ByteView aad, ByteView ciphertext);
-  Bytes exportSecret(ByteView exporterContext, std::size_t length) const;
+    Bytes seal(ByteView aad, ByteView plaintext);
+    // Throws MlsError(Authentication) when the ciphertext does not open.
+    Bytes open(ByteView aad, ByteView ciphertext);
+    Bytes exportSecret(ByteView exporterContext, std::size_t length) const;
 
-  const Bytes& key() const { return key_; }
-  const Bytes& baseNonce() const { return baseNonce_; }
-  const Bytes& exporterSecret() const { return exporterSecret_; }
+    const Bytes& key() const { return key_; }
+    const Bytes& baseNonce() const { return baseNonce_; }
+    const Bytes& exporterSecret() const { return exporterSecret_; }
 
- private:
-  Bytes nextNonce();
-  Bytes key_;
-  Bytes baseNonce_;
-  Bytes exporterSecret_;
-  std::uint64_t sequence_ = 0;
+private:
+    Bytes nextNonce();
+    Bytes key_;
+    Bytes baseNonce_;
+    Bytes exporterSecret_;
+    std::uint64_t sequence_ = 0;
 };
 
 struct SenderSetup {
-  Bytes enc;
-  Context context;
+    Bytes enc;
+    Context context;
 };
 
 // `ephemeral` fixes the ephemeral key pair (known-answer tests only); without
@@ -48,8 +48,8 @@ SenderSetup setupBaseSender(ByteView recipientPublicKey, ByteView info, const Ke
 Context setupBaseReceiver(ByteView enc, ByteView recipientPrivateKey, ByteView info);
 
 struct Sealed {
-  Bytes enc;
-  Bytes ciphertext;
+    Bytes enc;
+    Bytes ciphertext;
 };
 
 Sealed sealBase(ByteView recipientPublicKey, ByteView info, ByteView aad, ByteView plaintext);

@@ -13,26 +13,26 @@ namespace tavik::mls {
 // 8). The epoch secret itself is consumed while deriving them and not kept;
 // the encryption secret is kept only until a secret tree is built from it.
 struct EpochSecrets {
-  Bytes joinerSecret;
-  Bytes welcomeSecret;
-  Bytes senderDataSecret;
-  Bytes encryptionSecret;
-  Bytes exporterSecret;
-  Bytes externalSecret;
-  Bytes confirmationKey;
-  Bytes membershipKey;
-  Bytes resumptionPsk;
-  Bytes epochAuthenticator;
-  Bytes initSecret;  // for the next epoch
+    Bytes joinerSecret;
+    Bytes welcomeSecret;
+    Bytes senderDataSecret;
+    Bytes encryptionSecret;
+    Bytes exporterSecret;
+    Bytes externalSecret;
+    Bytes confirmationKey;
+    Bytes membershipKey;
+    Bytes resumptionPsk;
+    Bytes epochAuthenticator;
+    Bytes initSecret;  // for the next epoch
 
-  void encode(TlsWriter& w) const;
-  static EpochSecrets decode(TlsReader& r);
-  bool operator==(const EpochSecrets&) const = default;
+    void encode(TlsWriter& w) const;
+    static EpochSecrets decode(TlsReader& r);
+    bool operator==(const EpochSecrets&) const = default;
 };
 
 struct PskInput {
-  PreSharedKeyId id;
-  Bytes psk;
+    PreSharedKeyId id;
+    Bytes psk;
 };
 
 namespace key_schedule {

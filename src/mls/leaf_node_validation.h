@@ -14,32 +14,32 @@ namespace tavik::mls {
 // struct { ExtensionType extension_types<V>; ProposalType proposal_types<V>;
 //          CredentialType credential_types<V>; } RequiredCapabilities;
 struct RequiredCapabilities {
-  std::vector<std::uint16_t> extensionTypes;
-  std::vector<std::uint16_t> proposalTypes;
-  std::vector<std::uint16_t> credentialTypes;
+    std::vector<std::uint16_t> extensionTypes;
+    std::vector<std::uint16_t> proposalTypes;
+    std::vector<std::uint16_t> credentialTypes;
 
-  void encode(TlsWriter& w) const;
-  static RequiredCapabilities decode(TlsReader& r);
+    void encode(TlsWriter& w) const;
+    static RequiredCapabilities decode(TlsReader& r);
 };
 
 // Where a leaf node is being checked (RFC 9420 section 7.3).
 struct LeafNodeCheck {
-  LeafNodeSource expectedSource = LeafNodeSource::KeyPackage;
-  // Signature context for the Update and Commit sources.
-  Bytes groupId;
-  std::uint32_t leafIndex = 0;
-  // The group's tree, for the uniqueness of keys and the credential types in
-  // use; `replacing` names the leaf this node replaces (not compared with
-  // itself). Without a tree those checks are skipped.
-  const RatchetTree* tree = nullptr;
-  std::optional<std::uint32_t> replacing;
-  // The group context extensions, for required_capabilities.
-  const ExtensionList* groupExtensions = nullptr;
-  // Lifetime check for KeyPackage-sourced leaves; without a time source the
-  // lifetime is not checked.
-  TimeSource now;
-  // Upper bound of not_after - not_before the application accepts (0: none).
-  std::uint64_t maxLifetimeSeconds = 0;
+    LeafNodeSource expectedSource = LeafNodeSource::KeyPackage;
+    // Signature context for the Update and Commit sources.
+    Bytes groupId;
+    std::uint32_t leafIndex = 0;
+    // The group's tree, for the uniqueness of keys and the credential types in
+    // use; `replacing` names the leaf this node replaces (not compared with
+    // itself). Without a tree those checks are skipped.
+    const RatchetTree* tree = nullptr;
+    std::optional<std::uint32_t> replacing;
+    // The group context extensions, for required_capabilities.
+    const ExtensionList* groupExtensions = nullptr;
+    // Lifetime check for KeyPackage-sourced leaves; without a time source the
+    // lifetime is not checked.
+    TimeSource now;
+    // Upper bound of not_after - not_before the application accepts (0: none).
+    std::uint64_t maxLifetimeSeconds = 0;
 };
 
 // Throws MlsError: Authentication for a bad signature, Invalid for any other

@@ -17,8 +17,8 @@
 namespace tavik::mls {
 
 struct SenderDataKey {
-  Bytes key;
-  Bytes nonce;
+    Bytes key;
+    Bytes nonce;
 };
 
 // Key and nonce that protect SenderData, from a sample of the ciphertext.
@@ -41,6 +41,7 @@ AuthenticatedContent unprotectPrivate(const PrivateMessage& message, SecretTree&
 
 // Throws MlsError(Authentication) when the signature does not verify, and
 // MlsError(Invalid) for a commit without confirmation tag.
-void verifyContentSignature(const AuthenticatedContent& content, ByteView signaturePublicKey, const GroupContext& context);
+void verifyContentSignature(const AuthenticatedContent& content, ByteView signaturePublicKey,
+                            const GroupContext& context);
 
 }  // namespace tavik::mls

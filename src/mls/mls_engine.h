@@ -19,8 +19,8 @@ extern "C" {
 /* The reply: UTF-8 JSON without a terminating NUL, in a buffer of exactly
  * `length` bytes. `data` is never null and `length` never zero. */
 typedef struct MlsEngineReply {
-  uint8_t* data;
-  size_t length;
+    uint8_t* data;
+    size_t length;
 } MlsEngineReply;
 
 /* Reads `length` bytes at `request` (neither kept nor modified). */

@@ -15,15 +15,15 @@ namespace tavik::mls {
 
 // The envelope every MLS object travels in (RFC 9420 section 6).
 struct MlsMessage {
-  std::uint16_t version = kProtocolVersionMls10;
-  std::variant<PublicMessage, PrivateMessage, Welcome, GroupInfo, KeyPackage> body;
+    std::uint16_t version = kProtocolVersionMls10;
+    std::variant<PublicMessage, PrivateMessage, Welcome, GroupInfo, KeyPackage> body;
 
-  WireFormat wireFormat() const { return static_cast<WireFormat>(body.index() + 1); }
+    WireFormat wireFormat() const { return static_cast<WireFormat>(body.index() + 1); }
 
-  void encode(TlsWriter& w) const;
-  // Only protocol version mls10 is read.
-  static MlsMessage decode(TlsReader& r);
-  bool operator==(const MlsMessage&) const = default;
+    void encode(TlsWriter& w) const;
+    // Only protocol version mls10 is read.
+    static MlsMessage decode(TlsReader& r);
+    bool operator==(const MlsMessage&) const = default;
 };
 
 }  // namespace tavik::mls

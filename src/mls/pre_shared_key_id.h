@@ -12,16 +12,16 @@ enum class ResumptionPskUsage : std::uint8_t { Application = 1, ReInit = 2, Bran
 
 // RFC 9420 section 8.4.
 struct PreSharedKeyId {
-  PskType type = PskType::External;
-  Bytes pskId;                                              // external
-  ResumptionPskUsage usage = ResumptionPskUsage::Application;  // resumption
-  Bytes pskGroupId;                                         // resumption
-  std::uint64_t pskEpoch = 0;                               // resumption
-  Bytes pskNonce;
+    PskType type = PskType::External;
+    Bytes pskId;                                                 // external
+    ResumptionPskUsage usage = ResumptionPskUsage::Application;  // resumption
+    Bytes pskGroupId;                                            // resumption
+    std::uint64_t pskEpoch = 0;                                  // resumption
+    Bytes pskNonce;
 
-  void encode(TlsWriter& w) const;
-  static PreSharedKeyId decode(TlsReader& r);
-  bool operator==(const PreSharedKeyId&) const = default;
+    void encode(TlsWriter& w) const;
+    static PreSharedKeyId decode(TlsReader& r);
+    bool operator==(const PreSharedKeyId&) const = default;
 };
 
 }  // namespace tavik::mls

@@ -21,49 +21,49 @@ constexpr std::uint16_t kProposalExternalInit = 6;
 constexpr std::uint16_t kProposalGroupContextExtensions = 7;
 
 struct AddProposal {
-  KeyPackage keyPackage;
-  bool operator==(const AddProposal&) const = default;
+    KeyPackage keyPackage;
+    bool operator==(const AddProposal&) const = default;
 };
 struct UpdateProposal {
-  LeafNode leafNode;
-  bool operator==(const UpdateProposal&) const = default;
+    LeafNode leafNode;
+    bool operator==(const UpdateProposal&) const = default;
 };
 struct RemoveProposal {
-  std::uint32_t removed = 0;
-  bool operator==(const RemoveProposal&) const = default;
+    std::uint32_t removed = 0;
+    bool operator==(const RemoveProposal&) const = default;
 };
 struct PreSharedKeyProposal {
-  PreSharedKeyId psk;
-  bool operator==(const PreSharedKeyProposal&) const = default;
+    PreSharedKeyId psk;
+    bool operator==(const PreSharedKeyProposal&) const = default;
 };
 struct ReInitProposal {
-  Bytes groupId;
-  std::uint16_t version = 0;
-  std::uint16_t cipherSuite = 0;
-  ExtensionList extensions;
-  bool operator==(const ReInitProposal&) const = default;
+    Bytes groupId;
+    std::uint16_t version = 0;
+    std::uint16_t cipherSuite = 0;
+    ExtensionList extensions;
+    bool operator==(const ReInitProposal&) const = default;
 };
 struct ExternalInitProposal {
-  Bytes kemOutput;
-  bool operator==(const ExternalInitProposal&) const = default;
+    Bytes kemOutput;
+    bool operator==(const ExternalInitProposal&) const = default;
 };
 struct GroupContextExtensionsProposal {
-  ExtensionList extensions;
-  bool operator==(const GroupContextExtensionsProposal&) const = default;
+    ExtensionList extensions;
+    bool operator==(const GroupContextExtensionsProposal&) const = default;
 };
 
 // RFC 9420 section 12.1. Proposal types beyond the seven defined ones have no
 // self-delimiting body, so they cannot be decoded and are refused.
 struct Proposal {
-  std::variant<AddProposal, UpdateProposal, RemoveProposal, PreSharedKeyProposal, ReInitProposal, ExternalInitProposal,
-               GroupContextExtensionsProposal>
-      content;
+    std::variant<AddProposal, UpdateProposal, RemoveProposal, PreSharedKeyProposal, ReInitProposal,
+                 ExternalInitProposal, GroupContextExtensionsProposal>
+        content;
 
-  std::uint16_t type() const;
+    std::uint16_t type() const;
 
-  void encode(TlsWriter& w) const;
-  static Proposal decode(TlsReader& r);
-  bool operator==(const Proposal&) const = default;
+    void encode(TlsWriter& w) const;
+    static Proposal decode(TlsReader& r);
+    bool operator==(const Proposal&) const = default;
 };
 
 }  // namespace tavik::mls

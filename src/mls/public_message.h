@@ -9,13 +9,13 @@ namespace tavik::mls {
 // RFC 9420 section 6.2. The membership tag is present exactly for member
 // senders.
 struct PublicMessage {
-  FramedContent content;
-  FramedContentAuthData auth;
-  Bytes membershipTag;
+    FramedContent content;
+    FramedContentAuthData auth;
+    Bytes membershipTag;
 
-  void encode(TlsWriter& w) const;
-  static PublicMessage decode(TlsReader& r);
-  bool operator==(const PublicMessage&) const = default;
+    void encode(TlsWriter& w) const;
+    static PublicMessage decode(TlsReader& r);
+    bool operator==(const PublicMessage&) const = default;
 };
 
 }  // namespace tavik::mls

@@ -5,10 +5,10 @@
 namespace tavik::mls {
 
 TimeSource systemTimeSource() {
-  return [] {
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-  };
+    return [] {
+        auto now = std::chrono::system_clock::now().time_since_epoch();
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    };
 }
 
 }  // namespace tavik::mls

@@ -58,7 +58,7 @@ protected:
 
     // The gateway's answer to a good code.
     static json goodAnswer(const std::string& session = "s-1") {
-        return {{"ok", true},       {"session", session},  {"account", "a-1"},  {"email", "coach@example.com"},
+        return {{"ok", true},       {"session", session},  {"account", "a-1"},          {"email", "coach@example.com"},
                 {"token", "tok-9"}, {"name", "Coach Kim"}, {"business", "Kim Coaching"}};
     }
     void answerCodes(const json& answer) {

@@ -2,8 +2,8 @@
 // in a temporary folder, in virtual time.
 #include "core/account/restore.h"
 #include "core/gateway/account_credential.h"
-#include "core/health/health_log.h"
 #include "core/gateway/gateway_limits.h"
+#include "core/health/health_log.h"
 #include "core/platform/preferences.h"
 #include "core/store/tavik_db.h"
 #include "core/sync/os_mirror.h"
@@ -56,7 +56,8 @@ protected:
     }
 
     bool sql(const std::string& text) {
-        return db.writeLocal([&](sqlite3* h) { return sqlite3_exec(h, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; });
+        return db.writeLocal(
+            [&](sqlite3* h) { return sqlite3_exec(h, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; });
     }
     Restore::Outcome run(bool relaunch) {
         return Restore::run(options, relaunch, [this](const std::string& text) { events.push_back(text); });
@@ -110,7 +111,8 @@ TEST_F(RestoreTest, NeededOnlyForAnEmptyWorkspaceAndAQuietHour) {
 }
 
 TEST_F(RestoreTest, ARunThatBringsRowsBackReportsInOrderAndRestarts) {
-    server.append({.tbl = "people", .key = "person/p1", .row = {{"id", "p1"}, {"display_name", "Ann"}, {"updated_at", 1}}});
+    server.append(
+        {.tbl = "people", .key = "person/p1", .row = {{"id", "p1"}, {"display_name", "Ann"}, {"updated_at", 1}}});
     auto outcome = run(true);
     EXPECT_EQ(outcome.status, "restored");
     EXPECT_EQ(outcome.rows, 1);
@@ -136,7 +138,8 @@ TEST_F(RestoreTest, NothingOnTheServerOrNoRestartWantedMeansNoRestart) {
     EXPECT_EQ(db.metaValue(Restore::kStampKey), "1700000000.25");
     EXPECT_EQ(restoreNotes().back(), "0 rows, 0 stores, 0 captures");
 
-    server.append({.tbl = "people", .key = "person/p1", .row = {{"id", "p1"}, {"display_name", "Ann"}, {"updated_at", 1}}});
+    server.append(
+        {.tbl = "people", .key = "person/p1", .row = {{"id", "p1"}, {"display_name", "Ann"}, {"updated_at", 1}}});
     events.clear();
     EXPECT_EQ(run(false).status, "restored");
     EXPECT_EQ(std::count(events.begin(), events.end(), "relaunch"), 0);

@@ -240,11 +240,20 @@ TEST_F(SignInTest, AppleLinkingAndItsRefresh) {
 
 TEST(OnboardingFlowModel, ValidEmail) {
     const std::vector<std::pair<std::string, bool>> cases{
-        {"coach@example.com", true},   {"  Coach@Example.COM \n", true}, {"a@b.c", true},
-        {"", false},                   {"coach", false},                 {"@example.com", false},
-        {"coach@", false},             {"coach@example", false},         {"coach@.example.com", false},
-        {"coach@example.com.", false}, {"co ach@example.com", false},    {"a@b@example.com", false},
-        {"coach@exa\tmple.com", false}, {std::string(240, 'a') + "@example.com", true},
+        {"coach@example.com", true},
+        {"  Coach@Example.COM \n", true},
+        {"a@b.c", true},
+        {"", false},
+        {"coach", false},
+        {"@example.com", false},
+        {"coach@", false},
+        {"coach@example", false},
+        {"coach@.example.com", false},
+        {"coach@example.com.", false},
+        {"co ach@example.com", false},
+        {"a@b@example.com", false},
+        {"coach@exa\tmple.com", false},
+        {std::string(240, 'a') + "@example.com", true},
         {std::string(243, 'a') + "@example.com", false},
     };
     for (const auto& [email, valid] : cases) EXPECT_EQ(OnboardingFlowModel::validEmail(email), valid) << email;

@@ -50,7 +50,8 @@ TEST_F(WiringTest, AnAppleAnswerAskingForTheEmailIsCompletedByTheNextCode) {
     FakeUrlOpener opener;
     UrlOpener::use(&opener);
     auto account = model();
-    gw().on("/auth/apple/web/start", Reply::json({{"ok", true}, {"url", "https://appleid.example.com/a"}, {"state", "s"}}));
+    gw().on("/auth/apple/web/start",
+            Reply::json({{"ok", true}, {"url", "https://appleid.example.com/a"}, {"state", "s"}}));
     gw().on("/auth/apple/web/collect", Reply::json({{"ok", true}, {"needsEmail", true}, {"link", "link-1"}}));
     bool finished = false;
     account->start([](Account& a) { a.signInWithApple(false); }, [&] { finished = true; });

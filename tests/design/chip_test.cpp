@@ -18,8 +18,11 @@ TEST(Chip, LookFollowsStateAndCount) {
         std::optional<long long> n;
         const char* count;
     };
-    const Case cases[] = {{true, false, std::nullopt, ""}, {false, false, 0, ""}, {false, false, -3, ""},
-                          {false, false, 1, "1"},          {true, true, 1234, "1234"}};
+    const Case cases[] = {{true, false, std::nullopt, ""},
+                          {false, false, 0, ""},
+                          {false, false, -3, ""},
+                          {false, false, 1, "1"},
+                          {true, true, 1234, "1234"}};
     for (const auto& c : cases) EXPECT_EQ(ChipLook::of(c.on, c.hovered, c.n).count.toStdString(), c.count);
 
     const ChipLook on = ChipLook::of(true, false, 3);

@@ -25,9 +25,9 @@ TEST(ComposerRules, ReturnSendsOnlyWhenAllowedShiftReturnBreaksTheLine) {
         RA action;
     };
     const Case cases[] = {
-        {false, false, false, false, true, RA::send},       {false, false, false, false, false, RA::nothing},
-        {true, false, false, false, true, RA::lineBreak},   {true, false, false, false, false, RA::lineBreak},
-        {false, true, false, false, true, RA::lineBreak},   {false, false, true, false, true, RA::ignore},
+        {false, false, false, false, true, RA::send},     {false, false, false, false, false, RA::nothing},
+        {true, false, false, false, true, RA::lineBreak}, {true, false, false, false, false, RA::lineBreak},
+        {false, true, false, false, true, RA::lineBreak}, {false, false, true, false, true, RA::ignore},
         {false, false, false, true, true, RA::ignore},
     };
     for (const auto& c : cases)

@@ -14,8 +14,11 @@ TEST(Feedback, PressShrinksOnlyWhenItMay) {
         bool enabled, pressed, reduce;
         double scale, opacity;
     };
-    const Case cases[] = {{true, true, false, 0.96, 1},  {true, false, false, 1, 1}, {true, true, true, 1, 1},
-                          {false, true, false, 1, 0.45}, {false, false, true, 1, 0.45}};
+    const Case cases[] = {{true, true, false, 0.96, 1},
+                          {true, false, false, 1, 1},
+                          {true, true, true, 1, 1},
+                          {false, true, false, 1, 0.45},
+                          {false, false, true, 1, 0.45}};
     for (const auto& c : cases) {
         const PressLook look = pressLook(c.enabled, c.pressed, c.reduce);
         EXPECT_DOUBLE_EQ(look.scale, c.scale);

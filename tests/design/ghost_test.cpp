@@ -19,8 +19,8 @@ TEST(Ghost, BarsRepeatEveryThreeRowsAndRowsFade) {
         int row;
         double upper, lower, opacity;
     };
-    const Case cases[] = {{0, 118, 64, 1},   {1, 92, 76, 0.85}, {2, 134, 58, 0.7}, {3, 118, 64, 0.55},
-                          {4, 92, 76, 0.4},  {5, 134, 58, 0.25}, {6, 118, 64, 0.25}, {40, 92, 76, 0.25}};
+    const Case cases[] = {{0, 118, 64, 1},  {1, 92, 76, 0.85},  {2, 134, 58, 0.7},  {3, 118, 64, 0.55},
+                          {4, 92, 76, 0.4}, {5, 134, 58, 0.25}, {6, 118, 64, 0.25}, {40, 92, 76, 0.25}};
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(GhostMetrics::upperWidth(c.row), c.upper) << c.row;
         EXPECT_DOUBLE_EQ(GhostMetrics::lowerWidth(c.row), c.lower) << c.row;
@@ -38,12 +38,10 @@ TEST(Ghost, FillCountsRowsThatFit) {
         {100, 26, false, 3},  // floor(108 / 34)
         {100, 26, true, 2},   // floor(68 / 34)
         {0, 26, false, 1},    // never fewer than one
-        {10, 26, false, 1},
-        {-50, 26, true, 1},
-        {100, 12, false, 3},  // rows count at 21 points at least: floor(108 / 29)
-        {50, 21, false, 2},  // 21 + 8 + 21
-        {49, 21, false, 1},
-        {1000, 40, false, 21},  // floor(1008 / 48)
+        {10, 26, false, 1},  {-50, 26, true, 1},
+        {100, 12, false, 3},                         // rows count at 21 points at least: floor(108 / 29)
+        {50, 21, false, 2},                          // 21 + 8 + 21
+        {49, 21, false, 1},  {1000, 40, false, 21},  // floor(1008 / 48)
     };
     for (const auto& c : cases)
         EXPECT_EQ(GhostMetrics::fillRows(c.height, c.avatar, c.caption), c.rows) << c.height << " " << c.avatar;

@@ -25,8 +25,8 @@ TEST(Initials, TwoFromANameAndItsFallback) {
         {"new lead from ads", "NL"},
         {"", "?"},
         {"    ", "?"},
-        {QString::fromUtf8("\xC3\x9F"), "SS"},          // ß upper-cases to two letters
-        {"tab\tseparated", "T"},                         // only spaces separate words
+        {QString::fromUtf8("\xC3\x9F"), "SS"},                                       // ß upper-cases to two letters
+        {"tab\tseparated", "T"},                                                     // only spaces separate words
         {QString::fromUtf8("e\xCC\x81mile zola"), QString::fromUtf8("E\xCC\x81Z")},  // a whole grapheme
         {QString::fromUtf8("\xF0\x9F\x91\x8B hi"), QString::fromUtf8("\xF0\x9F\x91\x8BH")},
     };
@@ -37,9 +37,9 @@ TEST(Initials, FromAHandle) {
     struct Case {
         QString handle, want;
     };
-    const Case cases[] = {{"@north.star", "NS"}, {"fit_coach_pro", "FC"}, {"coach", "CO"}, {"x", "X"},
-                          {"@", ""},             {"", ""},              {"_jo", "_J"},    {"a b", "AB"},
-                          {"@@x..y", "XY"}};
+    const Case cases[] = {
+        {"@north.star", "NS"}, {"fit_coach_pro", "FC"}, {"coach", "CO"}, {"x", "X"}, {"@", ""}, {"", ""},
+        {"_jo", "_J"},         {"a b", "AB"},           {"@@x..y", "XY"}};
     for (const auto& c : cases) EXPECT_EQ(Initials::handle(c.handle), c.want) << c.handle.toStdString();
 }
 

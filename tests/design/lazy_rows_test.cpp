@@ -115,7 +115,7 @@ TEST(LazyRows, GrowthShrinkAndTrace) {
     LazyRowsTrace::reset();
     Fixture h(40, 60);
     h.model->appear();
-    h.clock.advance(0.016);  // 32
+    h.clock.advance(0.016);    // 32
     h.model->sentinelFired();  // target 72 -> 60; steps 40, 48, 56, 60
     h.clock.advance(1);
     EXPECT_EQ(h.model->shown(), 60);
@@ -180,7 +180,8 @@ TEST(LazyRows, TraceKeepsFourHundredLines) {
 TEST(Sentinel, FiresAfterSettlingOnlyWhileInside) {
     ManualDelayScheduler clock;
     int fires = 0;
-    SentinelTrigger t(true, 500, [&] { ++fires; }, clock);
+    SentinelTrigger t(
+        true, 500, [&] { ++fires; }, clock);
     t.measured(600, 40);  // below the viewport
     clock.advance(1);
     EXPECT_EQ(fires, 0);
@@ -197,7 +198,8 @@ TEST(Sentinel, FiresAfterSettlingOnlyWhileInside) {
     clock.advance(0.2);
     EXPECT_EQ(fires, 1);
 
-    SentinelTrigger bare(false, 0, [&] { ++fires; }, clock);
+    SentinelTrigger bare(
+        false, 0, [&] { ++fires; }, clock);
     bare.appeared();
     clock.advance(0.12);
     EXPECT_EQ(fires, 2);  // fires on appearance even off screen
@@ -211,12 +213,15 @@ TEST(LazyRows, WidgetBuildsRevealedRowsAndFooter) {
     o.listID = QString("inbox");
     o.spacing = 3;
     o.animatesInsertion = false;
-    LazyRows list(o, [&](int i) {
-        ++built;
-        auto* l = new QLabel(QString("Conversation %1").arg(i + 1));
-        l->setFixedHeight(24);
-        return l;
-    }, nullptr, &clock);
+    LazyRows list(
+        o,
+        [&](int i) {
+            ++built;
+            auto* l = new QLabel(QString("Conversation %1").arg(i + 1));
+            l->setFixedHeight(24);
+            return l;
+        },
+        nullptr, &clock);
     std::vector<QString> ids;
     for (int i = 0; i < 100; ++i) ids.push_back(QString("t%1").arg(i));
     list.setItems(ids);

@@ -1,5 +1,5 @@
-#include "ui/design/animated_value.h"
 #include "ui/design/motion.h"
+#include "ui/design/animated_value.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ TEST(Motion, CascadeStaggersAtMostTwoSteps) {
         int index, cap;
         double delay;
     };
-    const Case cases[] = {{0, 14, 0},    {1, 14, 0.02}, {2, 14, 0.04}, {13, 14, 0.04}, {50, 60, 0.04},
-                          {5, 1, 0.02},  {3, 0, 0},     {3, -2, 0},    {-1, 14, 0}};
+    const Case cases[] = {{0, 14, 0},   {1, 14, 0.02}, {2, 14, 0.04}, {13, 14, 0.04}, {50, 60, 0.04},
+                          {5, 1, 0.02}, {3, 0, 0},     {3, -2, 0},    {-1, 14, 0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(OSMotion::cascade(c.index, c.cap), c.delay) << c.index << "/" << c.cap;
     ReduceMotion reduced(true);
     EXPECT_DOUBLE_EQ(OSMotion::cascade(2, 14), 0);

@@ -32,9 +32,9 @@ TEST(Scrims, HeaderMask) {
         bool cut;
         double alpha;
     };
-    const Case cases[] = {{10, 50, 44, true, 0},  {50, 50, 44, true, 0},    {72, 50, 44, true, 0.5},
-                          {94, 50, 44, true, 1},  {300, 50, 44, true, 1},   {10, 50, 44, false, 1},
-                          {51, 50, 0, true, 1},   {49, 50, 0, true, 0},     {0, 0, 44, true, 0}};
+    const Case cases[] = {{10, 50, 44, true, 0}, {50, 50, 44, true, 0},  {72, 50, 44, true, 0.5},
+                          {94, 50, 44, true, 1}, {300, 50, 44, true, 1}, {10, 50, 44, false, 1},
+                          {51, 50, 0, true, 1},  {49, 50, 0, true, 0},   {0, 0, 44, true, 0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ScrimMask::header(c.y, c.header, c.ramp, c.cut), c.alpha) << c.y;
 }
 
@@ -61,8 +61,8 @@ TEST(Scrims, EffectMasksTheContentsOwnPixels) {
     ScrimEffect::edgeScrims(content, 14, 40, 0);
     host.resize(100, 200);
     const QImage img = test::renderOn(&host, Qt::white);
-    EXPECT_GT(qRed(img.pixel(50, 0)), 230);    // faded away at the edge: the background shows
-    EXPECT_LT(qRed(img.pixel(50, 100)), 10);   // fully there in the middle
+    EXPECT_GT(qRed(img.pixel(50, 0)), 230);   // faded away at the edge: the background shows
+    EXPECT_LT(qRed(img.pixel(50, 100)), 10);  // fully there in the middle
     EXPECT_GT(qRed(img.pixel(50, 199)), 230);
 }
 
@@ -94,13 +94,13 @@ TEST(Appearance, ArmedDissolveRunsOnceAndClearsTheSnapshot) {
     OSAppearanceTestAccess::arm(a);
     a.ghostDidAppear();
     test::pump(10);
-    EXPECT_FALSE(a.dissolveArmed());  // the first call disarmed it
+    EXPECT_FALSE(a.dissolveArmed());   // the first call disarmed it
     OSAppearanceTestAccess::begin(a);  // a second call does nothing
     test::pump(300);
-    EXPECT_TRUE(a.ghost());           // still there mid-fade
+    EXPECT_TRUE(a.ghost());  // still there mid-fade
     EXPECT_LT(a.ghostOpacity(), 1);
     test::pump(320);
-    EXPECT_FALSE(a.ghost());          // cleared 0.54 s after the fade started
+    EXPECT_FALSE(a.ghost());  // cleared 0.54 s after the fade started
     EXPECT_FALSE(a.flipping());
     EXPECT_DOUBLE_EQ(a.ghostOpacity(), 0);
 }

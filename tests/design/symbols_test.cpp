@@ -34,9 +34,26 @@ TEST(Symbols, TableIsSortedWithoutDuplicates) {
 }
 
 TEST(Symbols, NamesTheKitDrawsAreThere) {
-    for (const char* name : {"sun.max", "moon", "arrow.up", "clock", "stop.fill", "sparkle", "link", "photo", "mic",
-                             "signature", "arrow.up.right", "chevron.down", "checkmark.seal.fill", "tray",
-                             "person.2", "xmark", "plus", "magnifyingglass", "ellipsis", "bell.badge"})
+    for (const char* name : {"sun.max",
+                             "moon",
+                             "arrow.up",
+                             "clock",
+                             "stop.fill",
+                             "sparkle",
+                             "link",
+                             "photo",
+                             "mic",
+                             "signature",
+                             "arrow.up.right",
+                             "chevron.down",
+                             "checkmark.seal.fill",
+                             "tray",
+                             "person.2",
+                             "xmark",
+                             "plus",
+                             "magnifyingglass",
+                             "ellipsis",
+                             "bell.badge"})
         EXPECT_TRUE(Symbols::has(name)) << name;
 }
 

@@ -51,7 +51,8 @@ TEST(Tokens, TextKeepsItsContrastOnEverySurfaceInBothAppearances) {
     }
     // The two appearances swap which side is light.
     EXPECT_LT(OS::text().resolve(Appearance::aqua).lightness(), OS::paper().resolve(Appearance::aqua).lightness());
-    EXPECT_GT(OS::text().resolve(Appearance::darkAqua).lightness(), OS::paper().resolve(Appearance::darkAqua).lightness());
+    EXPECT_GT(OS::text().resolve(Appearance::darkAqua).lightness(),
+              OS::paper().resolve(Appearance::darkAqua).lightness());
     // An appearance that is neither light nor dark draws the dark value.
     EXPECT_EQ(OS::text().resolve(Appearance::unmatched), OS::text().resolve(Appearance::darkAqua));
     EXPECT_EQ(OS::well().resolve(Appearance::unmatched), OS::well().resolve(Appearance::darkAqua));
@@ -109,11 +110,10 @@ TEST(Fonts, DisplayNamesByWeight) {
         QFont::Weight weight;
         const char* name;
     };
-    const Case cases[] = {{QFont::Thin, "Satoshi-Regular"},     {QFont::ExtraLight, "Satoshi-Regular"},
-                          {QFont::Light, "Satoshi-Regular"},    {QFont::Normal, "Satoshi-Regular"},
-                          {QFont::Medium, "Satoshi-Medium"},    {QFont::DemiBold, "Satoshi-Bold"},
-                          {QFont::Bold, "Satoshi-Bold"},        {QFont::ExtraBold, "Satoshi-Bold"},
-                          {QFont::Black, "Satoshi-Bold"}};
+    const Case cases[] = {
+        {QFont::Thin, "Satoshi-Regular"},   {QFont::ExtraLight, "Satoshi-Regular"}, {QFont::Light, "Satoshi-Regular"},
+        {QFont::Normal, "Satoshi-Regular"}, {QFont::Medium, "Satoshi-Medium"},      {QFont::DemiBold, "Satoshi-Bold"},
+        {QFont::Bold, "Satoshi-Bold"},      {QFont::ExtraBold, "Satoshi-Bold"},     {QFont::Black, "Satoshi-Bold"}};
     for (const auto& c : cases) EXPECT_EQ(DisplayFont::name(c.weight).toStdString(), c.name);
 }
 

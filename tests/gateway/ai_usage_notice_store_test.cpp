@@ -25,11 +25,13 @@ AIUsageNotice noticeWithId(std::string id) {
 class StoreHarness {
 public:
     StoreHarness() {
-        store = AIUsageNoticeStore::create([this] { return identity; },
-                                           [this](AIUsageNoticeStore::Done done) { pending.push_back(std::move(done)); },
-                                           clock);
+        store = AIUsageNoticeStore::create(
+            [this] { return identity; }, [this](AIUsageNoticeStore::Done done) { pending.push_back(std::move(done)); },
+            clock);
     }
-    void answer(std::size_t index, std::optional<AIUsageNotice> notice) { pending.at(index)(std::move(notice), nullptr); }
+    void answer(std::size_t index, std::optional<AIUsageNotice> notice) {
+        pending.at(index)(std::move(notice), nullptr);
+    }
     void fail(std::size_t index) {
         pending.at(index)(std::nullopt, std::make_exception_ptr(std::runtime_error("offline")));
     }

@@ -54,8 +54,8 @@ protected:
 };
 
 TEST_F(MacAIUsageClientTest, FetchesTheAllowanceOverHttpsWithTheBearer) {
-    gw().on("/ai/usage", Reply::json({{"state", "warning"}, {"usedPercent", 85}, {"aiAvailable", true},
-                                      {"resetsAt", 1767225600}}));
+    gw().on("/ai/usage",
+            Reply::json({{"state", "warning"}, {"usedPercent", 85}, {"aiAvailable", true}, {"resetsAt", 1767225600}}));
     EXPECT_EQ(MacAIUsageClient::identity(), "team-7|setter@example.com|setter");
     auto notice = MacAIUsageClient::fetch();
     ASSERT_TRUE(notice);
@@ -79,8 +79,7 @@ TEST_F(MacAIUsageClientTest, AnswersThatAreNotAnAllowanceFail) {
         {Reply::json({{"state", "warning"}, {"usedPercent", 85}, {"aiAvailable", true}}, 204),
          UrlErrorCode::badServerResponse},
         {Reply::json({{"error", "who"}}, 401), UrlErrorCode::badServerResponse},
-        {Reply::json({{"state", "odd"}, {"usedPercent", 1}, {"aiAvailable", true}}),
-         UrlErrorCode::cannotParseResponse},
+        {Reply::json({{"state", "odd"}, {"usedPercent", 1}, {"aiAvailable", true}}), UrlErrorCode::cannotParseResponse},
         {Reply::text("not json"), std::nullopt},
         {Reply::json({{"state", "warning"}, {"usedPercent", 5}}), std::nullopt},
     };
@@ -105,8 +104,8 @@ TEST_F(MacAIUsageClientTest, NothingIsSentWithoutASessionATokenOrHttps) {
     sessionSaved = true;
 
     // Plain http, even to this machine, never sees the token here.
-    for (std::string base : std::vector<std::string>{"http://127.0.0.1:" + std::to_string(gw().port()),
-                                                     "HTTPS://127.0.0.1:1", "junk"}) {
+    for (std::string base :
+         std::vector<std::string>{"http://127.0.0.1:" + std::to_string(gw().port()), "HTTPS://127.0.0.1:1", "junk"}) {
         pointAt(base);
         EXPECT_EQ(urlFailure(), UrlErrorCode::userAuthenticationRequired) << base;
     }

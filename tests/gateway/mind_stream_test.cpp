@@ -36,9 +36,7 @@ struct Recorder {
     std::vector<std::chrono::steady_clock::time_point> deltaTimes;
     Mind::StreamHandlers handlers() {
         return {
-            [this](const std::vector<std::string>& cites) {
-                events.push_back("cites:" + json(cites).dump());
-            },
+            [this](const std::vector<std::string>& cites) { events.push_back("cites:" + json(cites).dump()); },
             [this](const std::string& s) { events.push_back("status:" + s); },
             [this](const std::string& d) {
                 events.push_back("delta:" + d);
@@ -83,20 +81,24 @@ protected:
 
 TEST_F(MindStreamTest, DeltasArriveAsTheyAreWrittenAndTheAnswerIsTheirSum) {
     // %5B%22doc%3A1%22%5D is ["doc:1"] percent-encoded.
-    gw().on("/run", Reply::stream({
-                                      {0ms, statusLine("reading the brief")},
-                                      {0ms, textChunk("Hel")},
-                                      {500ms, "event: message\n: a comment\ndata:\ndata: [DONE]\ndata: 42\n"},
-                                      {0ms, chunk(json::array({{{"text", "lo, wor"}}, {{"text", "ld"}}}))},
-                                      {0ms, "data: " + json{{"tavik", {{"status", "late"}}},
-                                                            {"candidates", json::array({{{"content", {{"parts", json::array({{{"text", "IGNORED"}}})}}}}})}}
-                                                           .dump() +
-                                                "\r\n"},
-                                      {0ms, chunk(json::array({{{"inline", 1}}}), "MAX_TOKENS")},
-                                      {0ms, textChunk(" \n")},
-                                  })
-                        .header("X-Tavik-Cites", "%5B%22doc%3A1%22%5D")
-                        .header("X-Tavik-Tier", "deep"));
+    gw().on("/run",
+            Reply::stream(
+                {
+                    {0ms, statusLine("reading the brief")},
+                    {0ms, textChunk("Hel")},
+                    {500ms, "event: message\n: a comment\ndata:\ndata: [DONE]\ndata: 42\n"},
+                    {0ms, chunk(json::array({{{"text", "lo, wor"}}, {{"text", "ld"}}}))},
+                    {0ms, "data: " +
+                              json{{"tavik", {{"status", "late"}}},
+                                   {"candidates",
+                                    json::array({{{"content", {{"parts", json::array({{{"text", "IGNORED"}}})}}}}})}}
+                                  .dump() +
+                              "\r\n"},
+                    {0ms, chunk(json::array({{{"inline", 1}}}), "MAX_TOKENS")},
+                    {0ms, textChunk(" \n")},
+                })
+                .header("X-Tavik-Cites", "%5B%22doc%3A1%22%5D")
+                .header("X-Tavik-Tier", "deep"));
     Recorder rec;
     auto counters = delta();
     auto result = mind->askStream(chat(), rec.handlers());
@@ -153,8 +155,8 @@ TEST_F(MindStreamTest, FailedAnswersMapToTheirErrors) {
     };
     const std::vector<Case> cases{
         {"allowance used", Reply::json({{"error", "monthly allowance used"}}, 402), Mind::MindError::Kind::declined,
-         "You have used this month's AI allowance. It resets at the start of the month.",
-         "402 monthly allowance used", "gateway.declined.monthly_allowance_used"},
+         "You have used this month's AI allowance. It resets at the start of the month.", "402 monthly allowance used",
+         "gateway.declined.monthly_allowance_used"},
         {"busy", Reply::json({{"error", "busy"}}, 429), Mind::MindError::Kind::unavailable,
          "Tavik is busy right now — give it a few seconds and ask again.", "429 busy", "gateway.busy"},
         {"500 empty", Reply::text("", 500), Mind::MindError::Kind::unavailable,

@@ -99,10 +99,14 @@ TEST_F(MindTest, FailedAnswersLeaveANoteAndCountButNeverThrow) {
     };
     const std::vector<Case> cases{
         {"blank text", Reply::json({{"text", " \n\t"}}), "200 no text", {"gateway.failed"}},
-        {"402 without reason", Reply::json(json::object(), 402), "402 declined",
+        {"402 without reason",
+         Reply::json(json::object(), 402),
+         "402 declined",
          {"gateway.declined", "gateway.declined.declined"}},
-        {"402 allowance used", Reply::json({{"error", "monthly allowance used"}}, 402),
-         "402 monthly allowance used", {"gateway.declined", "gateway.declined.monthly_allowance_used"}},
+        {"402 allowance used",
+         Reply::json({{"error", "monthly allowance used"}}, 402),
+         "402 monthly allowance used",
+         {"gateway.declined", "gateway.declined.monthly_allowance_used"}},
         {"429", Reply::json({{"error", "slow down"}}, 429), "429 slow down", {"gateway.busy"}},
         {"500 not json", Reply::text("boom", 500), "500 no text", {"gateway.failed"}},
     };
@@ -173,14 +177,13 @@ TEST_F(MindTest, WatchSendsThePartsAndNotesTheDetailOfAFailure) {
     EXPECT_EQ(mind->askWatch(Mind::Job::mediaWatch, "", parts, "automation", 6000).value_or(""),
               "a keyword automation");
     EXPECT_EQ(mind->note(), "ok vision");
-    EXPECT_EQ(gw().requests("/run").at(0).json,
-              json({{"job", "media.watch"},
-                    {"system", ""},
-                    {"parts", parts},
-                    {"watch", "automation"},
-                    {"maxTokens", 6000},
-                    {"token", "tok-123"},
-                    {"machineId", AccountCredential::deviceId()}}));
+    EXPECT_EQ(gw().requests("/run").at(0).json, json({{"job", "media.watch"},
+                                                      {"system", ""},
+                                                      {"parts", parts},
+                                                      {"watch", "automation"},
+                                                      {"maxTokens", 6000},
+                                                      {"token", "tok-123"},
+                                                      {"machineId", AccountCredential::deviceId()}}));
 
     gw().on("/run", Reply::json({{"error", "unreadable"}, {"detail", std::string(300, 'd')}}, 422));
     EXPECT_FALSE(mind->askWatch(Mind::Job::mediaWatch, "", parts, "automation", 6000));

@@ -1,8 +1,8 @@
 #include "core/gateway/tavik_sync.h"
 
 #include "core/net/url_error.h"
-#include "support/test_gateway_fixture.h"
 #include "support/error_capture.h"
+#include "support/test_gateway_fixture.h"
 
 #include <nlohmann/json.hpp>
 

@@ -11,7 +11,10 @@ namespace tavik {
 
 class HealthLogTest : public ::testing::Test {
 protected:
-    void SetUp() override { log.resetForTesting(); MainThread::drain(); }
+    void SetUp() override {
+        log.resetForTesting();
+        MainThread::drain();
+    }
     HealthLog log;
 };
 
@@ -32,10 +35,10 @@ TEST_F(HealthLogTest, CallbackOnlyOnRealChangesOfTheDegradedSet) {
     std::vector<std::vector<std::string>> calls;
     auto heard = log.observeDegraded([&](const std::set<std::string>& s) { calls.push_back({s.begin(), s.end()}); });
     log.note("storewatch", "foreign write", true);
-    log.note("storewatch", "again", true);       // already degraded
-    log.note("index", "rebuilt", false);         // does not degrade
+    log.note("storewatch", "again", true);  // already degraded
+    log.note("index", "rebuilt", false);    // does not degrade
     log.note("index", "cannot open", true);
-    log.clear("secrets");                        // not degraded: nothing
+    log.clear("secrets");  // not degraded: nothing
     log.clear("storewatch");
     MainThread::drain();
     ASSERT_EQ(calls.size(), 3u);

@@ -1,5 +1,5 @@
-#include "core/platform/preferences.h"
 #include "core/health/notice_engine.h"
+#include "core/platform/preferences.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
 #include "support/temp_home.h"
@@ -15,8 +15,12 @@ constexpr double kLaunch = 1'700'000'000;
 constexpr double kDay = 86400;
 
 json observation(const std::string& id, double severity, double lastSeenAt, json evidence = json::array({"m1"})) {
-    return {{"id", id},         {"kind", "pattern"},         {"claim", "Leads from reels close twice as often"},
-            {"severity", severity}, {"evidence", evidence}, {"lastSeenAt", lastSeenAt}};
+    return {{"id", id},
+            {"kind", "pattern"},
+            {"claim", "Leads from reels close twice as often"},
+            {"severity", severity},
+            {"evidence", evidence},
+            {"lastSeenAt", lastSeenAt}};
 }
 }  // namespace
 
@@ -51,28 +55,91 @@ TEST_F(NoticesTest, TimingAndQualityRules) {
     const double late = 3600;
     const double now = kLaunch + late;
     std::vector<Case> cases = {
-        {"quiet at 2 minutes", 120, {}, observation("o", 0.9, kLaunch + 100), {}, false, false, false,
+        {"quiet at 2 minutes",
+         120,
+         {},
+         observation("o", 0.9, kLaunch + 100),
+         {},
+         false,
+         false,
+         false,
          "within the launch quiet period"},
         {"quiet skipped", 120, {}, observation("o", 0.9, kLaunch + 100), {}, true, false, false, nullptr},
-        {"quiet exactly 3 minutes", 180, {}, observation("o", 0.9, kLaunch + 100), {}, false, false, false,
+        {"quiet exactly 3 minutes",
+         180,
+         {},
+         observation("o", 0.9, kLaunch + 100),
+         {},
+         false,
+         false,
+         false,
          "within the launch quiet period"},
         {"chat open", late, {}, observation("o", 0.9, now), {}, false, false, true, "the chat is already open"},
-        {"gap exactly 45 minutes", late, 2700, observation("o", 0.9, now), {}, false, false, false,
+        {"gap exactly 45 minutes",
+         late,
+         2700,
+         observation("o", 0.9, now),
+         {},
+         false,
+         false,
+         false,
          "too soon after the last notice"},
         {"gap 45 minutes and a second", late, 2701, observation("o", 0.9, now), {}, false, false, false, nullptr},
         {"severity 0.6", late, {}, observation("o", 0.6, now), {}, false, false, false, nullptr},
-        {"severity 0.59", late, {}, observation("o", 0.59, now), {}, false, false, false,
+        {"severity 0.59",
+         late,
+         {},
+         observation("o", 0.59, now),
+         {},
+         false,
+         false,
+         false,
          "no observation passed severity/citation/cooldown"},
         {"severity 0.59 ignoring quality", late, {}, observation("o", 0.59, now), {}, false, true, false, nullptr},
-        {"no evidence even ignoring quality", late, {}, observation("o", 0.9, now, json::array()), {}, true, true, false,
+        {"no evidence even ignoring quality",
+         late,
+         {},
+         observation("o", 0.9, now, json::array()),
+         {},
+         true,
+         true,
+         false,
          "no observation passed severity/citation/cooldown"},
-        {"evidence not strings", late, {}, observation("o", 0.9, now, json::array({1})), {}, false, false, false,
+        {"evidence not strings",
+         late,
+         {},
+         observation("o", 0.9, now, json::array({1})),
+         {},
+         false,
+         false,
+         false,
          "no observation passed severity/citation/cooldown"},
-        {"seen two days ago", late, {}, observation("o", 0.9, now - 2 * kDay), {}, false, false, false,
+        {"seen two days ago",
+         late,
+         {},
+         observation("o", 0.9, now - 2 * kDay),
+         {},
+         false,
+         false,
+         false,
          "no observation passed severity/citation/cooldown"},
-        {"seen two days ago ignoring quality", late, {}, observation("o", 0.9, now - 2 * kDay), {}, false, true, false,
+        {"seen two days ago ignoring quality",
+         late,
+         {},
+         observation("o", 0.9, now - 2 * kDay),
+         {},
+         false,
+         true,
+         false,
          nullptr},
-        {"fired 6 days ago, both flags", late, {}, observation("o", 0.9, now), 6 * kDay, true, true, false,
+        {"fired 6 days ago, both flags",
+         late,
+         {},
+         observation("o", 0.9, now),
+         6 * kDay,
+         true,
+         true,
+         false,
          "no observation passed severity/citation/cooldown"},
         {"fired 7 days ago", late, {}, observation("o", 0.9, now), 7 * kDay, false, false, false, nullptr},
     };
@@ -107,8 +174,8 @@ TEST_F(NoticesTest, FirstPassingObservationInTheIndexOrderFiresOnce) {
     auto engine = makeEngine();
     clock.advance(3600);
     double now = clock.now();
-    observations = json::array({json{{"id", 7}}, observation("weak", 0.3, now), observation("a", 0.8, now),
-                                 observation("b", 0.95, now)});
+    observations = json::array(
+        {json{{"id", 7}}, observation("weak", 0.3, now), observation("a", 0.8, now), observation("b", 0.95, now)});
     int chimes = 0;
     engine->setChime([&] { ++chimes; });
     engine->consider(false, false);
@@ -179,8 +246,7 @@ TEST_F(NoticesTest, FiredMemoryForgetsWhatIsPastItsCooldown) {
     observations = json::array({observation("new", 0.9, now)});
     engine->consider(false, false);
     ASSERT_TRUE(engine->pending());
-    EXPECT_EQ(*Preferences::standard().value("tavik.notice.firedAt"),
-              (json{{"recent", now - 2 * kDay}, {"new", now}}));
+    EXPECT_EQ(*Preferences::standard().value("tavik.notice.firedAt"), (json{{"recent", now - 2 * kDay}, {"new", now}}));
 }
 
 TEST_F(NoticesTest, SettingsOfTheWrongTypeFallBackToTheirDefaults) {

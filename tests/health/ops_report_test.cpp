@@ -1,9 +1,9 @@
+#include "core/health/ops_report.h"
 #include "core/gateway/account_credential.h"
 #include "core/health/health_log.h"
 #include "core/health/test_mode.h"
-#include "core/store/usage_counters.h"
-#include "core/health/ops_report.h"
 #include "core/platform/app_info.h"
+#include "core/store/usage_counters.h"
 #include "core/util/main_thread.h"
 #include "support/temp_home.h"
 #include "support/test_gateway.h"
@@ -90,8 +90,10 @@ TEST_F(VitalsTest, NothingGoesOutSignedOutOrInTestMode) {
     for (auto c : {Case{"signed out", std::nullopt, false, false}, Case{"empty token", "", true, false},
                    Case{"test only", "tok", true, true}}) {
         SCOPED_TRACE(c.name);
-        if (c.signedIn) signIn(c.token);
-        else AccountCredential::installSource(nullptr);
+        if (c.signedIn)
+            signIn(c.token);
+        else
+            AccountCredential::installSource(nullptr);
         TestMode::shared().setOn(c.testOnly);
         vitals.report();
         EXPECT_EQ(gateway.requestCount(), 0u);

@@ -1,9 +1,9 @@
 // Product telemetry against two loopback servers: the gateway answering the
 // configuration, and the analytics service's ingestion host.
-#include "core/platform/preferences.h"
-#include "core/health/analytics_client.h"
 #include "core/health/product_telemetry.h"
+#include "core/health/analytics_client.h"
 #include "core/health/test_mode.h"
+#include "core/platform/preferences.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
 #include "support/temp_home.h"
@@ -58,9 +58,9 @@ protected:
     test::TestGateway gateway;
     test::TestGateway ingest;
     ManualClock clock;
-    json answer = {{"enabled", true},     {"projectToken", "phc_abc"}, {"host", "HOST"},
-                   {"distinctId", kDistinct}, {"workspaceId", kWorkspace}, {"role", "owner"},
-                   {"groupsEnabled", true}, {"extra", 1}};
+    json answer = {
+        {"enabled", true},           {"projectToken", "phc_abc"}, {"host", "HOST"},        {"distinctId", kDistinct},
+        {"workspaceId", kWorkspace}, {"role", "owner"},           {"groupsEnabled", true}, {"extra", 1}};
     ProductTelemetry telemetry{clock, {{ingest.baseUrl(), ProductTelemetry::kEuHost}}};
 
 public:

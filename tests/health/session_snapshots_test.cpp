@@ -1,16 +1,16 @@
-#include "core/platform/atomic_file.h"
-#include "core/health/health_log.h"
 #include "core/health/session_snapshots.h"
+#include "core/health/health_log.h"
+#include "core/platform/atomic_file.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
-#include <set>
 #include <sys/stat.h>
+#include <set>
 
 namespace tavik {
 namespace fs = std::filesystem;
@@ -79,8 +79,9 @@ TEST_F(LaunchSnapshotsTest, HistoryIsCopiedWithWhatOnlyItsLogHolds) {
     // A writer that never checkpoints: the rows live only in history.sqlite-wal.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir.path() / "history.sqlite").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-                       "CREATE TABLE observations(id TEXT PRIMARY KEY, claim TEXT);"),
+    ASSERT_EQ(exec(db,
+                   "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                   "CREATE TABLE observations(id TEXT PRIMARY KEY, claim TEXT);"),
               SQLITE_OK);
     for (int i = 0; i < 50; ++i) {
         auto sql = "INSERT INTO observations VALUES('o" + std::to_string(i) + "','c')";
@@ -98,8 +99,8 @@ TEST_F(LaunchSnapshotsTest, HistoryIsCopiedWithWhatOnlyItsLogHolds) {
 }
 
 TEST_F(LaunchSnapshotsTest, KeepsTheSevenGreatestNamesAndLeavesOtherEntriesAlone) {
-    for (auto name : {"1600000001", "1600000002", "1600000003", "1600000004", "1600000005", "1600000006",
-                      "1600000007", "1600000008", "999", "abc", "1600000009.zip"}) {
+    for (auto name : {"1600000001", "1600000002", "1600000003", "1600000004", "1600000005", "1600000006", "1600000007",
+                      "1600000008", "999", "abc", "1600000009.zip"}) {
         fs::create_directories(dir.path() / "backups" / name);
     }
     take();

@@ -1,20 +1,20 @@
 // The store-file watch against real foreign writers: the sqlite3 command,
 // touch, cp and mv, and a process that holds a file open.
-#include "support/child_process.h"
-#include "support/eventually.h"
-#include "core/platform/atomic_file.h"
+#include "core/health/store_watch.h"
 #include "core/health/health_log.h"
 #include "core/health/session_snapshots.h"
+#include "core/platform/atomic_file.h"
 #include "core/store/persist.h"
-#include "core/health/store_watch.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
 #include "core/util/serial_queue.h"
+#include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 
@@ -40,9 +40,7 @@ public:
         });
     }
     StoreWatch::DataVersions source() {
-        return [this] {
-            return q.sync([&] { return std::make_pair(version(index), version(history)); });
-        };
+        return [this] { return q.sync([&] { return std::make_pair(version(index), version(history)); }); };
     }
     void writeHistory(const std::string& sql) {
         q.sync([&] { ASSERT_EQ(sqlite3_exec(history, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK); });
@@ -58,7 +56,8 @@ private:
         if (!db) return std::nullopt;
         sqlite3_stmt* st = nullptr;
         std::int64_t v = 0;
-        if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
             v = sqlite3_column_int(st, 0);
         }
         sqlite3_finalize(st);
@@ -134,8 +133,8 @@ TEST_F(StoreWatchTest, OwnConnectionWritesAndBracketedSavesRaiseNothing) {
     index.writeHistory("INSERT INTO t(v) VALUES('mine')");
 
     watch->selfWriteBegan(StoreFile::canvases);
-    ASSERT_TRUE(test::eventually(
-        [&] { return watch->status(StoreFile::canvases).verdict == StoreVerdict::cannotTell; }, 5s));
+    ASSERT_TRUE(
+        test::eventually([&] { return watch->status(StoreFile::canvases).verdict == StoreVerdict::cannotTell; }, 5s));
     EXPECT_EQ(watch->status(StoreFile::canvases).reason,
               "one of Tavik's own writes is in flight — no verdict is possible until it lands");
     ASSERT_TRUE(Persist::write("{\"boards\":[1]}", folder / "canvases.json", "boards"));
@@ -172,8 +171,8 @@ TEST_F(StoreWatchTest, BoardFileChangeLinesNameWhatMoved) {
 
     // Deleted: no baseline, the old one kept; new content then faults against it.
     fs::remove(file);
-    ASSERT_TRUE(test::eventually(
-        [&] { return watch->status(StoreFile::canvases).verdict == StoreVerdict::noBaseline; }, 5s));
+    ASSERT_TRUE(
+        test::eventually([&] { return watch->status(StoreFile::canvases).verdict == StoreVerdict::noBaseline; }, 5s));
     EXPECT_EQ(watch->status(StoreFile::canvases).reason, "canvases.json is not on disk");
     ASSERT_TRUE(writeFileAtomically(file, "{\"other\":true}").empty());
     ASSERT_TRUE(test::eventually([&] { return watch->faults().size() == 3; }, 5s));
@@ -265,8 +264,8 @@ TEST_F(StoreWatchTest, ClosedConnectionsGiveNoBaselineAndStartingTwiceMakesOneTi
 
     // Once the index opens its connections, the first sample becomes the baseline.
     watch.setDataVersions(index.source());
-    ASSERT_TRUE(test::eventually(
-        [&] { return watch.status(StoreFile::history).verdict != StoreVerdict::noBaseline; }, 5s));
+    ASSERT_TRUE(
+        test::eventually([&] { return watch.status(StoreFile::history).verdict != StoreVerdict::noBaseline; }, 5s));
     EXPECT_EQ(watch.status(StoreFile::history).verdict, StoreVerdict::clean);
 }
 
@@ -281,7 +280,8 @@ TEST(StoreIdentityTest, ChangeLines) {
     a.mtime = 1700000000.25, b.mtime = 1700000001;
     a.sha = std::string(64, 'a'), b.sha = std::string(64, 'b');
     EXPECT_EQ(b.changesFrom(a, false),
-              (std::vector<std::string>{"inode 10 \u2192 11", "size 5 \u2192 7 bytes", "mtime 1700000000.25 \u2192 1700000001",
+              (std::vector<std::string>{"inode 10 \u2192 11", "size 5 \u2192 7 bytes",
+                                        "mtime 1700000000.25 \u2192 1700000001",
                                         "sha256 aaaaaaaaaaaa\u2026 \u2192 bbbbbbbbbbbb\u2026"}));
 }
 

@@ -1,6 +1,6 @@
+#include "core/health/support.h"
 #include "core/gateway/account_credential.h"
 #include "core/net/url_error.h"
-#include "core/health/support.h"
 #include "support/temp_home.h"
 #include "support/test_gateway.h"
 

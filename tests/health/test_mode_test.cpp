@@ -1,5 +1,5 @@
-#include "core/platform/preferences.h"
 #include "core/health/test_mode.h"
+#include "core/platform/preferences.h"
 #include "core/util/main_thread.h"
 #include "support/temp_home.h"
 
@@ -30,7 +30,8 @@ TEST_F(TestModeTest, BlocksOutboundActionsWhileOnOrMuted) {
     struct Case {
         bool on, mute, blocks;
     };
-    for (auto c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}, Case{true, true, true}}) {
+    for (auto c :
+         {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}, Case{true, true, true}}) {
         TestMode mode;
         mode.setOn(c.on);
         mode.setMute(c.mute);

@@ -21,8 +21,10 @@ TEST(TrailTest, KeepsTheLastTwentyFourStampedInLocalTime) {
     ASSERT_EQ(items.size(), 24u);
     EXPECT_EQ(items.front(), "09:05:07 step 7");
     EXPECT_EQ(items.back(), "09:05:07 step 30");
-    if (previous) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -10,14 +10,14 @@
 namespace tavik::mls::test {
 
 inline MlsFault faultOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const MlsError& e) {
-    EXPECT_FALSE(std::string(e.what()).empty());
-    return e.fault();
-  }
-  ADD_FAILURE() << "no error";
-  return MlsFault::Invalid;
+    try {
+        action();
+    } catch (const MlsError& e) {
+        EXPECT_FALSE(std::string(e.what()).empty());
+        return e.fault();
+    }
+    ADD_FAILURE() << "no error";
+    return MlsFault::Invalid;
 }
 
 }  // namespace tavik::mls::test

@@ -13,12 +13,12 @@ namespace tavik::mls::test {
 
 // One reply of the engine, as text and parsed.
 struct EngineReply {
-  std::string text;
-  nlohmann::json json;
+    std::string text;
+    nlohmann::json json;
 
-  bool ok() const { return json.value("ok", false); }
-  std::string error() const { return json.value("error", std::string()); }
-  const nlohmann::json& output() const { return json.at("output"); }
+    bool ok() const { return json.value("ok", false); }
+    std::string error() const { return json.value("error", std::string()); }
+    const nlohmann::json& output() const { return json.at("output"); }
 };
 
 // Calls mls_engine_call with the bytes as given and releases the reply.
@@ -29,33 +29,34 @@ EngineReply engineCall(const nlohmann::json& request);
 // A device as the chat's device code drives it: its state travels from
 // reply to request, and only successful replies replace it.
 class EngineDevice {
- public:
-  explicit EngineDevice(std::string identity);
+public:
+    explicit EngineDevice(std::string identity);
 
-  const std::string& identity() const { return identity_; }
-  const std::string& publicKey() const { return publicKey_; }
-  nlohmann::json& state() { return state_; }
-  nlohmann::json& peers() { return peers_; }
+    const std::string& identity() const { return identity_; }
+    const std::string& publicKey() const { return publicKey_; }
+    nlohmann::json& state() { return state_; }
+    nlohmann::json& peers() { return peers_; }
 
-  void trust(const EngineDevice& other) { peers_[other.identity()] = other.publicKey(); }
+    void trust(const EngineDevice& other) { peers_[other.identity()] = other.publicKey(); }
 
-  nlohmann::json request(const std::string& op, const std::string& group = "", const std::string& data = "",
-                         const std::string& aad = "") const;
-  // Sends the request; a success replaces the state.
-  EngineReply submit(const nlohmann::json& request);
-  EngineReply call(const std::string& op, const std::string& group = "", const std::string& data = "", const std::string& aad = "") {
-    return submit(request(op, group, data, aad));
-  }
+    nlohmann::json request(const std::string& op, const std::string& group = "", const std::string& data = "",
+                           const std::string& aad = "") const;
+    // Sends the request; a success replaces the state.
+    EngineReply submit(const nlohmann::json& request);
+    EngineReply call(const std::string& op, const std::string& group = "", const std::string& data = "",
+                     const std::string& aad = "") {
+        return submit(request(op, group, data, aad));
+    }
 
-  std::string keyPackage();
-  std::string send(const std::string& group, const std::string& plaintext, const std::string& aad = "room");
-  nlohmann::json inspect(const std::string& group);
+    std::string keyPackage();
+    std::string send(const std::string& group, const std::string& plaintext, const std::string& aad = "room");
+    nlohmann::json inspect(const std::string& group);
 
- private:
-  std::string identity_;
-  std::string publicKey_;
-  nlohmann::json state_;
-  nlohmann::json peers_ = nlohmann::json::object();
+private:
+    std::string identity_;
+    std::string publicKey_;
+    nlohmann::json state_;
+    nlohmann::json peers_ = nlohmann::json::object();
 };
 
 std::string base64Text(std::string_view plain);

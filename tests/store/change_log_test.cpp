@@ -4,16 +4,16 @@
 
 #include "core/platform/change_notice.h"
 #include "core/platform/change_notice_fake.h"
+#include "core/store/mirror_field_changes.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/store/mirror_field_changes.h"
 #include "support/child_process.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include <atomic>
 #include <chrono>
@@ -44,15 +44,17 @@ protected:
     }
 
     bool sql(const std::string& table, const std::string& key, const std::string& op, const std::string& text) {
-        return db->apply(table, key, op, "native",
-                         [&](sqlite3* h) { return sqlite3_exec(h, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; });
+        return db->apply(table, key, op, "native", [&](sqlite3* h) {
+            return sqlite3_exec(h, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        });
     }
 
     std::vector<Row> rows() {
         std::vector<Row> out;
         db->read([&](sqlite3* h) {
             Statement st(h, "SELECT tbl,key,op,actor,at,fields FROM changes ORDER BY seq");
-            while (st.step() == SQLITE_ROW) out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.real(4), st.optText(5)});
+            while (st.step() == SQLITE_ROW)
+                out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.real(4), st.optText(5)});
         });
         return out;
     }
@@ -77,7 +79,8 @@ TEST_F(ChangeLogTest, WriteThatChangesNothingCommitsSilently) {
 
 TEST_F(ChangeLogTest, BodyThatFailsIsRolledBack) {
     EXPECT_FALSE(db->apply("people", "person/p1", "insert", "native", [](sqlite3* h) {
-        sqlite3_exec(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)", nullptr, nullptr,
+                     nullptr);
         return false;
     }));
     EXPECT_EQ(db->count("people"), 0);
@@ -131,7 +134,8 @@ TEST_F(ChangeLogTest, FullTextShadowTablesNeverReachTheLog) {
     ASSERT_TRUE(sql("threads", "t1", "insert",
                     "INSERT INTO threads(id, person_id, channel, updated_at) VALUES('t1','p1','instagram',1)"));
     ASSERT_TRUE(sql("messages", "m1", "insert",
-                    "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at) VALUES('m1','t1','in','text','hello there',1,1)"));
+                    "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at) "
+                    "VALUES('m1','t1','in','text','hello there',1,1)"));
     for (const auto& row : rows()) {
         EXPECT_EQ(row.tbl.find("fts"), std::string::npos) << row.tbl;
         EXPECT_NE(row.tbl.rfind("sqlite_", 0), 0u) << row.tbl;
@@ -144,8 +148,8 @@ TEST_F(ChangeLogTest, ChangeRowThatCannotBeWrittenRollsBackTheBody) {
         sqlite3_exec(h, "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.changes BEGIN SELECT RAISE(ABORT,'no'); END",
                      nullptr, nullptr, nullptr);
     });
-    EXPECT_FALSE(sql("people", "person/p9", "insert",
-                     "INSERT INTO people(id, display_name, updated_at) VALUES('p9','Ann',1)"));
+    EXPECT_FALSE(
+        sql("people", "person/p9", "insert", "INSERT INTO people(id, display_name, updated_at) VALUES('p9','Ann',1)"));
     EXPECT_EQ(db->count("people"), 0);
     EXPECT_TRUE(committed.empty());
 }
@@ -269,7 +273,8 @@ TEST_F(ChangeLogTest, EveryChangedKeyOfTheSchemaReachesTheLog) {
                     "INSERT INTO person_tags(person_id, tag_id, at) VALUES('a1','t9',1);"
                     "INSERT INTO channel_members(channel_id, member_id, added_at) VALUES('general','u1',1);"
                     "INSERT INTO meta(key,value) VALUES('some.cursor','3');"));
-    ASSERT_TRUE(sql("messages", "m1", "update", "UPDATE messages SET body='hello' WHERE id='m1'; DELETE FROM messages WHERE id='m2'"));
+    ASSERT_TRUE(sql("messages", "m1", "update",
+                    "UPDATE messages SET body='hello' WHERE id='m1'; DELETE FROM messages WHERE id='m2'"));
 
     std::set<std::pair<std::string, std::string>> logged;
     for (const auto& r : rows()) {
@@ -297,8 +302,10 @@ TEST_F(ChangeLogTest, EveryChangedKeyOfTheSchemaReachesTheLog) {
             for (int i = 0; i < columns; ++i) {
                 if (!pk[i]) continue;
                 sqlite3_value* v = nullptr;
-                if (op == SQLITE_INSERT) sqlite3changeset_new(it, i, &v);
-                else sqlite3changeset_old(it, i, &v);
+                if (op == SQLITE_INSERT)
+                    sqlite3changeset_new(it, i, &v);
+                else
+                    sqlite3changeset_old(it, i, &v);
                 if (!first) key += "|";
                 first = false;
                 if (v && sqlite3_value_text(v)) key += reinterpret_cast<const char*>(sqlite3_value_text(v));

@@ -1,5 +1,5 @@
-#include "core/platform/atomic_file.h"
 #include "core/store/persist.h"
+#include "core/platform/atomic_file.h"
 #include "core/util/main_thread.h"
 #include "support/store_fault_log.h"
 #include "support/temp_home.h"
@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 
 namespace tavik {
 namespace fs = std::filesystem;

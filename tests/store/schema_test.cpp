@@ -101,8 +101,10 @@ TEST(SchemaMigrations, NewDatabaseHasEveryTableIndexAndTheGeneralChannel) {
     EXPECT_NE(fts.find("unicode61 remove_diacritics 2"), std::string::npos) << fts;
     EXPECT_EQ(db.number("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite_autoindex%'"),
               77);
-    EXPECT_EQ(db.text("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type='trigger' ORDER BY name)"),
-              "msg_fts_delete,msg_fts_insert,msg_fts_update");
+    EXPECT_EQ(
+        db.text(
+            "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE type='trigger' ORDER BY name)"),
+        "msg_fts_delete,msg_fts_insert,msg_fts_update");
 
     EXPECT_EQ(db.text("SELECT name || '|' || kind || '|' || topic || '|' || typeof(created_at) || '|' || avatar_path"
                       " FROM channels WHERE id='general'"),
@@ -118,12 +120,14 @@ TEST(SchemaMigrations, NewDatabaseHasEveryTableIndexAndTheGeneralChannel) {
 TEST(SchemaMigrations, FullTextIndexFollowsMessages) {
     SchemaFile db;
     ASSERT_TRUE(db.migrate(1, kSchemaVersion));
-    const std::string hits = "SELECT group_concat(m.id, ',') FROM msg_fts JOIN messages m ON m.rowid = msg_fts.rowid"
-                             " WHERE msg_fts MATCH ";
+    const std::string hits =
+        "SELECT group_concat(m.id, ',') FROM msg_fts JOIN messages m ON m.rowid = msg_fts.rowid"
+        " WHERE msg_fts MATCH ";
 
-    db.exec("INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at)"
-            " VALUES('m1', 't1', 'in', 'text', 'Quiero el café grande', 1, 1),"
-            "       ('m2', 't1', 'out', 'image', NULL, 2, 2)");
+    db.exec(
+        "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at)"
+        " VALUES('m1', 't1', 'in', 'text', 'Quiero el café grande', 1, 1),"
+        "       ('m2', 't1', 'out', 'image', NULL, 2, 2)");
     EXPECT_EQ(db.text(hits + "'cafe'"), "m1");  // diacritics removed
 
     db.exec("UPDATE messages SET read_at = 5 WHERE id = 'm1'");  // another column
@@ -165,27 +169,31 @@ TEST_P(DataMigration, RewritesExistingRows) {
 }
 
 const DataCase kDataCases[] = {
-    {"TeamCreatedFromChangeLog", 7,
+    {"TeamCreatedFromChangeLog",
+     7,
      R"(INSERT INTO team(id, name, updated_at) VALUES('u1', 'Ana', 9), ('u2', 'Bo', 9);
         INSERT INTO changes(tbl, key, op, actor, at) VALUES('team', 'u1', 'update', 'a', 100),
           ('team', 'u1', 'insert', 'a', 50), ('people', 'u2', 'insert', 'a', 10);)",
      {{"SELECT group_concat(id || '=' || IFNULL(created_at, 'null'), ',') FROM (SELECT * FROM team ORDER BY id)",
        "u1=50.0,u2=null"}}},
 
-    {"GeneralChannelGetsActiveMembers", 9,
+    {"GeneralChannelGetsActiveMembers",
+     9,
      R"(INSERT INTO team(id, name, active, updated_at) VALUES('a', 'A', 1, 1), ('b', 'B', 1, 1),
           ('c', 'C', 1, 1), ('d', 'D', 0, 1);)",
      {{"SELECT group_concat(member_id, ',') FROM (SELECT member_id FROM channel_members"
        " WHERE channel_id = 'general' ORDER BY member_id)",
        "a,b,c"}}},
 
-    {"RuleTagsMarked", 21,
+    {"RuleTagsMarked",
+     21,
      R"(INSERT INTO tags(id, label, rule, updated_at) VALUES('t1', 'x', 'when hot', 1), ('t2', 'y', '', 1),
           ('t3', 'z', NULL, 1);)",
      {{"SELECT group_concat(id || '=' || IFNULL(kind, 'null'), ',') FROM (SELECT * FROM tags ORDER BY id)",
        "t1=rule,t2=null,t3=null"}}},
 
-    {"BuiltInIntentAndQualificationTagsRemoved", 23,
+    {"BuiltInIntentAndQualificationTagsRemoved",
+     23,
      R"(INSERT INTO tags(id, label, updated_at) VALUES('tag_intent_hot', 'Hot', 1), ('tag_intent_client', 'C', 1),
           ('tag_qual_no', 'No', 1), ('tag_custom', 'Mine', 1);
         INSERT INTO people(id, display_name, updated_at) VALUES('p1', 'P', 1);
@@ -194,14 +202,16 @@ const DataCase kDataCases[] = {
      {{"SELECT group_concat(id, ',') FROM tags", "tag_custom"},
       {"SELECT group_concat(tag_id, ',') FROM person_tags", "tag_custom"}}},
 
-    {"CalendarSourceInsertsLeaveTheChangeLog", 49,
+    {"CalendarSourceInsertsLeaveTheChangeLog",
+     49,
      R"(INSERT INTO changes(tbl, key, op, actor, at) VALUES('calendar_sources', 'g', 'insert', 'a', 1),
           ('calendar_sources', 'g', 'update', 'a', 2), ('calendar_sources', 'g', 'delete', 'a', 3),
           ('team', 'u1', 'insert', 'a', 4);)",
      {{"SELECT group_concat(tbl || ':' || op, ',') FROM (SELECT * FROM changes ORDER BY seq)",
        "calendar_sources:update,calendar_sources:delete,team:insert"}}},
 
-    {"ScanAndRepeatOpensBecomeHits", 56,
+    {"ScanAndRepeatOpensBecomeHits",
+     56,
      R"(INSERT INTO link_clicks(id, link_id, link_send_id, at, referer) VALUES
           ('c01', 'L', 's1', 0, 'https://m.facebook.com'),
           ('c02', 'L', NULL, 0, 'https://m.facebook.com'),
@@ -216,7 +226,8 @@ const DataCase kDataCases[] = {
       {"SELECT group_concat(id || ':' || kind, ',') FROM (SELECT * FROM link_hits ORDER BY id)",
        "c01:scan,c05:repeat,c09:repeat,c11:repeat,c12:repeat"}}},
 
-    {"DemonstrationDataPurged", 58,
+    {"DemonstrationDataPurged",
+     58,
      R"(INSERT INTO people(id, display_name, updated_at) VALUES('demo_a', 'A', 1), ('DEMO_B', 'B', 1),
           ('Fake_c', 'C', 1), ('demox', 'D', 1), ('p1', 'Real', 1);
         INSERT INTO threads(id, person_id, channel, updated_at) VALUES('t_b', 'DEMO_B', 'instagram', 1),
@@ -248,7 +259,8 @@ const DataCase kDataCases[] = {
       {"SELECT group_concat(external_id, ',') FROM (SELECT external_id FROM payments ORDER BY id)",
        "ch_s123,ch_sA1,CH_S12,ok2"}}},
 
-    {"ExclusiveFacetsAndOrphansCleaned", 59,
+    {"ExclusiveFacetsAndOrphansCleaned",
+     59,
      R"(INSERT INTO people(id, display_name, updated_at) VALUES('p1', 'A', 1), ('p2', 'B', 1);
         INSERT INTO tags(id, label, facet, exclusive, updated_at) VALUES
           ('tag_a', 'a', 'temp', 1, 1), ('tag_b', 'b', 'temp', 1, 1), ('tag_c', 'c', 'temp', 1, 1),
@@ -260,24 +272,30 @@ const DataCase kDataCases[] = {
           ('gone', 'tag_a', 1, 'human');
         INSERT INTO summaries(id, person_id, kind, body, generated_at, updated_at) VALUES
           ('s1', 'p1', 'chat', '{}', 1, 1), ('s2', '', 'chat', '{}', 1, 1), ('s3', 'gone', 'chat', '{}', 1, 1);)",
-     {{"SELECT group_concat(person_id || '/' || tag_id, ',') FROM (SELECT * FROM person_tags ORDER BY person_id, tag_id)",
+     {{"SELECT group_concat(person_id || '/' || tag_id, ',') FROM (SELECT * FROM person_tags ORDER BY person_id, "
+       "tag_id)",
        "p1/tag_b,p2/tag_c,p2/tag_d,p2/tag_e,p2/tag_f"},
       {"SELECT group_concat(id, ',') FROM (SELECT id FROM summaries ORDER BY id)", "s1,s2"}}},
 
-    {"ColdTagRuleRewritten", 60,
+    {"ColdTagRuleRewritten",
+     60,
      R"(INSERT INTO tags(id, label, rule, updated_at) VALUES('tag_temp_cold', 'Cold', 'old', 1);)",
      {{"SELECT rule FROM tags WHERE id = 'tag_temp_cold'",
        "Not engaged: either replying briefly with no interest in the offer, or gone silent for days after your "
        "last message without answering."},
       {"SELECT updated_at > 1 FROM tags", "1"}}},
 
-    {"GhostedStageRepaired", 61,
+    {"GhostedStageRepaired",
+     61,
      R"(INSERT INTO stages(key, label, ord, kind, updated_at) VALUES('automation', 'Automation', 3, 'junk', 1),
           ('spam', 'Spam', 4, 'junk', 1), ('ghosted', 'Ghosted', 2, 'lost', 1);)",
-     {{"SELECT group_concat(key || '|' || label || '|' || ord || '|' || kind, ',') FROM (SELECT * FROM stages ORDER BY ord)",
+     {{"SELECT group_concat(key || '|' || label || '|' || ord || '|' || kind, ',') FROM (SELECT * FROM stages ORDER BY "
+       "ord)",
        "ghosted|Ghost|9|open,spam|Spam|10|junk,automation|Automation|11|junk"}}},
 
-    {"GhostedStageInsertedWhenMissing", 61, "",
+    {"GhostedStageInsertedWhenMissing",
+     61,
+     "",
      {{"SELECT group_concat(key || '|' || label || '|' || ord || '|' || kind || '|' || IFNULL(sla_hours, 'null'), ',')"
        " FROM stages",
        "ghosted|Ghost|9|open|null"},
@@ -285,7 +303,8 @@ const DataCase kDataCases[] = {
       {"SELECT meaning FROM stages WHERE key = 'ghosted'",
        "They stopped replying. Not a refusal \u2014 the last word was ours and days have gone by with no answer."}}},
 
-    {"SharedMessagesReclassified", 62,
+    {"SharedMessagesReclassified",
+     62,
      R"(INSERT INTO messages(id, thread_id, direction, kind, body, media_path, sent_at, updated_at) VALUES
           ('m1', 't', 'in', 'share', 'Pick one [Button: Yes]', NULL, 1, 1),
           ('m2', 't', 'in', 'share', '[button: x]', '/media/a.jpg', 1, 1),
@@ -296,7 +315,8 @@ const DataCase kDataCases[] = {
        "m1=button,m2=share,m3=text,m4=text,m5=text"},
       {"SELECT group_concat(id, ',') FROM (SELECT id FROM messages WHERE updated_at > 1 ORDER BY id)", "m1,m3,m4"}}},
 
-    {"SharedLinkWithoutMediaStaysShared", 63,
+    {"SharedLinkWithoutMediaStaysShared",
+     63,
      R"(INSERT INTO messages(id, thread_id, direction, kind, media_link, sent_at, updated_at) VALUES
           ('m1', 't', 'in', 'share', 'https://example.com/reel', 1, 1),
           ('m2', 't', 'out', 'share', 'https://example.com/p', 1, 1),
@@ -304,7 +324,8 @@ const DataCase kDataCases[] = {
      {{"SELECT group_concat(id || '=' || kind, ',') FROM (SELECT * FROM messages ORDER BY id)",
        "m1=share,m2=share,m3=text"}}},
 
-    {"AssistantStageReasonsBecomeNotes", 66,
+    {"AssistantStageReasonsBecomeNotes",
+     66,
      R"(INSERT INTO stages(key, label, ord, kind, updated_at) VALUES('qualified', 'Qualified', 2, 'open', 1);
         INSERT INTO notes(id, person_id, body, created_at, updated_at) VALUES('note_stage_e5', 'p', 'kept', 1, 1);
         INSERT INTO events(id, person_id, kind, title, detail, actor_kind, occurred_at, updated_at) VALUES
@@ -323,7 +344,8 @@ const DataCase kDataCases[] = {
        " workspace_id FROM notes WHERE id = 'note_stage_e1'",
        "p|tavik||70.0|70.0|ws_local"}}},
 
-    {"HeartReactionTakesEmojiForm", 67,
+    {"HeartReactionTakesEmojiForm",
+     67,
      "INSERT INTO messages(id, thread_id, direction, kind, reaction, sent_at, updated_at) VALUES"
      " ('m1', 't', 'in', 'text', '\u2764', 1, 1), ('m2', 't', 'in', 'text', '\u2764\uFE0F', 1, 1),"
      " ('m3', 't', 'in', 'text', '\U0001F44D', 1, 1), ('m4', 't', 'in', 'text', '\u2764\u2764', 1, 1);",
@@ -331,23 +353,27 @@ const DataCase kDataCases[] = {
        "m1=E29DA4EFB88F,m2=E29DA4EFB88F,m3=F09F918D,m4=E29DA4E29DA4"},
       {"SELECT group_concat(id, ',') FROM messages WHERE updated_at > 1", "m1"}}},
 
-    {"StageMeaningsFilled", 68,
+    {"StageMeaningsFilled",
+     68,
      R"(INSERT INTO stages(key, label, ord, kind, updated_at) VALUES('new_lead', 'New lead', 0, 'open', 1),
           ('in_contact', 'In contact', 1, 'open', 1), ('won', 'Won', 5, 'won', 1);)",
      {{"SELECT meaning FROM stages WHERE key = 'new_lead'",
        "They have made contact but nothing has been established yet \u2014 no real exchange about what they want."},
       {"SELECT IFNULL(meaning, 'null') FROM stages WHERE key = 'won'", "null"}}},
 
-    {"NotesSeenStampedOnExistingPeople", 69,
+    {"NotesSeenStampedOnExistingPeople",
+     69,
      "INSERT INTO people(id, display_name, updated_at) VALUES('p1', 'A', 1);",
      {{"SELECT typeof(notes_seen_at) FROM people", "real"}}},
 
-    {"UnknownTemperatureTagHidden", 72,
+    {"UnknownTemperatureTagHidden",
+     72,
      "INSERT INTO tags(id, label, updated_at) VALUES('tag_temp_unknown', 'Unknown', 1), ('tag_temp_cold', 'Cold', 1);",
      {{"SELECT group_concat(id || '=' || hidden, ',') FROM (SELECT * FROM tags ORDER BY id)",
        "tag_temp_cold=0,tag_temp_unknown=1"}}},
 
-    {"ExistingMessagesIndexed", 73,
+    {"ExistingMessagesIndexed",
+     73,
      "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at) VALUES"
      " ('m1', 't', 'in', 'text', 'legacy words here', 1, 1), ('m2', 't', 'in', 'image', NULL, 1, 1);",
      {{"SELECT group_concat(m.id, ',') FROM msg_fts JOIN messages m ON m.rowid = msg_fts.rowid"

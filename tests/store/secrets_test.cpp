@@ -1,18 +1,18 @@
 // The secrets store against the real keyring of the test session (a
 // gnome-keyring-daemon inside dbus-run-session).
-#include "support/child_process.h"
+#include "core/store/secrets.h"
 #include "core/platform/keychain.h"
 #include "core/platform/preferences.h"
-#include "core/store/secrets.h"
 #include "core/util/main_thread.h"
+#include "support/child_process.h"
 #include "support/store_fault_log.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace tavik {
 namespace {
@@ -24,9 +24,10 @@ std::string uniqueKey(const std::string& stem) {
 
 // Plants an item the way another tool would, outside our own code.
 void plant(const std::string& service, const std::string& key, const std::string& value) {
-    ASSERT_EQ(test::run({"sh", "-c", "printf %s \"$3\" | secret-tool store --label=planted service \"$1\" account \"$2\"",
-                         "sh", service, key, value}),
-              0);
+    ASSERT_EQ(
+        test::run({"sh", "-c", "printf %s \"$3\" | secret-tool store --label=planted service \"$1\" account \"$2\"",
+                   "sh", service, key, value}),
+        0);
 }
 
 bool present(const std::string& service, const std::string& key) {

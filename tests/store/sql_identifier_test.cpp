@@ -20,19 +20,12 @@ TEST(SqlIdentifier, OnlyAsciiLettersDigitsAndUnderscorePass) {
         std::string name;
         bool plain;
     } cases[] = {
-        {"people", true},
-        {"Team_2", true},
-        {"_", true},
-        {"2fa", true},  // a leading digit is allowed: names are always quoted
-        {"", false},
-        {"peo ple", false},
-        {"a-b", false},
-        {"peo\"ple", false},
-        {"people;drop", false},
-        {"a\0b"s, false},
-        {"\xC3\x84pfel", false},  // Ä in UTF-8
-        {"p\xD9\xA1", false},      // an Arabic-Indic digit
-        {"caf\xE9", false},        // é in Latin-1, a letter in some locales
+        {"people", true},     {"Team_2", true},        {"_", true},    {"2fa", true},  // a leading digit is allowed:
+                                                                                       // names are always quoted
+        {"", false},          {"peo ple", false},      {"a-b", false}, {"peo\"ple", false}, {"people;drop", false},
+        {"a\0b"s, false},     {"\xC3\x84pfel", false},  // Ä in UTF-8
+        {"p\xD9\xA1", false},                           // an Arabic-Indic digit
+        {"caf\xE9", false},                             // é in Latin-1, a letter in some locales
     };
     for (const auto& c : cases) EXPECT_EQ(plainSqlIdentifier(c.name), c.plain) << c.name;
 

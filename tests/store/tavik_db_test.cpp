@@ -1,5 +1,5 @@
-#include "core/store/statement.h"
 #include "core/store/tavik_db.h"
+#include "core/store/statement.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/temp_home.h"
@@ -49,7 +49,8 @@ protected:
     }
 
     bool exec(TavikDB& db, const std::string& sql) {
-        return db.writeLocal([&](sqlite3* h) { return sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; });
+        return db.writeLocal(
+            [&](sqlite3* h) { return sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; });
     }
 
     test::TempDir dir;
@@ -95,7 +96,7 @@ TEST_F(DbFixture, OldStoreReceivesOnlyTheMissingMigrations) {
     EXPECT_EQ(scalar(*db, "SELECT group_concat(id) FROM people"), "real_1");
     EXPECT_EQ(db->count("payments"), 0);
     EXPECT_EQ(scalar(*db, "SELECT label FROM stages WHERE key='new_lead'"), "Fresh");  // user edit kept
-    EXPECT_EQ(scalar(*db, "SELECT label FROM stages WHERE key='lost'"), "Lost");      // deleted default back
+    EXPECT_EQ(scalar(*db, "SELECT label FROM stages WHERE key='lost'"), "Lost");       // deleted default back
     EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM pragma_table_info('changes') WHERE name='fields'"), "1");
 }
 
@@ -110,7 +111,8 @@ TEST_F(DbFixture, NewerStoreIsReportedOnceAndLeftAsItIs) {
     auto db = make();
     ASSERT_TRUE(db->open());
     ASSERT_EQ(faults.size(), 1u);
-    EXPECT_EQ(faults[0].message, "database is schema v85, this build knows v82 — continuing, additive-only should make this safe");
+    EXPECT_EQ(faults[0].message,
+              "database is schema v85, this build knows v82 — continuing, additive-only should make this safe");
     EXPECT_FALSE(faults[0].degrades);
     EXPECT_EQ(db->metaValue("schema"), "85");
     EXPECT_EQ(db->count("stages"), 13);
@@ -140,7 +142,8 @@ TEST_F(DbFixture, FailingMigrationKeepsEarlierStampsAndMakesTheStoreReadOnly) {
     auto db = make(list);
     EXPECT_FALSE(db->open());
     ASSERT_FALSE(faults.empty());
-    EXPECT_EQ(faults.back().message.rfind("migration v11 failed: no such table: nowhere", 0), 0u) << faults.back().message;
+    EXPECT_EQ(faults.back().message.rfind("migration v11 failed: no such table: nowhere", 0), 0u)
+        << faults.back().message;
     EXPECT_TRUE(faults.back().degrades);
     EXPECT_EQ(db->metaValue("schema"), "10");
     EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM sqlite_master WHERE name='half'"), "0");
@@ -162,8 +165,9 @@ TEST_F(DbFixture, FailedCommitRollsBackAndReportsFalse) {
     auto db = make();
     ASSERT_TRUE(db->open());
     // A deferred foreign-key violation only surfaces at COMMIT.
-    ASSERT_TRUE(exec(*db, "CREATE TABLE parent(id TEXT PRIMARY KEY);"
-                          "CREATE TABLE child(pid TEXT REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);"));
+    ASSERT_TRUE(exec(*db,
+                     "CREATE TABLE parent(id TEXT PRIMARY KEY);"
+                     "CREATE TABLE child(pid TEXT REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);"));
     EXPECT_FALSE(exec(*db, "INSERT INTO meta(key,value) VALUES('x','1'); INSERT INTO child VALUES('missing');"));
     EXPECT_EQ(db->metaValue("x"), std::nullopt);
     EXPECT_EQ(db->count("child"), 0);
@@ -192,7 +196,8 @@ TEST_F(DbFixture, AnotherProcessHoldingTheWriteLockMakesWritesFailCleanly) {
     bool ran = false;
     EXPECT_FALSE(db->writeLocal([&](sqlite3* h) {
         ran = true;
-        return sqlite3_exec(h, "INSERT INTO meta(key,value) VALUES('mine','1')", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(h, "INSERT INTO meta(key,value) VALUES('mine','1')", nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
     }));
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(ran);
@@ -213,7 +218,10 @@ TEST_F(DbFixture, PreparerReportsOneLineCutTo120) {
     EXPECT_EQ(faults[0].message, "prepare failed: no such table: no_such_table");
     faults.clear();
     std::string sql = "SELECT\n   a,\t\n\n  b\nFROM nowhere_at_all WHERE " + std::string(200, 'x') + " = 1";
-    db->read([&](sqlite3* h) { Statement st(h, sql); EXPECT_FALSE(st); });
+    db->read([&](sqlite3* h) {
+        Statement st(h, sql);
+        EXPECT_FALSE(st);
+    });
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0].component, "sqlite");
     EXPECT_FALSE(faults[0].degrades);

@@ -1,7 +1,7 @@
 // The shared query fragments run against a real migrated database, and the
 // stage vocabulary's normalisation and captions.
-#include "core/store/migrations.h"
 #include "core/store/tavik_schema.h"
+#include "core/store/migrations.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +28,9 @@ TEST(TavikSchemaStages, KeysAndCaptionsCompareExactly) {
         {"New conversation", "new_conversation", "Buying interest has not been established yet"},
         {"New convo", "new_conversation", "Buying interest has not been established yet"},
         {"automation", "automation", "Another account\u2019s automation"},
-        {"Ghosted", "Ghosted", std::nullopt},      // letter case differs from key and label
+        {"Ghosted", "Ghosted", std::nullopt},  // letter case differs from key and label
         {"new lead", "new lead", std::nullopt},
-        {" won", " won", std::nullopt},            // no trimming
+        {" won", " won", std::nullopt},  // no trimming
         {"vip_custom", "vip_custom", std::nullopt},
         {"", "", std::nullopt},
     };
@@ -65,8 +65,9 @@ TEST(TavikSchemaKeys, CorpusKeysAndScopeNames) {
     EXPECT_EQ(TavikSchema::personKey("p1"), "person/p1");
 
     const std::pair<const char*, const char*> scopes[] = {
-        {"instagram", "DMs with Ana"},  {"email", "Email with Ana"},   {"call", "Calls with Ana"},
-        {"capture", "Captures about Ana"}, {"Instagram", "Notes on Ana"}, {"manual", "Notes on Ana"},
+        {"instagram", "DMs with Ana"}, {"email", "Email with Ana"},
+        {"call", "Calls with Ana"},    {"capture", "Captures about Ana"},
+        {"Instagram", "Notes on Ana"}, {"manual", "Notes on Ana"},
         {"", "Notes on Ana"},
     };
     for (const auto& [channel, expected] : scopes) EXPECT_EQ(TavikSchema::scopeName(channel, "Ana"), expected);
@@ -130,9 +131,9 @@ TEST_F(FragmentDb, TestPeopleAreLeftOutByBothFragments) {
               ('c1', 'p_plain', 1, 1, 1), ('c2', 'p_at', 1, 1, 1), ('c3', 'p_none', 1, 1, 1),
               ('c4', 'p_other', 1, 1, 1), ('c5', 'nobody', 1, 1, 1);)");
 
-    EXPECT_EQ(ids("SELECT id FROM calls WHERE IFNULL(person_id,'') NOT IN " + TavikSchema::sqlTestPeople() +
-                  " ORDER BY id"),
-              "c3,c4,c5");
+    EXPECT_EQ(
+        ids("SELECT id FROM calls WHERE IFNULL(person_id,'') NOT IN " + TavikSchema::sqlTestPeople() + " ORDER BY id"),
+        "c3,c4,c5");
     EXPECT_EQ(ids("SELECT p.id FROM people p WHERE p.archived = 0" + TavikSchema::sqlNotTest("p") + " ORDER BY p.id"),
               "p_mid,p_none,p_other");
 }
@@ -147,8 +148,8 @@ TEST_F(FragmentDb, MoneyCountsOnlyOnceItsPaymentIsVerified) {
               ('e_empty', 'p', 'payment', 'x', 'payments', 'pay_empty', 1, 1),
               ('e_ok', 'p', 'payment', 'x', 'payments', 'pay_ok', 1, 1),
               ('e_missing', 'p', 'payment', 'x', 'payments', 'pay_gone', 1, 1);)");
-    const std::string real = "SELECT ev.id FROM events ev WHERE " + TavikSchema::sqlEventMoneyIsReal("ev") +
-                             " ORDER BY ev.id";
+    const std::string real =
+        "SELECT ev.id FROM events ev WHERE " + TavikSchema::sqlEventMoneyIsReal("ev") + " ORDER BY ev.id";
     EXPECT_EQ(ids(real), "e_call,e_ok,e_plain");
 
     exec("UPDATE payments SET verified = 'manual' WHERE id = 'pay_null'");

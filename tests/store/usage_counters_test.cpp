@@ -1,5 +1,5 @@
-#include "core/platform/atomic_file.h"
 #include "core/store/usage_counters.h"
+#include "core/platform/atomic_file.h"
 #include "core/util/clock.h"
 #include "support/temp_home.h"
 
@@ -36,7 +36,8 @@ TEST_F(UsageCountersTest, ZeroNegativeAndLaunchesNeverStampFirst) {
     c.bump("launches", 1);
     c.bump("brain.deeper", 0);
     c.bump("gateway.busy", -2);
-    EXPECT_EQ(c.counts(), (std::map<std::string, std::int64_t>{{"launches", 1}, {"brain.deeper", 0}, {"gateway.busy", -2}}));
+    EXPECT_EQ(c.counts(),
+              (std::map<std::string, std::int64_t>{{"launches", 1}, {"brain.deeper", 0}, {"gateway.busy", -2}}));
     c.bump("brain.deeper", 1);
     EXPECT_EQ(c.count("first.brain.deeper"), 1'700'000'000'123);
 }

@@ -32,13 +32,22 @@ void makeStore(const fs::path& file, const std::vector<Row>& rows) {
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE ItemTable (key TEXT, value BLOB)", nullptr, nullptr, nullptr), SQLITE_OK);
     for (auto& r : rows) {
         sqlite3_stmt* st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO ItemTable(key, value) VALUES(?, ?)", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO ItemTable(key, value) VALUES(?, ?)", -1, &st, nullptr),
+                  SQLITE_OK);
         sqlite3_bind_text(st, 1, r.key.data(), static_cast<int>(r.key.size()), SQLITE_TRANSIENT);
         switch (r.type) {
-            case Row::text: sqlite3_bind_text(st, 2, r.value.data(), static_cast<int>(r.value.size()), SQLITE_TRANSIENT); break;
-            case Row::blob: sqlite3_bind_blob(st, 2, r.value.data(), static_cast<int>(r.value.size()), SQLITE_TRANSIENT); break;
-            case Row::integer: sqlite3_bind_int(st, 2, 42); break;
-            case Row::null: sqlite3_bind_null(st, 2); break;
+            case Row::text:
+                sqlite3_bind_text(st, 2, r.value.data(), static_cast<int>(r.value.size()), SQLITE_TRANSIENT);
+                break;
+            case Row::blob:
+                sqlite3_bind_blob(st, 2, r.value.data(), static_cast<int>(r.value.size()), SQLITE_TRANSIENT);
+                break;
+            case Row::integer:
+                sqlite3_bind_int(st, 2, 42);
+                break;
+            case Row::null:
+                sqlite3_bind_null(st, 2);
+                break;
         }
         ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
         sqlite3_finalize(st);
@@ -70,24 +79,26 @@ TEST_F(WebLocalStoreTest, NewestNonEmptyDatabaseIsRead) {
     fs::create_directories(data / "c");
     std::ofstream(data / "c" / "localstorage.sqlite3").flush();  // empty and newest: ignored
     EXPECT_EQ(WebLocalStore::localStorageDB(home.path()), data / "b" / "deep" / "localstorage.sqlite3");
-    EXPECT_EQ(WebLocalStore::read({"quarn_offer"}, home.path()), (std::map<std::string, std::string>{{"quarn_offer", "new"}}));
+    EXPECT_EQ(WebLocalStore::read({"quarn_offer"}, home.path()),
+              (std::map<std::string, std::string>{{"quarn_offer", "new"}}));
 }
 
 TEST_F(WebLocalStoreTest, ValuesAsTextOrUtf16Blobs) {
     std::u16string chats = u"[{\"t\":\"héllo 👋\"}]";
-    makeStore(data / "localstorage.sqlite3",
-              {
-                  {"quarn_chats", Row::blob, utf16le(chats)},
-                  {"quarn_mythos", Row::text, "[{\"t\":\"héllo 👋\"}]"},
-                  {"quarn_inbox", Row::blob, ""},
-                  {"quarn_profile", Row::blob, std::string("\xff\xfe\x00", 3)},  // odd length, not UTF-8 either: skipped
-                  {"quarn_library", Row::blob, "plain utf-8 text!"},  // odd length: read as UTF-8
-                  {"quarn_level", Row::integer, ""},
-                  {"quarn_theme", Row::null, ""},
-                  {"quarn_offer", Row::text, "first"},
-                  {"quarn_offer", Row::text, "second"},
-                  {"unrequested", Row::text, "x"},
-              });
+    makeStore(
+        data / "localstorage.sqlite3",
+        {
+            {"quarn_chats", Row::blob, utf16le(chats)},
+            {"quarn_mythos", Row::text, "[{\"t\":\"héllo 👋\"}]"},
+            {"quarn_inbox", Row::blob, ""},
+            {"quarn_profile", Row::blob, std::string("\xff\xfe\x00", 3)},  // odd length, not UTF-8 either: skipped
+            {"quarn_library", Row::blob, "plain utf-8 text!"},             // odd length: read as UTF-8
+            {"quarn_level", Row::integer, ""},
+            {"quarn_theme", Row::null, ""},
+            {"quarn_offer", Row::text, "first"},
+            {"quarn_offer", Row::text, "second"},
+            {"unrequested", Row::text, "x"},
+        });
     auto values = WebLocalStore::read({"quarn_chats", "quarn_mythos", "quarn_inbox", "quarn_profile", "quarn_library",
                                        "quarn_level", "quarn_theme", "quarn_offer", "quarn_missing"},
                                       home.path());

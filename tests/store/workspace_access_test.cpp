@@ -1,6 +1,6 @@
+#include "core/store/workspace_access.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/store/workspace_access.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,10 @@ protected:
         ASSERT_TRUE(db->writeLocal([](sqlite3* h) {
             const char* sql =
                 "INSERT INTO people(id, display_name, updated_at) VALUES('p1','A',1),('p2','B',1),('o''neil','C',1);"
-                "INSERT INTO notes(id, person_id, body, created_at, updated_at) VALUES('n1','p1','x',1,1),('n2','p2','y',1,1);"
-                "INSERT INTO channels(id, name, created_at, updated_at) VALUES('lead:p1','L1',1,1),('lead:p2','L2',1,1),"
+                "INSERT INTO notes(id, person_id, body, created_at, updated_at) "
+                "VALUES('n1','p1','x',1,1),('n2','p2','y',1,1);"
+                "INSERT INTO channels(id, name, created_at, updated_at) "
+                "VALUES('lead:p1','L1',1,1),('lead:p2','L2',1,1),"
                 "('lead:o''neil','L3',1,1),('dm_s1__s2','D',1,1),('dm_s3__s4','E',1,1);"
                 "INSERT INTO automations(id, name, trigger_kind, created_at, updated_at) VALUES('a1','Flow','dm',1,1);"
                 "INSERT INTO tags(id, label, updated_at) VALUES('t1','Hot',1);";
@@ -37,7 +39,8 @@ protected:
     std::string ids(const std::string& table, const std::string& column = "id") {
         std::string out;
         db->read([&](sqlite3* h) {
-            Statement st(h, "SELECT group_concat(" + column + ", ',') FROM (SELECT " + column + " FROM " + table + " ORDER BY 1)");
+            Statement st(h, "SELECT group_concat(" + column + ", ',') FROM (SELECT " + column + " FROM " + table +
+                                " ORDER BY 1)");
             if (st.step() == SQLITE_ROW) out = st.text(0);
         });
         return out;
@@ -48,8 +51,12 @@ protected:
 };
 
 TEST_F(WorkspaceAccessTest, SetterKeepsOnlyWhatIsGrantedAndNothingTravels) {
-    json snap = {{"revision", "r1"}, {"role", "setter"}, {"identity", "me"}, {"seat", "s2"},
-                 {"persons", {"p1", "o'neil", std::string("p2\0x", 4), "x'); DELETE FROM people; --"}}, {"deniedTables", {"tags", "meta", "changes", "msg_fts", "nope", "x;y"}}};
+    json snap = {{"revision", "r1"},
+                 {"role", "setter"},
+                 {"identity", "me"},
+                 {"seat", "s2"},
+                 {"persons", {"p1", "o'neil", std::string("p2\0x", 4), "x'); DELETE FROM people; --"}},
+                 {"deniedTables", {"tags", "meta", "changes", "msg_fts", "nope", "x;y"}}};
     ASSERT_TRUE(WorkspaceAccess::apply(snap, *db));
     EXPECT_EQ(ids("people"), "o'neil,p1");
     EXPECT_EQ(ids("notes"), "n1");
@@ -96,7 +103,9 @@ TEST_F(WorkspaceAccessTest, FailedFilterRemovesNothing) {
 TEST_F(WorkspaceAccessTest, PermissionsFollowRoleAndIdentity) {
     EXPECT_TRUE(WorkspaceAccess::permits("automations", "owner", "me"));
     EXPECT_FALSE(WorkspaceAccess::permits("automations", "manager", "me"));
-    ASSERT_TRUE(WorkspaceAccess::apply({{"revision", "r3"}, {"role", "manager"}, {"identity", "me"},
+    ASSERT_TRUE(WorkspaceAccess::apply({{"revision", "r3"},
+                                        {"role", "manager"},
+                                        {"identity", "me"},
                                         {"permissions", {{"automations", true}, {"pay", "yes"}}}},
                                        *db));
     EXPECT_TRUE(WorkspaceAccess::permits("automations", "manager", "me"));

@@ -1,5 +1,5 @@
-#include "core/platform/atomic_file.h"
 #include "core/store/workspace_storage.h"
+#include "core/platform/atomic_file.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ TEST(WorkspaceStorage, SignedOutFirstLaunchLeavesTheRootUnclaimedForever) {
     const auto root = dir.path() / "tavik";
     EXPECT_EQ(WorkspaceStorage::directory(root, std::nullopt), root / "account-workspaces" / "signed-out");
     EXPECT_EQ(readFile(root / ".workspace-owner-v1"), "unclaimed-legacy");
-    EXPECT_EQ(WorkspaceStorage::directory(root, "a@x.com"), root / "account-workspaces" / WorkspaceStorage::key("a@x.com"));
+    EXPECT_EQ(WorkspaceStorage::directory(root, "a@x.com"),
+              root / "account-workspaces" / WorkspaceStorage::key("a@x.com"));
 }
 
 TEST(WorkspaceStorage, AnEmptyMarkerNeverMatches) {

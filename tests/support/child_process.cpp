@@ -1,12 +1,12 @@
 #include "support/child_process.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -112,9 +112,9 @@ int runThisTest(const std::string& fullName, const std::vector<std::string>& env
     char self[4096] = {};
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return -1;
-    pid_t pid = spawn({std::string(self, static_cast<size_t>(n)), "--gtest_filter=" + fullName,
-                       "--gtest_also_run_disabled_tests"},
-                      env);
+    pid_t pid = spawn(
+        {std::string(self, static_cast<size_t>(n)), "--gtest_filter=" + fullName, "--gtest_also_run_disabled_tests"},
+        env);
     return pid < 0 ? -1 : waitExit(pid);
 }
 

@@ -69,8 +69,8 @@ json MirrorServer::answerPull(const json& body) const {
     std::int64_t last = since;
     bool more = false;
     // The log is in sequence order: start right after `since`.
-    auto from = std::upper_bound(log_.begin(), log_.end(), since,
-                                 [](std::int64_t s, const Change& c) { return s < c.seq; });
+    auto from =
+        std::upper_bound(log_.begin(), log_.end(), since, [](std::int64_t s, const Change& c) { return s < c.seq; });
     for (auto it = from; it != log_.end(); ++it) {
         const auto& c = *it;
         if (rows.size() >= pageSize_) {

@@ -30,8 +30,10 @@ TempHome::TempHome() : path_(makeTemp()) {
 }
 
 TempHome::~TempHome() {
-    if (hadPrevious_) setenv("TAVIK_HOME", previous_.c_str(), 1);
-    else unsetenv("TAVIK_HOME");
+    if (hadPrevious_)
+        setenv("TAVIK_HOME", previous_.c_str(), 1);
+    else
+        unsetenv("TAVIK_HOME");
     std::error_code ec;
     fs::remove_all(path_, ec);
 }

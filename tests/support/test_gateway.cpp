@@ -205,12 +205,14 @@ struct TestGateway::Impl {
                     }
                 }
                 switch (end) {
-                case StreamEnd::finish: sink.done(); return true;
-                case StreamEnd::drop: return false;
-                case StreamEnd::hold:
-                    while (pause(std::chrono::milliseconds(20))) {
-                    }
-                    return false;
+                    case StreamEnd::finish:
+                        sink.done();
+                        return true;
+                    case StreamEnd::drop:
+                        return false;
+                    case StreamEnd::hold:
+                        while (pause(std::chrono::milliseconds(20))) {}
+                        return false;
                 }
                 return false;
             });

@@ -39,7 +39,7 @@ struct GatewayRequest {
     std::string target;  // as sent, query included
     GatewayHeaders headers;
     std::string body;
-    nlohmann::json json;     // the parsed body; null when it is not JSON
+    nlohmann::json json;  // the parsed body; null when it is not JSON
     bool bodyIsJson = false;
 
     std::optional<std::string> header(const std::string& name) const;  // any letter case
@@ -86,8 +86,8 @@ struct Reply {
 class TestGateway {
 public:
     enum class Mode {
-        plain,      // http://127.0.0.1
-        tls,        // https with a certificate for 127.0.0.1 and localhost
+        plain,         // http://127.0.0.1
+        tls,           // https with a certificate for 127.0.0.1 and localhost
         tlsWrongName,  // https with a certificate for another host name only
     };
     using Handler = std::function<Reply(const GatewayRequest&)>;

@@ -12,7 +12,8 @@ class HostileServerTest : public MirrorTest {
 protected:
     void serve(const json& rows) {
         gw().on("/os/pull", [this, rows](const GatewayRequest&) {
-            return Reply::json({{"ok", true}, {"access", server().access()}, {"rows", rows}, {"seq", 50}, {"more", false}});
+            return Reply::json(
+                {{"ok", true}, {"access", server().access()}, {"rows", rows}, {"seq", 50}, {"more", false}});
         });
     }
     struct Kept {
@@ -39,7 +40,9 @@ const json kHostileRows = json::array({
     {{"tbl", "meta"}, {"key", "os.mirror.pullSeq"}, {"row", {{"key", "os.mirror.pullSeq"}, {"value", "999999"}}}},
     {{"tbl", "meta"}, {"key", "innocent"}, {"row", {{"key", "schema"}, {"value", "1"}}}},
     {{"tbl", "meta"}, {"key", "x/schema"}, {"op", "delete"}},
-    {{"tbl", "changes"}, {"key", "1"}, {"row", {{"seq", 1}, {"tbl", "x"}, {"key", "k"}, {"op", "o"}, {"actor", "a"}, {"at", 1}}}},
+    {{"tbl", "changes"},
+     {"key", "1"},
+     {"row", {{"seq", 1}, {"tbl", "x"}, {"key", "k"}, {"op", "o"}, {"actor", "a"}, {"at", 1}}}},
     {{"tbl", "changes"}, {"key", "1"}, {"op", "delete"}},
     {{"tbl", "sqlite_sequence"}, {"key", "changes"}, {"row", {{"name", "changes"}, {"seq", 999999}}}},
     {{"tbl", "sqlite_master"}, {"key", "people"}, {"op", "delete"}},
@@ -48,7 +51,10 @@ const json kHostileRows = json::array({
     {{"tbl", 7}, {"key", json::array({1})}, {"row", "not a row"}},
     5,
     nullptr,
-    {{"tbl", "people"}, {"key", "p1"}, {"actor", "x"}, {"row", {{"id", "p1"}, {"display_name", "Ana"}, {"updated_at", 1}}}},
+    {{"tbl", "people"},
+     {"key", "p1"},
+     {"actor", "x"},
+     {"row", {{"id", "p1"}, {"display_name", "Ana"}, {"updated_at", 1}}}},
 });
 
 TEST_F(HostileServerTest, PulledRowsOutsideTheSchemasOwnTablesChangeNothing) {
@@ -87,11 +93,17 @@ TEST_F(HostileServerTest, AHugeRowDoesNotStallTheStore) {
     // to parse within the call limit under the sanitizers.
     const std::string huge(8 * 1000 * 1000, 'h');
     // Written out once: the page is sent as it stands.
-    const auto page = std::make_shared<std::string>(
-        json({{"ok", true}, {"access", server().access()}, {"seq", 50}, {"more", false},
-              {"rows", {{{"tbl", "people"}, {"key", "big"}, {"actor", "x"},
-                         {"row", {{"id", "big"}, {"display_name", huge}, {"updated_at", 1}}}}}}})
-            .dump());
+    const auto page =
+        std::make_shared<std::string>(json({{"ok", true},
+                                            {"access", server().access()},
+                                            {"seq", 50},
+                                            {"more", false},
+                                            {"rows",
+                                             {{{"tbl", "people"},
+                                               {"key", "big"},
+                                               {"actor", "x"},
+                                               {"row", {{"id", "big"}, {"display_name", huge}, {"updated_at", 1}}}}}}})
+                                          .dump());
     gw().on("/os/pull", [page](const GatewayRequest&) { return Reply::text(*page, 200, "application/json"); });
     auto pull = std::async(std::launch::async, [&] { return m.mirror().pullLive(); });
     auto slowest = std::chrono::steady_clock::duration::zero();

@@ -3,11 +3,11 @@
 // own store in its own folder with its own device id and its own mirror; all
 // of them reach the loopback server through the real gateway call.
 #include "core/gateway/account_credential.h"
+#include "core/gateway/gateway_limits.h"
 #include "core/platform/preferences.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
-#include "core/gateway/gateway_limits.h"
 #include "core/sync/os_mirror.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"

@@ -12,8 +12,12 @@ namespace {
 
 class MirrorPullTest : public MirrorTest {
 protected:
-    static MirrorServer::Change person(const std::string& id, const std::string& name, const std::string& actor = "x@elsewhere") {
-        return {.tbl = "people", .key = id, .actor = actor, .row = {{"id", id}, {"display_name", name}, {"updated_at", 1.0}}};
+    static MirrorServer::Change person(const std::string& id, const std::string& name,
+                                       const std::string& actor = "x@elsewhere") {
+        return {.tbl = "people",
+                .key = id,
+                .actor = actor,
+                .row = {{"id", id}, {"display_name", name}, {"updated_at", 1.0}}};
     }
 };
 
@@ -45,11 +49,14 @@ TEST_F(MirrorPullTest, RowsAreAppliedUnlessTheyAreThisMachinesOwnExcludedOrAlrea
     server().append(person("p1", "Ana"));
     server().append(person("mine", "Mine", "native@" + m.mirror().deviceTag()));
     server().append({.tbl = "link_clicks", .key = "c1", .row = {{"id", "c1"}, {"link_id", "l1"}, {"at", 3}}});
-    server().append({.tbl = "team_reads", .key = "m1|general", .row = {{"member_id", "m1"}, {"channel", "general"}, {"last_read_at", 4}}});
+    server().append({.tbl = "team_reads",
+                     .key = "m1|general",
+                     .row = {{"member_id", "m1"}, {"channel", "general"}, {"last_read_at", 4}}});
     server().append({.tbl = "pixel_events", .key = "e1", .row = {{"id", "e1"}, {"seq", 1}, {"kind", "view"}}});
     server().append({.tbl = "nowhere", .key = "n1", .row = {{"id", "n1"}}});
     server().append({.tbl = "people", .key = "gone", .op = "delete"});
-    server().append({.tbl = "people", .key = "same", .row = {{"id", "same"}, {"display_name", "Same"}, {"updated_at", 2}}});
+    server().append(
+        {.tbl = "people", .key = "same", .row = {{"id", "same"}, {"display_name", "Same"}, {"updated_at", 2}}});
     server().append({.tbl = "people", .key = "", .row = {{"id", ""}, {"display_name", "blank"}, {"updated_at", 1}}});
     server().append({.tbl = "people", .key = "nobody", .op = "upsert"});  // no row object
     server().setPageSize(4);
@@ -125,8 +132,10 @@ TEST_F(MirrorPullTest, FollowUpsRunOncePerPullForTeamAndAutomationRows) {
         "tavik.automations.changed", [&](const NotificationCenter::UserInfo&) { ++notices; });
     server().append({.tbl = "team", .key = "t1", .row = {{"id", "t1"}, {"name", "Kim"}, {"updated_at", 1}}});
     for (const char* id : {"a1", "a2"})
-        server().append({.tbl = "automations", .key = id,
-                         .row = {{"id", id}, {"name", "Flow"}, {"trigger_kind", "dm"}, {"created_at", 1}, {"updated_at", 1}}});
+        server().append(
+            {.tbl = "automations",
+             .key = id,
+             .row = {{"id", id}, {"name", "Flow"}, {"trigger_kind", "dm"}, {"created_at", 1}, {"updated_at", 1}}});
     EXPECT_EQ(m.mirror().pullLive(), 3);
     EXPECT_EQ(teamLoads + notices, 0);  // they run on the main thread
     MainThread::drain();

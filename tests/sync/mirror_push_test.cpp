@@ -40,20 +40,19 @@ TEST_F(MirrorPushTest, BurstsCollapseIntoOnePassAndExcludedTablesScheduleNothing
 
 TEST_F(MirrorPushTest, ABatchMergesEachRowsChangesAndSendsItsCurrentContent) {
     auto& m = machine({.deviceId = "A", .pushDelay = 1h});
-    ASSERT_TRUE(m.sql("INSERT INTO people(id, display_name, handle, updated_at) VALUES('p1','Ana','ana',1),('p2','Ben',NULL,1);"
-                      "CREATE TABLE nokey(a TEXT);" +
-                      logRow("people", "person/p1", "update", "native", "'[\"display_name\"]'") +
-                      logRow("people", "person/p2", "update", "native", "'[\"handle\"]'") +
-                      logRow("people", "person/p1", "update", "native", "'[\"handle\"]'") +
-                      logRow("people", "person/p2", "update", "native") +
-                      logRow("people", "person/p1", "update", "native", "'[\"display_name\",\"email\"]'") +
-                      logRow("people", "person/p3", "insert") + logRow("people", "person/p3", "delete") +
-                      logRow("people", "person/p4", "insert") +  // its row is gone by now
-                      logRow("nokey", "x", "insert") + logRow("meta", "k", "update") +
-                      logRow("people", "person/p1", "remote", "remote") +
-                      logRow("people", "person/p2", "remote-delete", "remote") +
-                      logRow("people", "person/p1", "update", "remote") +
-                      logRow("people", "person/p1", "restore", "native")));
+    ASSERT_TRUE(m.sql(
+        "INSERT INTO people(id, display_name, handle, updated_at) VALUES('p1','Ana','ana',1),('p2','Ben',NULL,1);"
+        "CREATE TABLE nokey(a TEXT);" +
+        logRow("people", "person/p1", "update", "native", "'[\"display_name\"]'") +
+        logRow("people", "person/p2", "update", "native", "'[\"handle\"]'") +
+        logRow("people", "person/p1", "update", "native", "'[\"handle\"]'") +
+        logRow("people", "person/p2", "update", "native") +
+        logRow("people", "person/p1", "update", "native", "'[\"display_name\",\"email\"]'") +
+        logRow("people", "person/p3", "insert") + logRow("people", "person/p3", "delete") +
+        logRow("people", "person/p4", "insert") +  // its row is gone by now
+        logRow("nokey", "x", "insert") + logRow("meta", "k", "update") +
+        logRow("people", "person/p1", "remote", "remote") + logRow("people", "person/p2", "remote-delete", "remote") +
+        logRow("people", "person/p1", "update", "remote") + logRow("people", "person/p1", "restore", "native")));
     m.mirror().tick();
     auto rows = pushedRows();
     ASSERT_EQ(rows.size(), 3u);
@@ -66,7 +65,8 @@ TEST_F(MirrorPushTest, ABatchMergesEachRowsChangesAndSendsItsCurrentContent) {
     EXPECT_EQ(rows[0]["at"], 5);
     EXPECT_EQ(rows[1]["key"], "p2");
     EXPECT_FALSE(rows[1].contains("fields"));
-    EXPECT_EQ(rows[2], json({{"tbl", "people"}, {"key", "p3"}, {"op", "delete"}, {"actor", "native" + tag}, {"at", 5}}));
+    EXPECT_EQ(rows[2],
+              json({{"tbl", "people"}, {"key", "p3"}, {"op", "delete"}, {"actor", "native" + tag}, {"at", 5}}));
     EXPECT_EQ(m.meta("os.mirror.seq"), std::to_string(m.maxSeq()));
 }
 
@@ -93,9 +93,10 @@ TEST_F(MirrorPushTest, SkippedRowsOnlyMoveTheCursorAndAPassSendsAtMostFiveBatche
         return n;
     };
     // 2,500 changes the pull applied, then one local change.
-    ASSERT_TRUE(m.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 2500) "
-                      "INSERT INTO changes(tbl,key,op,actor,at) SELECT 'people', 'r' || i, 'remote', 'remote', 1 FROM n;" +
-                      logRow("people", "first", "delete")));
+    ASSERT_TRUE(
+        m.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 2500) "
+              "INSERT INTO changes(tbl,key,op,actor,at) SELECT 'people', 'r' || i, 'remote', 'remote', 1 FROM n;" +
+              logRow("people", "first", "delete")));
     m.mirror().tick();  // a batch of skipped rows sends nothing, then the pass ends with the sweep check
     EXPECT_EQ(ownPushes(), 0u);
     EXPECT_EQ(m.meta("os.mirror.seq"), "2000");
@@ -108,8 +109,9 @@ TEST_F(MirrorPushTest, SkippedRowsOnlyMoveTheCursorAndAPassSendsAtMostFiveBatche
 
     // A day later, 10,500 deletes: five full batches end the pass without the sweep.
     clock.advance(2 * 86'400);
-    ASSERT_TRUE(m.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 10500) "
-                      "INSERT INTO changes(tbl,key,op,actor,at) SELECT 'people', 'd' || i, 'delete', 'native', 1 FROM n;"));
+    ASSERT_TRUE(
+        m.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 10500) "
+              "INSERT INTO changes(tbl,key,op,actor,at) SELECT 'people', 'd' || i, 'delete', 'native', 1 FROM n;"));
     m.mirror().tick();
     EXPECT_EQ(ownPushes(), 6u);
     EXPECT_EQ(m.meta("os.mirror.seq"), "12501");

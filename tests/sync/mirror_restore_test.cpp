@@ -42,7 +42,7 @@ TEST_F(MirrorRestoreTest, AnEmptyStoreIsRebuiltFromTheServer) {
     const auto result = c.mirror().restore();
     EXPECT_EQ(result.note, "restored");
     EXPECT_TRUE(result.complete);
-    EXPECT_EQ(result.rows, 5);  // three people, the tag and the meta value
+    EXPECT_EQ(result.rows, 5);     // three people, the tag and the meta value
     EXPECT_EQ(result.deleted, 1);  // a row that was never here still counts
     EXPECT_EQ(c.person("p1"), "N-p1");
     EXPECT_EQ(c.person("p2"), std::nullopt);

@@ -34,11 +34,12 @@ protected:
 
 TEST_F(MirrorSweepTest, EveryKeyedTableGoesUpInBatchesFollowedByOneReconcile) {
     auto& m = machine({.deviceId = "A", .markSwept = false});
-    ASSERT_TRUE(m.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 401) "
-                      "INSERT INTO people(id, display_name, updated_at) SELECT 'p' || i, 'N', 1 FROM n;"
-                      "CREATE TABLE nokey(a TEXT); INSERT INTO nokey VALUES('x');"
-                      "CREATE TABLE oddkeys(k PRIMARY KEY, v TEXT); INSERT INTO oddkeys VALUES(NULL,'a'),(2.5,'b'),(7,'c');"
-                      "INSERT INTO ig_events(ig_id, field, external_id, payload, received_at) VALUES('i','messages','x','{}',1);"));
+    ASSERT_TRUE(m.sql(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 401) "
+        "INSERT INTO people(id, display_name, updated_at) SELECT 'p' || i, 'N', 1 FROM n;"
+        "CREATE TABLE nokey(a TEXT); INSERT INTO nokey VALUES('x');"
+        "CREATE TABLE oddkeys(k PRIMARY KEY, v TEXT); INSERT INTO oddkeys VALUES(NULL,'a'),(2.5,'b'),(7,'c');"
+        "INSERT INTO ig_events(ig_id, field, external_id, payload, received_at) VALUES('i','messages','x','{}',1);"));
     const auto result = m.mirror().sweep();
     EXPECT_EQ(result.note, "swept");
     EXPECT_NE(m.meta("os.mirror.swept"), "");
@@ -65,8 +66,10 @@ TEST_F(MirrorSweepTest, LargeRowsMakeSmallerBatchesAndAVeryLargeOneTravelsAlone)
     auto& m = machine({.deviceId = "A"});
     const std::string mib(1024 * 1024, 'm');
     const std::string five(5 * 1024 * 1024, 'f');
-    ASSERT_TRUE(m.sql("INSERT INTO people(id, display_name, updated_at) VALUES('big','" + five + "',1),"
-                      "('m1','" + mib + "',1),('m2','" + mib + "',1),('m3','" + mib + "',1),('s1','s',1)"));
+    ASSERT_TRUE(m.sql("INSERT INTO people(id, display_name, updated_at) VALUES('big','" + five +
+                      "',1),"
+                      "('m1','" +
+                      mib + "',1),('m2','" + mib + "',1),('m3','" + mib + "',1),('s1','s',1)"));
     EXPECT_EQ(m.mirror().sweep().note, "swept");
     EXPECT_EQ(batches("people"), (std::vector<size_t>{1, 2, 2}));
     EXPECT_EQ(server().log("people").front().row["display_name"].get<std::string>().size(), five.size());

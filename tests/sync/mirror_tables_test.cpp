@@ -23,13 +23,14 @@ protected:
         db = std::make_unique<TavikDB>(dir.path());
         db->setWriteEnabled([] { return true; });
         ASSERT_TRUE(db->open());
-        ASSERT_TRUE(sql("INSERT INTO people(id, display_name, handle, updated_at) VALUES('p1','Ana','ana',1.5);"
-                        "INSERT INTO person_tags(person_id, tag_id, at) VALUES('p1','t1',2);"
-                        "CREATE TABLE nokey(a TEXT, b TEXT);"
-                        "CREATE TABLE parent(id TEXT PRIMARY KEY, name TEXT, extra TEXT, photo BLOB);"
-                        "CREATE TABLE child(id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parent(id) ON DELETE CASCADE);"
-                        "INSERT INTO parent VALUES('x','old','kept',x'0102');"
-                        "INSERT INTO child VALUES('c1','x');"));
+        ASSERT_TRUE(
+            sql("INSERT INTO people(id, display_name, handle, updated_at) VALUES('p1','Ana','ana',1.5);"
+                "INSERT INTO person_tags(person_id, tag_id, at) VALUES('p1','t1',2);"
+                "CREATE TABLE nokey(a TEXT, b TEXT);"
+                "CREATE TABLE parent(id TEXT PRIMARY KEY, name TEXT, extra TEXT, photo BLOB);"
+                "CREATE TABLE child(id TEXT PRIMARY KEY, parent_id TEXT REFERENCES parent(id) ON DELETE CASCADE);"
+                "INSERT INTO parent VALUES('x','old','kept',x'0102');"
+                "INSERT INTO child VALUES('c1','x');"));
     }
     void TearDown() override { db.reset(); }
 
@@ -140,7 +141,9 @@ TEST_F(MirrorTablesTest, AServerRowUpdatesInPlaceAndRowsThatReferToItStay) {
         st.step();
         return st.int64(0);
     });
-    ASSERT_TRUE(db->writeLocal([&](sqlite3* h) { return tables.upsert(h, "parent", {{"id", "x"}, {"name", "new"}, {"nope", 1}}); }));
+    ASSERT_TRUE(db->writeLocal([&](sqlite3* h) {
+        return tables.upsert(h, "parent", {{"id", "x"}, {"name", "new"}, {"nope", 1}});
+    }));
     auto parent = onStore([&](sqlite3* h) { return tables.rowJSON(h, "parent", "x"); });
     EXPECT_EQ((*parent)["name"], "new");
     EXPECT_EQ((*parent)["extra"], "kept");  // a column the server did not send keeps its value
@@ -153,11 +156,15 @@ TEST_F(MirrorTablesTest, AServerRowUpdatesInPlaceAndRowsThatReferToItStay) {
               rowidBefore);
 
     // New rows are inserted; rows without their key or with no known column are not written.
-    EXPECT_TRUE(db->writeLocal([&](sqlite3* h) { return tables.upsert(h, "person_tags", {{"person_id", "p1"}, {"tag_id", "t2"}, {"at", 3}}); }));
+    EXPECT_TRUE(db->writeLocal([&](sqlite3* h) {
+        return tables.upsert(h, "person_tags", {{"person_id", "p1"}, {"tag_id", "t2"}, {"at", 3}});
+    }));
     EXPECT_EQ(db->count("person_tags"), 2);
     EXPECT_FALSE(db->writeLocal([&](sqlite3* h) { return tables.upsert(h, "parent", {{"nope", 1}}); }));
     EXPECT_FALSE(db->writeLocal([&](sqlite3* h) { return tables.upsert(h, "parent", {{"name", "keyless"}}); }));
-    EXPECT_FALSE(db->writeLocal([&](sqlite3* h) { return tables.upsert(h, "parent", {{"id", nullptr}, {"name", "n"}}); }));
+    EXPECT_FALSE(db->writeLocal([&](sqlite3* h) {
+        return tables.upsert(h, "parent", {{"id", nullptr}, {"name", "n"}});
+    }));
     EXPECT_EQ(db->count("parent"), 1);
 
     EXPECT_TRUE(db->writeLocal([&](sqlite3* h) { return tables.remove(h, "person_tags", "p1|t1"); }));

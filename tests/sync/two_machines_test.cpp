@@ -73,7 +73,9 @@ TEST_F(TwoMachinesTest, ARowWithAnUnpushedLocalChangeHoldsThePageUntilThePushDel
     ASSERT_TRUE(a.setPerson("p1", "display_name", "from A"));
     a.mirror().tick();
     // The server's own grant change of p2 goes over B's unpushed change at once.
-    server().append({.tbl = "people", .key = "p2", .actor = "access",
+    server().append({.tbl = "people",
+                     .key = "p2",
+                     .actor = "access",
                      .row = {{"id", "p2"}, {"display_name", "granted"}, {"updated_at", 2}}});
 
     const auto cursor = b.mirror().pullCursor();

@@ -1,5 +1,5 @@
-#include "core/util/notification_center.h"
 #include "core/util/subscription.h"
+#include "core/util/notification_center.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST(Subscription, ACallbackMayEndItsOwnOrAnotherListening) {
     self = list.add([&, owned] {
         heard.push_back(*owned);
         self.reset();
-        later.reset();  // not told in the notification under way
+        later.reset();                                        // not told in the notification under way
         added = list.add([&] { heard.push_back("added"); });  // nor is this one
     });
     owned.reset();

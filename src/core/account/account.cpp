@@ -39,8 +39,7 @@ std::string describe(const std::exception& e) { return e.what(); }
 
 Account::Account() : Account(Options{}) {}
 
-Account::Account(Options options)
-    : options_(std::move(options)), generation_(SessionGeneration::shared().current()) {
+Account::Account(Options options) : options_(std::move(options)), generation_(SessionGeneration::shared().current()) {
     if (!options_.clock) options_.clock = &Clock::system();
     if (!options_.workspaceEmail) options_.workspaceEmail = [] { return workspaceEmail(); };
     if (!options_.relaunch) options_.relaunch = [] { AccountSession::relaunch(); };
@@ -236,8 +235,9 @@ bool Account::signInWithApple(bool deferAccess) {
     if (boolField(answer, "needsEmail") == true && link) {
         update([&](State& s) {
             s.pendingAppleLink = *link;
-            s.note = "Apple kept your email private. Enter your Tavik account's email address once; after that, "
-                     "Sign in with Apple opens your account directly.";
+            s.note =
+                "Apple kept your email private. Enter your Tavik account's email address once; after that, "
+                "Sign in with Apple opens your account directly.";
         });
         end();
         return false;

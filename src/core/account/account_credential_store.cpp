@@ -75,6 +75,8 @@ void AccountCredentialStore::refresh(const nlohmann::json& answer, const std::st
 
 bool AccountCredentialStore::erase() { return Secrets::remove(kItem); }
 
-void AccountCredentialStore::install() { AccountCredential::installSource([] { return read(); }); }
+void AccountCredentialStore::install() {
+    AccountCredential::installSource([] { return read(); });
+}
 
 }  // namespace tavik

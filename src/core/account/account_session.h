@@ -17,8 +17,7 @@ class AccountSession {
 public:
     // The script the relaunch process runs: "$1" is the old process id, the
     // rest the executable and its arguments.
-    static constexpr const char* kScript =
-        "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; shift; exec \"$@\"";
+    static constexpr const char* kScript = "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; shift; exec \"$@\"";
     static constexpr const char* kScriptName = "tavik-relaunch";
 
     // Remembers the executable (resolved now, from /proc/self/exe) and the

@@ -29,7 +29,8 @@ void Account::signOut() {
             hooks.forgetNotifications();
             post("/auth/end", {{"session", session->id}});
         } catch (const std::exception&) {
-            setNote("Couldn't reach the server to end this session, so you are still signed in. Try again in a moment.");
+            setNote(
+                "Couldn't reach the server to end this session, so you are still signed in. Try again in a moment.");
             end();
             return;
         }

@@ -5,9 +5,9 @@
 #include "core/platform/url_opener.h"
 #include "core/util/ascii.h"
 #include "core/util/error.h"
+#include "core/util/hex.h"
 #include "core/util/locked.h"
 #include "core/util/main_thread.h"
-#include "core/util/hex.h"
 
 #include <nlohmann/json.hpp>
 
@@ -104,10 +104,14 @@ bool browse(const std::string& url, std::stop_token stop) {
     std::unique_lock lock(state->mutex);
     state->ended.wait(lock, stop, [&] { return state->end != Browse::End::none; });
     switch (state->end) {
-        case Browse::End::callback: return true;
-        case Browse::End::cancelled: return false;
-        case Browse::End::notOpened: throw failure(kCouldNotOpen);
-        case Browse::End::none: break;
+        case Browse::End::callback:
+            return true;
+        case Browse::End::cancelled:
+            return false;
+        case Browse::End::notOpened:
+            throw failure(kCouldNotOpen);
+        case Browse::End::none:
+            break;
     }
     throw stopped();
 }

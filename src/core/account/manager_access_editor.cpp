@@ -105,8 +105,10 @@ void ManagerAccessEditor::start() {
         }
         MainThread::post([watch, answer = std::move(answer), error, this] {
             if (watch.expired()) return;
-            if (error) failed(describe(error));
-            else loaded(answer);
+            if (error)
+                failed(describe(error));
+            else
+                loaded(answer);
         });
     });
 }

@@ -17,7 +17,8 @@ bool OnboardingFlowModel::validEmail(const std::string& email) {
     if (first >= last) return false;
     const std::string text = asciiLower(std::string(first, last));
     // Characters, not bytes: UTF-8 continuation bytes do not count.
-    auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    auto characters =
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
     if (characters >= 255) return false;
     if (std::any_of(text.begin(), text.end(), isSpace)) return false;
     auto at = text.find('@');

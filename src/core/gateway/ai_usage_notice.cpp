@@ -80,7 +80,8 @@ std::optional<AIUsageNotice> AIUsageNotice::workspace(const Allowance& allowance
 
     const bool limited = !allowance.aiAvailable;
     AIUsageNotice notice;
-    notice.id = "workspace|" + s + "|" + (limited ? "true" : "false") + "|" + decimalText(allowance.resetsAt.value_or(0));
+    notice.id =
+        "workspace|" + s + "|" + (limited ? "true" : "false") + "|" + decimalText(allowance.resetsAt.value_or(0));
     if (!limited) {
         notice.title = "Your usage is running low";
         notice.canDismiss = s == "warning";

@@ -12,12 +12,18 @@ Locked<GatewayLimits>& cell() {
 
 std::chrono::milliseconds GatewayLimits::of(GatewayWait wait) const {
     switch (wait) {
-    case GatewayWait::call: return call;
-    case GatewayWait::text: return text;
-    case GatewayWait::watch: return watch;
-    case GatewayWait::stream: return stream;
-    case GatewayWait::usage: return usage;
-    case GatewayWait::account: return account;
+        case GatewayWait::call:
+            return call;
+        case GatewayWait::text:
+            return text;
+        case GatewayWait::watch:
+            return watch;
+        case GatewayWait::stream:
+            return stream;
+        case GatewayWait::usage:
+            return usage;
+        case GatewayWait::account:
+            return account;
     }
     return call;
 }

@@ -113,7 +113,8 @@ HttpResponse GatewayRequest::send(const nlohmann::json& body, const GatewayError
 }
 
 HttpResponse GatewayRequest::stream(const nlohmann::json& body, const GatewayErrors& errors,
-                                   const HttpClient::HeadHandler& onHead, const HttpClient::DataHandler& onData) const {
+                                    const HttpClient::HeadHandler& onHead,
+                                    const HttpClient::DataHandler& onData) const {
     return HttpClient::stream(build(body, errors), onHead, onData);
 }
 

@@ -27,8 +27,8 @@ struct GatewayErrors;
 // How the signed-in account's token travels.
 enum class GatewayAuth {
     none,
-    bodyToken,  // the body's "token"
-    bearer,     // "Authorization: Bearer <token>" after the content type
+    bodyToken,    // the body's "token"
+    bearer,       // "Authorization: Bearer <token>" after the content type
     bearerFirst,  // the same header, before the content type
 };
 

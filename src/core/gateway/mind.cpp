@@ -24,22 +24,54 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::array<std::string_view, Mind::kJobCount> kJobNames{
-    "capture.weed",     "chat.title",       "meeting.classify",
-    "meeting.extract",  "onboard.split",    "onboard.names",
-    "onboard.firstread", "os.summary",      "os.tag",
-    "os.tagPick",       "os.tagLearn",      "os.intel",
-    "os.reply",         "os.polish",        "client.assess",
-    "client.roster",    "client.session",   "client.brief",
-    "buyer.brief",      "offer.loop",       "offer.roadmap",
-    "offer.phase",      "offer.strength",   "offer.casestudy",
-    "offer.mythos",     "rival.edge",       "rival.battleplan",
-    "rival.relevance",  "rival.trend",      "mythos.interview",
-    "mythos.import",    "read.feedback",    "read.weekly",
-    "board.scopedask",  "brain.chat",       "business.knowledge.interview",
-    "business.knowledge.preview", "media.watch", "resource.read",
-    "call.transcript",  "media.transcript", "media.frames",
-    "research.scout",   "research.shape",   "board.assemble",
-    "prompt.plan",      "analysis.interpret", "analysis.synthesis",
+    "capture.weed",
+    "chat.title",
+    "meeting.classify",
+    "meeting.extract",
+    "onboard.split",
+    "onboard.names",
+    "onboard.firstread",
+    "os.summary",
+    "os.tag",
+    "os.tagPick",
+    "os.tagLearn",
+    "os.intel",
+    "os.reply",
+    "os.polish",
+    "client.assess",
+    "client.roster",
+    "client.session",
+    "client.brief",
+    "buyer.brief",
+    "offer.loop",
+    "offer.roadmap",
+    "offer.phase",
+    "offer.strength",
+    "offer.casestudy",
+    "offer.mythos",
+    "rival.edge",
+    "rival.battleplan",
+    "rival.relevance",
+    "rival.trend",
+    "mythos.interview",
+    "mythos.import",
+    "read.feedback",
+    "read.weekly",
+    "board.scopedask",
+    "brain.chat",
+    "business.knowledge.interview",
+    "business.knowledge.preview",
+    "media.watch",
+    "resource.read",
+    "call.transcript",
+    "media.transcript",
+    "media.frames",
+    "research.scout",
+    "research.shape",
+    "board.assemble",
+    "prompt.plan",
+    "analysis.interpret",
+    "analysis.synthesis",
 };
 
 constexpr const char* kNotReachableYet = "Tavik's brain isn't reachable from this machine yet.";
@@ -60,7 +92,9 @@ GatewayFailure mindNote(int code, const char* text) { return {kNoteDomain, code,
 // `first` and `second` are the address and token checks in the call's order.
 GatewayErrors mindErrors(std::pair<GatewayFault, GatewayFailure> first, std::pair<GatewayFault, GatewayFailure> second,
                          std::pair<GatewayFault, GatewayFailure> third) {
-    return {.refusals = {std::move(first), std::move(second), std::move(third),
+    return {.refusals = {std::move(first),
+                         std::move(second),
+                         std::move(third),
                          {GatewayFault::badBody, mindNote(kBadBody, "bad request body")}},
             .refused = {kNoteDomain, std::nullopt, "{status}"},
             .errorFallback = "",
@@ -88,9 +122,12 @@ const GatewayErrors& errors() {
 
 std::string refusalText(int code) {
     switch (code) {
-    case kNoToken: return kNoAccount;
-    case kBadBody: return kBadRequest;
-    default: return kNotReachableYet;
+        case kNoToken:
+            return kNoAccount;
+        case kBadBody:
+            return kBadRequest;
+        default:
+            return kNotReachableYet;
     }
 }
 
@@ -322,8 +359,7 @@ std::optional<std::string> Mind::askWatch(Job job, const std::string& system, co
     return std::nullopt;
 }
 
-Mind::StreamResult Mind::askStream(const StreamRequest& request, const StreamHandlers& handlers,
-                                   std::stop_token stop) {
+Mind::StreamResult Mind::askStream(const StreamRequest& request, const StreamHandlers& handlers, std::stop_token stop) {
     auto& st = *state_;
     auto start = st.clock().steady();
     auto failed = [&](MindError::Kind kind, std::string text) -> StreamResult {

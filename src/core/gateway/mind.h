@@ -29,13 +29,54 @@ class UsageCounters;
 class Mind {
 public:
     enum class Job {
-        captureWeed, chatTitle, meetingClassify, meetingExtract, onboardSplit, onboardNames, onboardFirstread,
-        osSummary, osTag, osTagPick, osTagLearn, osIntel, osReply, osPolish, clientAssess, clientRoster,
-        clientSession, clientBrief, buyerBrief, offerLoop, offerRoadmap, offerPhase, offerStrength,
-        offerCasestudy, offerMythos, rivalEdge, rivalBattleplan, rivalRelevance, rivalTrend, mythosInterview,
-        mythosImport, readFeedback, readWeekly, boardScopedask, brainChat, businessKnowledgeInterview,
-        businessKnowledgePreview, mediaWatch, resourceRead, callTranscript, mediaTranscript, mediaFrames,
-        researchScout, researchShape, boardAssemble, promptPlan, analysisInterpret, analysisSynthesis,
+        captureWeed,
+        chatTitle,
+        meetingClassify,
+        meetingExtract,
+        onboardSplit,
+        onboardNames,
+        onboardFirstread,
+        osSummary,
+        osTag,
+        osTagPick,
+        osTagLearn,
+        osIntel,
+        osReply,
+        osPolish,
+        clientAssess,
+        clientRoster,
+        clientSession,
+        clientBrief,
+        buyerBrief,
+        offerLoop,
+        offerRoadmap,
+        offerPhase,
+        offerStrength,
+        offerCasestudy,
+        offerMythos,
+        rivalEdge,
+        rivalBattleplan,
+        rivalRelevance,
+        rivalTrend,
+        mythosInterview,
+        mythosImport,
+        readFeedback,
+        readWeekly,
+        boardScopedask,
+        brainChat,
+        businessKnowledgeInterview,
+        businessKnowledgePreview,
+        mediaWatch,
+        resourceRead,
+        callTranscript,
+        mediaTranscript,
+        mediaFrames,
+        researchScout,
+        researchShape,
+        boardAssemble,
+        promptPlan,
+        analysisInterpret,
+        analysisSynthesis,
     };
     static constexpr std::size_t kJobCount = 48;
     static const std::array<Job, kJobCount>& allJobs();
@@ -107,12 +148,11 @@ public:
     // The same calls on the program's instance.
     static std::optional<std::string> text(Job job, const nlohmann::json& inputs, int maxTokens,
                                            std::stop_token stop = {});
-    static std::optional<std::string> text(Job job, const std::string& system, const std::string& prompt,
-                                           int maxTokens, std::stop_token stop = {});
+    static std::optional<std::string> text(Job job, const std::string& system, const std::string& prompt, int maxTokens,
+                                           std::stop_token stop = {});
     static std::optional<std::string> watch(Job job, const std::string& system, const nlohmann::json& parts,
                                             const std::string& watch, int maxTokens, std::stop_token stop = {});
-    static StreamResult stream(const StreamRequest& request, const StreamHandlers& handlers,
-                               std::stop_token stop = {});
+    static StreamResult stream(const StreamRequest& request, const StreamHandlers& handlers, std::stop_token stop = {});
     static std::string lastGatewayNote();
     static Served lastServed();
 

@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 
 namespace tavik {
 using nlohmann::json;
@@ -136,9 +136,12 @@ void AnalyticsClient::capture(const std::string& event, const json& properties) 
 }
 
 void AnalyticsClient::enqueueLocked(json event) {
-    static const json library = {{"$lib", "tavik-native"},       {"$lib_version", AppInfo::version()},
-                                 {"$app_version", AppInfo::version()}, {"$app_name", "Tavik"},
-                                 {"$os", "Linux"},               {"$os_version", AppInfo::osVersion()}};
+    static const json library = {{"$lib", "tavik-native"},
+                                 {"$lib_version", AppInfo::version()},
+                                 {"$app_version", AppInfo::version()},
+                                 {"$app_name", "Tavik"},
+                                 {"$os", "Linux"},
+                                 {"$os_version", AppInfo::osVersion()}};
     json properties = state_->super;
     for (auto& [k, v] : library.items()) properties[k] = v;
     properties["$is_identified"] = distinctId_ != anonymousId_;
@@ -184,9 +187,8 @@ void AnalyticsClient::sendDueLocked(bool everything) {
             batch.push_back(std::move(state_->queue.front()));
             state_->queue.pop_front();
         }
-        sender_->async([this, batch = std::move(batch), session = session_]() mutable {
-            sendBatch(std::move(batch), session);
-        });
+        sender_->async(
+            [this, batch = std::move(batch), session = session_]() mutable { sendBatch(std::move(batch), session); });
     }
 }
 

@@ -69,9 +69,7 @@ std::vector<HealthLog::Entry> HealthLog::entries() const {
     return entries_;
 }
 
-Subscription HealthLog::observeDegraded(DegradedChange callback) {
-    return degradedObservers_.add(std::move(callback));
-}
+Subscription HealthLog::observeDegraded(DegradedChange callback) { return degradedObservers_.add(std::move(callback)); }
 
 void HealthLog::collectStoreFaults() {
     StoreFaults::install({[this](const std::string& area, const std::string& message) { note(area, message, true); },

@@ -65,14 +65,14 @@ std::uint64_t NoticeEngine::schedule(double seconds, std::function<void()> work)
     auto pending = timerTokens_;
     std::lock_guard lock(pending->mutex);
     auto token = std::make_shared<std::uint64_t>(0);
-    auto t = timers_->asyncAfter(
-        std::chrono::milliseconds(static_cast<long long>(seconds * 1000)), [this, pending, token, work] {
-            {
-                std::lock_guard l(pending->mutex);
-                pending->tokens.erase(*token);
-            }
-            MainThread::post(guard_, work);
-        });
+    auto t = timers_->asyncAfter(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)),
+                                 [this, pending, token, work] {
+                                     {
+                                         std::lock_guard l(pending->mutex);
+                                         pending->tokens.erase(*token);
+                                     }
+                                     MainThread::post(guard_, work);
+                                 });
     *token = t;
     pending->tokens.insert(t);
     return t;
@@ -89,8 +89,9 @@ void NoticeEngine::changed() {
 
 const std::map<std::string, std::string>& NoticeEngine::lessons() {
     static const std::map<std::string, std::string> table = {
-        {"ask", "This is where you say what you want done — and where you'll find what ran, what it changed, and what "
-                "runs without being asked."},
+        {"ask",
+         "This is where you say what you want done — and where you'll find what ran, what it changed, and what "
+         "runs without being asked."},
     };
     return table;
 }

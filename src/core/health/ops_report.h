@@ -55,9 +55,9 @@ private:
     void scheduleLocked(std::chrono::milliseconds delay);
 
     Options options_;
-    bool started_ = false;         // on the queue
-    std::uint64_t pending_ = 0;    // the next report's delayed-work token, on the queue
-    bool stopping_ = false;        // on the queue
+    bool started_ = false;       // on the queue
+    std::uint64_t pending_ = 0;  // the next report's delayed-work token, on the queue
+    bool stopping_ = false;      // on the queue
     std::unique_ptr<SerialQueue> q_;
 };
 

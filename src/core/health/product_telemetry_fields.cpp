@@ -63,11 +63,39 @@ const std::map<std::string, std::set<std::string>>& stringKeys() {
 
 const std::set<std::string>& standardProperties() {
     static const std::set<std::string> keys = {
-        "workspace_id", "platform", "environment", "content_group", "event_source", "schema_version", "role", "plan",
-        "subscription_state", "$lib", "$lib_version", "$os", "$os_version", "$app_version", "$app_build",
-        "$app_name", "$app_namespace", "$device_type", "$device_model", "$session_id", "$window_id",
-        "$is_identified", "$anon_distinct_id", "$groups", "$group_type", "$group_key", "$group_set", "$set",
-        "$exception_list", "$exception_level", "$exception_handled", "$exception_fingerprint", "$debug_images",
+        "workspace_id",
+        "platform",
+        "environment",
+        "content_group",
+        "event_source",
+        "schema_version",
+        "role",
+        "plan",
+        "subscription_state",
+        "$lib",
+        "$lib_version",
+        "$os",
+        "$os_version",
+        "$app_version",
+        "$app_build",
+        "$app_name",
+        "$app_namespace",
+        "$device_type",
+        "$device_model",
+        "$session_id",
+        "$window_id",
+        "$is_identified",
+        "$anon_distinct_id",
+        "$groups",
+        "$group_type",
+        "$group_key",
+        "$group_set",
+        "$set",
+        "$exception_list",
+        "$exception_level",
+        "$exception_handled",
+        "$exception_fingerprint",
+        "$debug_images",
     };
     return keys;
 }
@@ -99,9 +127,9 @@ const std::array<ProductEvent, 28>& allProductEvents() {
 }
 
 const std::array<const char*, 15>& ProductTelemetryFields::screens() {
-    static const std::array<const char*, 15> list = {"Inbox", "Conversation", "Lead",  "Revenue", "Home",
-                                                     "Tavik", "Team",         "Profile", "Links", "Automations",
-                                                     "Calendar", "Settings",  "Brain", "Pipeline", "Analytics"};
+    static const std::array<const char*, 15> list = {"Inbox",    "Conversation", "Lead",    "Revenue",  "Home",
+                                                     "Tavik",    "Team",         "Profile", "Links",    "Automations",
+                                                     "Calendar", "Settings",     "Brain",   "Pipeline", "Analytics"};
     return list;
 }
 
@@ -120,8 +148,10 @@ json ProductTelemetryFields::clean(const json& properties) {
         if (allowed != stringKeys().end()) {
             if (!value.is_string()) continue;
             auto text = value.get<std::string>();
-            if (allowed->second.count(text)) out[key] = text;
-            else if (allowed->second.count("other")) out[key] = "other";
+            if (allowed->second.count(text))
+                out[key] = text;
+            else if (allowed->second.count("other"))
+                out[key] = "other";
         } else if (key == "duration_ms" || key == "count") {
             // Whole numbers are sent by callers as floats; an integer value is not accepted.
             if (!value.is_number_float()) continue;
@@ -135,9 +165,8 @@ json ProductTelemetryFields::clean(const json& properties) {
 }
 
 json ProductTelemetryFields::safeException(const json& value) {
-    static const std::set<std::string> dropped = {"value",        "message",      "context_line", "pre_context",
-                                                  "post_context", "abs_path",     "vars",         "registers",
-                                                  "memory"};
+    static const std::set<std::string> dropped = {"value",    "message", "context_line", "pre_context", "post_context",
+                                                  "abs_path", "vars",    "registers",    "memory"};
     static const std::set<std::string> files = {"filename", "code_file", "debug_file"};
     if (value.is_array()) {
         json out = json::array();
@@ -148,8 +177,10 @@ json ProductTelemetryFields::safeException(const json& value) {
         json out = json::object();
         for (auto& [key, v] : value.items()) {
             if (dropped.count(key)) continue;
-            if (files.count(key) && v.is_string()) out[key] = lastPathComponent(v.get<std::string>());
-            else out[key] = safeException(v);
+            if (files.count(key) && v.is_string())
+                out[key] = lastPathComponent(v.get<std::string>());
+            else
+                out[key] = safeException(v);
         }
         return out;
     }
@@ -162,15 +193,16 @@ std::optional<json> ProductTelemetryFields::beforeSend(const json& event) {
     if (!productEventNamed(name) && name != "$identify" && name != "$groupidentify" && name != "$exception") {
         return std::nullopt;
     }
-    const json incoming = event.contains("properties") && event["properties"].is_object() ? event["properties"]
-                                                                                             : json::object();
+    const json incoming =
+        event.contains("properties") && event["properties"].is_object() ? event["properties"] : json::object();
     json properties = json::object();
     for (auto& [key, value] : incoming.items()) {
         if (standardProperties().count(key)) properties[key] = value;
     }
     const json cleaned = clean(incoming);
     for (auto& [key, value] : cleaned.items()) properties[key] = value;
-    if (properties.contains("$exception_list")) properties["$exception_list"] = safeException(properties["$exception_list"]);
+    if (properties.contains("$exception_list"))
+        properties["$exception_list"] = safeException(properties["$exception_list"]);
     if (properties.contains("$debug_images")) properties["$debug_images"] = safeException(properties["$debug_images"]);
     properties["$geoip_disable"] = true;
     properties["$ip"] = nullptr;

@@ -13,10 +13,34 @@
 namespace tavik {
 
 enum class ProductEvent {
-    appOpened, screenViewed, signIn, signOut, conversationOpened, messageSent, scheduledMessage, leadOpened,
-    stageChanged, followUpSet, archived, leadHidden, tavikAsked, tavikAction, revenueOpened, teamMessageSent,
-    instagramConnectStarted, instagramConnected, notificationOpened, inboxSyncCompleted, draftRequested,
-    draftGenerated, draftFailed, draftInserted, draftSent, messageSucceeded, messageFailed, workflowFailed,
+    appOpened,
+    screenViewed,
+    signIn,
+    signOut,
+    conversationOpened,
+    messageSent,
+    scheduledMessage,
+    leadOpened,
+    stageChanged,
+    followUpSet,
+    archived,
+    leadHidden,
+    tavikAsked,
+    tavikAction,
+    revenueOpened,
+    teamMessageSent,
+    instagramConnectStarted,
+    instagramConnected,
+    notificationOpened,
+    inboxSyncCompleted,
+    draftRequested,
+    draftGenerated,
+    draftFailed,
+    draftInserted,
+    draftSent,
+    messageSucceeded,
+    messageFailed,
+    workflowFailed,
 };
 
 std::string_view rawValue(ProductEvent event);

@@ -1,18 +1,18 @@
 #include "core/health/session_snapshots.h"
 
-#include "core/platform/system_log.h"
 #include "core/health/health_log.h"
+#include "core/platform/system_log.h"
 #include "core/store/data_store.h"
 #include "core/util/clock.h"
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace tavik {
 namespace fs = std::filesystem;
@@ -115,8 +115,10 @@ void SessionSnapshots::take(const fs::path& workspace, const Clock& clock) {
         fs::path from = workspace / file;
         if (!fs::exists(from, ec)) continue;
         auto error = file == "history.sqlite" ? backupDatabase(from, folder / file) : copyFile(from, folder / file);
-        if (error.empty()) ++copied;
-        else HealthLog::shared().note(kArea, "copy " + file + " failed: " + error, false);
+        if (error.empty())
+            ++copied;
+        else
+            HealthLog::shared().note(kArea, "copy " + file + " failed: " + error, false);
     }
 
     std::vector<std::string> names;

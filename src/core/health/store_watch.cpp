@@ -1,8 +1,8 @@
 #include "core/health/store_watch.h"
 
-#include "core/platform/system_log.h"
 #include "core/health/health_log.h"
 #include "core/health/session_snapshots.h"
+#include "core/platform/system_log.h"
 #include "core/store/data_store.h"
 #include "core/util/clock.h"
 #include "core/util/hex.h"
@@ -10,13 +10,13 @@
 
 #include <openssl/evp.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavik {
 namespace fs = std::filesystem;
@@ -69,19 +69,26 @@ std::string readLink(const std::string& path) {
 
 const char* rawValue(StoreFile file) {
     switch (file) {
-        case StoreFile::index: return "index.sqlite";
-        case StoreFile::history: return "history.sqlite";
-        case StoreFile::canvases: return "canvases.json";
+        case StoreFile::index:
+            return "index.sqlite";
+        case StoreFile::history:
+            return "history.sqlite";
+        case StoreFile::canvases:
+            return "canvases.json";
     }
     return "";
 }
 
 const char* rawValue(StoreVerdict verdict) {
     switch (verdict) {
-        case StoreVerdict::clean: return "clean";
-        case StoreVerdict::fault: return "fault";
-        case StoreVerdict::cannotTell: return "cannotTell";
-        case StoreVerdict::noBaseline: return "noBaseline";
+        case StoreVerdict::clean:
+            return "clean";
+        case StoreVerdict::fault:
+            return "fault";
+        case StoreVerdict::cannotTell:
+            return "cannotTell";
+        case StoreVerdict::noBaseline:
+            return "noBaseline";
     }
     return "";
 }
@@ -266,17 +273,17 @@ void StoreWatch::checkLocked(StoreFile file) {
     auto sample = sampleLocked(file);
     if (!sample) {
         state_->verdict[file] = StoreVerdict::noBaseline;
-        state_->reason[file] =
-            isDatabase(file)
-                ? "the connection that owns " + std::string(rawValue(file)) + " is not open, so data_version cannot be read"
-                : std::string("canvases.json") + " is not on disk";
+        state_->reason[file] = isDatabase(file) ? "the connection that owns " + std::string(rawValue(file)) +
+                                                      " is not open, so data_version cannot be read"
+                                                : std::string("canvases.json") + " is not on disk";
         return;
     }
     auto base = state_->baseline.find(file);
     if (base == state_->baseline.end()) {
         state_->baseline[file] = *sample;
         state_->verdict[file] = StoreVerdict::noBaseline;
-        state_->reason[file] = "first sample — a change that happened before this is not detectable and is not claimed to be";
+        state_->reason[file] =
+            "first sample — a change that happened before this is not detectable and is not claimed to be";
         state_->selfWroteSinceCheck[file] = false;
         return;
     }
@@ -304,7 +311,8 @@ void StoreWatch::checkLocked(StoreFile file) {
         state_->reason[file] =
             std::string(rawValue(file)) + " changed (" + join(changes, ", ") +
             ") in the same window as one of Tavik's own receipt writes. data_version is a change FLAG, not a counter "
-            "(measured: 3 foreign commits move it by 1), so these two cannot be separated — this is not a clean result.";
+            "(measured: 3 foreign commits move it by 1), so these two cannot be separated — this is not a clean "
+            "result.";
     }
 }
 
@@ -327,8 +335,9 @@ void StoreWatch::raiseFaultLocked(StoreFile file, const std::vector<std::string>
         for (auto& o : others) parts.push_back("pid " + std::to_string(o.pid) + " " + (o.path.empty() ? "?" : o.path));
         openersText = join(parts, "; ");
     } else {
-        openersText = "nobody else has it open right now (a shell write opens and exits in milliseconds, so this does "
-                      "not clear anyone)";
+        openersText =
+            "nobody else has it open right now (a shell write opens and exits in milliseconds, so this does "
+            "not clear anyone)";
     }
     HealthLog::shared().note("storewatch",
                              "FOREIGN WRITE to " + std::string(rawValue(file)) + " \u2014 " + join(changes, ", ") +

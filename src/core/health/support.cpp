@@ -63,10 +63,18 @@ void from_json(const nlohmann::json& j, Support::Ticket& t) {
 }
 
 void to_json(nlohmann::json& j, const Support::Ticket& t) {
-    j = {{"id", t.id},           {"email", t.email},         {"name", t.name},
-         {"subject", t.subject}, {"status", t.status},       {"priority", t.priority},
-         {"tags", t.tags},       {"createdAt", t.createdAt}, {"updatedAt", t.updatedAt},
-         {"messages", t.messages}, {"version", t.version},   {"os", t.os}};
+    j = {{"id", t.id},
+         {"email", t.email},
+         {"name", t.name},
+         {"subject", t.subject},
+         {"status", t.status},
+         {"priority", t.priority},
+         {"tags", t.tags},
+         {"createdAt", t.createdAt},
+         {"updatedAt", t.updatedAt},
+         {"messages", t.messages},
+         {"version", t.version},
+         {"os", t.os}};
     if (t.draft) j["draft"] = *t.draft;
 }
 
@@ -89,9 +97,8 @@ std::vector<Support::Ticket> Support::tickets() const {
     // A transport failure throws UrlError.
     auto answer = request.send(nlohmann::json::object(), errors());
     std::vector<Ticket> tickets;
-    GatewayAnswer::read(answer, errors(), [&](const nlohmann::json& value) {
-        tickets = value.at("tickets").get<std::vector<Ticket>>();
-    });
+    GatewayAnswer::read(answer, errors(),
+                        [&](const nlohmann::json& value) { tickets = value.at("tickets").get<std::vector<Ticket>>(); });
     return tickets;
 }
 

@@ -52,9 +52,7 @@ bool TestMode::blocks(const std::string& phrase) {
     return true;
 }
 
-bool TestMode::markerVisible() const {
-    return on_ && !Preferences::standard().boolean(kMarkerHiddenKey, false);
-}
+bool TestMode::markerVisible() const { return on_ && !Preferences::standard().boolean(kMarkerHiddenKey, false); }
 
 std::string TestMode::markerDetail() const { return mute_ ? "demo workspace · AI paused" : "demo workspace"; }
 

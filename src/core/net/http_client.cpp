@@ -71,7 +71,10 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
             auto rest = trim(line.substr(space + 1));
             long status = 0;
             for (char c : rest.substr(0, 3)) {
-                if (c < '0' || c > '9') { status = 0; break; }
+                if (c < '0' || c > '9') {
+                    status = 0;
+                    break;
+                }
                 status = status * 10 + (c - '0');
             }
             t->head.status = status;
@@ -146,33 +149,42 @@ UrlError mapFailure(CURLcode code, const Transfer& t, const char* detail) {
     if (t.stoppedByHandler) return UrlError(UrlErrorCode::cancelled);
     if (t.addressRefused && code == CURLE_COULDNT_CONNECT) return UrlError(UrlErrorCode::addressNotAllowed, text);
     switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return UrlError(UrlErrorCode::timedOut, text);
-    case CURLE_COULDNT_RESOLVE_HOST: return UrlError(UrlErrorCode::cannotFindHost, text);
-    case CURLE_COULDNT_CONNECT: return UrlError(UrlErrorCode::cannotConnectToHost, text);
-    case CURLE_PEER_FAILED_VERIFICATION: return UrlError(UrlErrorCode::serverCertificateUntrusted, text);
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        return UrlError(UrlErrorCode::secureConnectionFailed, text);
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-        return UrlError(UrlErrorCode::networkConnectionLost, text);
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_BAD_CONTENT_ENCODING:
-        return UrlError(UrlErrorCode::cannotParseResponse, text);
-    case CURLE_URL_MALFORMAT: return UrlError(UrlErrorCode::badURL, text);
-    case CURLE_UNSUPPORTED_PROTOCOL: return UrlError(UrlErrorCode::unsupportedURL, text);
-    case CURLE_TOO_MANY_REDIRECTS: return UrlError(UrlErrorCode::httpTooManyRedirects, text);
-    case CURLE_ABORTED_BY_CALLBACK: return UrlError(UrlErrorCode::cancelled);
-    default: return UrlError(UrlErrorCode::unknown, text);
+        case CURLE_OPERATION_TIMEDOUT:
+            return UrlError(UrlErrorCode::timedOut, text);
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return UrlError(UrlErrorCode::cannotFindHost, text);
+        case CURLE_COULDNT_CONNECT:
+            return UrlError(UrlErrorCode::cannotConnectToHost, text);
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return UrlError(UrlErrorCode::serverCertificateUntrusted, text);
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return UrlError(UrlErrorCode::secureConnectionFailed, text);
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return UrlError(UrlErrorCode::networkConnectionLost, text);
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+            return UrlError(UrlErrorCode::cannotParseResponse, text);
+        case CURLE_URL_MALFORMAT:
+            return UrlError(UrlErrorCode::badURL, text);
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return UrlError(UrlErrorCode::unsupportedURL, text);
+        case CURLE_TOO_MANY_REDIRECTS:
+            return UrlError(UrlErrorCode::httpTooManyRedirects, text);
+        case CURLE_ABORTED_BY_CALLBACK:
+            return UrlError(UrlErrorCode::cancelled);
+        default:
+            return UrlError(UrlErrorCode::unknown, text);
     }
 }
 
@@ -206,8 +218,7 @@ HttpResponse perform(const HttpRequest& request, const HttpClient::HeadHandler* 
     char errorText[CURL_ERROR_SIZE] = {0};
 
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorText);
-    if (curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) != CURLE_OK)
-        throw UrlError(UrlErrorCode::badURL);
+    if (curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) != CURLE_OK) throw UrlError(UrlErrorCode::badURL);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -252,7 +263,8 @@ HttpResponse perform(const HttpRequest& request, const HttpClient::HeadHandler* 
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
 
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.connectTimeout.count())));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(1, request.connectTimeout.count())));
     if (request.totalTimeout.count() > 0)
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
     if (request.maxResponseBytes > 0)

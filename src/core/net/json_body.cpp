@@ -11,7 +11,8 @@ std::string jsonBodyText(const nlohmann::json& body) {
     try {
         return body.dump();
     } catch (const nlohmann::json::exception& e) {
-        throw Error(kJsonErrorDomain, e.id, std::string("The request body could not be written as JSON (") + e.what() + ")");
+        throw Error(kJsonErrorDomain, e.id,
+                    std::string("The request body could not be written as JSON (") + e.what() + ")");
     }
 }
 

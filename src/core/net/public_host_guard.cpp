@@ -6,9 +6,9 @@
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
-#include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <cstring>
 
 namespace tavik {
 namespace {
@@ -22,13 +22,20 @@ bool privateV4(const unsigned char* b) {
     switch (a) {
         case 0:
         case 10:
-        case 127: return true;
-        case 100: return second >= 64 && second <= 127;
-        case 169: return second == 254;
-        case 172: return second >= 16 && second <= 31;
-        case 192: return second == 168 || (second == 0 && c == 0);
-        case 198: return second == 18 || second == 19;  // benchmarking, 198.18.0.0/15
-        default: return a >= 224;
+        case 127:
+            return true;
+        case 100:
+            return second >= 64 && second <= 127;
+        case 169:
+            return second == 254;
+        case 172:
+            return second >= 16 && second <= 31;
+        case 192:
+            return second == 168 || (second == 0 && c == 0);
+        case 198:
+            return second == 18 || second == 19;  // benchmarking, 198.18.0.0/15
+        default:
+            return a >= 224;
     }
 }
 
@@ -38,13 +45,13 @@ bool privateV6(const unsigned char* b) {
     if (std::memcmp(b, mapped, 12) == 0) return privateV4(b + 12);
     // ::/96 holds the unspecified address, loopback and the old IPv4-compatible form.
     if (std::memcmp(b, zero, 12) == 0) return true;
-    if ((b[0] & 0xfe) == 0xfc) return true;                      // fc00::/7 unique local
-    if (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) return true;      // fe80::/10 link-local
-    if (b[0] == 0xfe && (b[1] & 0xc0) == 0xc0) return true;      // fec0::/10 old site-local
-    if (b[0] == 0xff) return true;                               // ff00::/8 multicast
+    if ((b[0] & 0xfe) == 0xfc) return true;                                         // fc00::/7 unique local
+    if (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) return true;                         // fe80::/10 link-local
+    if (b[0] == 0xfe && (b[1] & 0xc0) == 0xc0) return true;                         // fec0::/10 old site-local
+    if (b[0] == 0xff) return true;                                                  // ff00::/8 multicast
     if (b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b) return true;  // 64:ff9b::/32 NAT64
-    if (b[0] == 0x20 && b[1] == 0x02) return true;               // 2002::/16 6to4, embeds IPv4
-    if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0 && b[3] == 0) return true;  // 2001::/32 Teredo, embeds IPv4
+    if (b[0] == 0x20 && b[1] == 0x02) return true;                                  // 2002::/16 6to4, embeds IPv4
+    if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0 && b[3] == 0) return true;        // 2001::/32 Teredo, embeds IPv4
     return false;
 }
 

@@ -30,8 +30,7 @@ public:
     // The requested ceiling, or nothing when the mode was not requested.
     // `args` include the program path first; `env` looks up a variable.
     static std::optional<PromptTier> requestedCeiling(
-        const std::vector<std::string>& args,
-        const std::function<std::optional<std::string>(const std::string&)>& env);
+        const std::vector<std::string>& args, const std::function<std::optional<std::string>(const std::string&)>& env);
     // The same for this process's own arguments and environment.
     static std::optional<PromptTier> requestedCeiling();
 

@@ -62,9 +62,14 @@ std::optional<MirrorFieldChanges::Snapshot> MirrorFieldChanges::read(sqlite3_stm
                 v = std::string(p ? p : "");  // up to the first NUL
                 break;
             }
-            case SQLITE_FLOAT: v = sqlite3_column_double(st, i); break;
-            case SQLITE_INTEGER: v = static_cast<std::int64_t>(sqlite3_column_int64(st, i)); break;
-            default: break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(st, i);
+                break;
+            case SQLITE_INTEGER:
+                v = static_cast<std::int64_t>(sqlite3_column_int64(st, i));
+                break;
+            default:
+                break;
         }
         snap[name ? name : ""] = std::move(v);
     }

@@ -24,8 +24,7 @@ inline constexpr std::pair<std::string_view, std::string_view> kStageMeanings[] 
      "unqualified the moment we pitch back and they engage with OUR offer — asking what it costs, how it works, or "
      "who it is for."},
     {"lost", "They have said no, or said they are going elsewhere."},
-    {"ghosted",
-     "They stopped replying. Not a refusal — the last word was ours and days have gone by with no answer."},
+    {"ghosted", "They stopped replying. Not a refusal — the last word was ours and days have gone by with no answer."},
 };
 
 inline std::optional<std::string_view> defaultStageMeaning(std::string_view key) {

@@ -13,14 +13,14 @@ Locked<StoreFaults::Sink>& current() {
 
 }  // namespace
 
-void StoreFaults::install(Sink sink) {
-    current().set(std::move(sink));
-}
+void StoreFaults::install(Sink sink) { current().set(std::move(sink)); }
 
 void StoreFaults::note(const std::string& area, const std::string& message) {
     auto sink = current().get();
-    if (sink.note) sink.note(area, message);
-    else systemLog("[" + area + "] " + message);
+    if (sink.note)
+        sink.note(area, message);
+    else
+        systemLog("[" + area + "] " + message);
 }
 
 void StoreFaults::clear(const std::string& area) {

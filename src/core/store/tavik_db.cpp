@@ -1,11 +1,11 @@
 #include "core/store/tavik_db.h"
 
 #include "core/platform/change_notice.h"
-#include "core/store/data_store.h"
-#include "core/store/statement.h"
-#include "core/store/stage_meanings.h"
-#include "core/store/tavik_schema.h"
 #include "core/platform/system_log.h"
+#include "core/store/data_store.h"
+#include "core/store/stage_meanings.h"
+#include "core/store/statement.h"
+#include "core/store/tavik_schema.h"
 #include "core/util/ascii.h"
 #include "core/util/clock.h"
 
@@ -188,8 +188,10 @@ void TavikDB::seedStagesLocked() {
                      "INSERT OR IGNORE INTO stages(key, label, ord, kind, sla_hours, updated_at)\nVALUES(?,?,?,?,?,?)");
         if (!st) continue;
         st.bind(1, stage.key).bind(2, stage.label).bind(3, stage.ord).bind(4, stage.kind);
-        if (stage.sla) st.bind(5, *stage.sla);
-        else st.bindNull(5);
+        if (stage.sla)
+            st.bind(5, *stage.sla);
+        else
+            st.bindNull(5);
         st.bind(6, now);
         st.step();
         // A default stage that is new here gets the same plain-language meaning
@@ -197,8 +199,9 @@ void TavikDB::seedStagesLocked() {
         if (sqlite3_changes(db_) == 1) {
             // (A store built by an older list of migrations has no meaning column.)
             auto meaning = defaultStageMeaning(stage.key);
-            sqlite3_stmt* m = meaning ? prepareLocked("UPDATE stages SET meaning=? WHERE key=? AND IFNULL(meaning,'')=''", true)
-                                      : nullptr;
+            sqlite3_stmt* m =
+                meaning ? prepareLocked("UPDATE stages SET meaning=? WHERE key=? AND IFNULL(meaning,'')=''", true)
+                        : nullptr;
             if (m) {
                 sqlite3_bind_text(m, 1, meaning->data(), static_cast<int>(meaning->size()), SQLITE_TRANSIENT);
                 sqlite3_bind_text(m, 2, stage.key.c_str(), -1, SQLITE_TRANSIENT);
@@ -250,7 +253,8 @@ sqlite3_stmt* TavikDB::cached(const std::string& sql, bool quiet) {
 std::string TavikDB::journalModeLocked() {
     sqlite3_stmt* st = nullptr;
     std::string mode;
-    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
         if (auto t = sqlite3_column_text(st, 0)) mode = reinterpret_cast<const char*>(t);
     }
     sqlite3_finalize(st);
@@ -272,7 +276,8 @@ std::optional<std::string> TavikDB::metaLocked(const std::string& key) {
 }
 
 void TavikDB::setMetaLocked(const std::string& key, const std::string& value) {
-    auto st = prepareLocked("INSERT INTO meta(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+    auto st =
+        prepareLocked("INSERT INTO meta(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
     if (!st) return;
     sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
@@ -361,9 +366,12 @@ bool TavikDB::prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** out) {
         *out = nullptr;
     }
     std::string message = "prepare failed — " + sqliteMessage(db) + " · " + flattenSql(sql).substr(0, 120);
-    if (current_) current_->fault("sqlite", message, false);
-    else if (TavikDB* shared = gShared.load()) shared->onQueue([&] { shared->fault("sqlite", message, false); });
-    else systemLog("tavik.sqlite: " + message);
+    if (current_)
+        current_->fault("sqlite", message, false);
+    else if (TavikDB* shared = gShared.load())
+        shared->onQueue([&] { shared->fault("sqlite", message, false); });
+    else
+        systemLog("tavik.sqlite: " + message);
     return false;
 }
 

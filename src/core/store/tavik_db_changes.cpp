@@ -43,8 +43,8 @@ std::string leafOf(const std::string& key) {
 
 }  // namespace
 
-bool TavikDB::apply(const std::string& table, const std::string& key, const std::string& op,
-                    const std::string& actor, const Body& body) {
+bool TavikDB::apply(const std::string& table, const std::string& key, const std::string& op, const std::string& actor,
+                    const Body& body) {
     bool changed = true;
     Committed committed;
     std::shared_ptr<ChangeNotice> notice;
@@ -54,7 +54,8 @@ bool TavikDB::apply(const std::string& table, const std::string& key, const std:
         notice = notice_;
         if (!exec("BEGIN IMMEDIATE")) return false;
         const auto before = sqlite3_total_changes64(db_);
-        sqlite3_stmt* snap = MirrorFieldChanges::tracks(table) ? cached("SELECT * FROM " + table + " WHERE id=?") : nullptr;
+        sqlite3_stmt* snap =
+            MirrorFieldChanges::tracks(table) ? cached("SELECT * FROM " + table + " WHERE id=?") : nullptr;
         const auto snapBefore = snap ? MirrorFieldChanges::read(snap, key) : std::nullopt;
 
         Touched touched;
@@ -75,7 +76,8 @@ bool TavikDB::apply(const std::string& table, const std::string& key, const std:
         }
 
         std::optional<std::string> fields;
-        if (auto list = MirrorFieldChanges::fields(snapBefore, snap ? MirrorFieldChanges::read(snap, key) : std::nullopt)) {
+        if (auto list =
+                MirrorFieldChanges::fields(snapBefore, snap ? MirrorFieldChanges::read(snap, key) : std::nullopt)) {
             fields = nlohmann::json(*list).dump();
         }
         const double at = Clock::system().now();
@@ -89,8 +91,10 @@ bool TavikDB::apply(const std::string& table, const std::string& key, const std:
             sqlite3_bind_text(st, 3, o.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 4, actor.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(st, 5, at);
-            if (f) sqlite3_bind_text(st, 6, f->c_str(), -1, SQLITE_TRANSIENT);
-            else sqlite3_bind_null(st, 6);
+            if (f)
+                sqlite3_bind_text(st, 6, f->c_str(), -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(st, 6);
             return sqlite3_step(st) == SQLITE_DONE;
         };
         if (success) success = insert(table, key, op, fields);
@@ -105,8 +109,7 @@ bool TavikDB::apply(const std::string& table, const std::string& key, const std:
             if (!k) continue;
             if (row.table == table && *k == leaf) continue;
             const bool own = row.table == table && *k == key;
-            success = insert(row.table, *k, row.op == SQLITE_INSERT ? "insert" : "update",
-                             own ? fields : std::nullopt);
+            success = insert(row.table, *k, row.op == SQLITE_INSERT ? "insert" : "update", own ? fields : std::nullopt);
         }
         if (st) sqlite3_reset(st);
         if (!success) {
@@ -208,7 +211,8 @@ void TavikDB::drain() {
         return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
     };
     while (sqlite3_step(st) == SQLITE_ROW) {
-        batch.push_back({sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), sqlite3_column_double(st, 5)});
+        batch.push_back(
+            {sqlite3_column_int64(st, 0), text(1), text(2), text(3), text(4), sqlite3_column_double(st, 5)});
     }
     sqlite3_reset(st);
     if (batch.empty()) return;

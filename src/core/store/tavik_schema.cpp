@@ -38,8 +38,8 @@ const std::vector<TavikSchema::Stage>& TavikSchema::stages() {
 }
 
 const std::vector<std::string>& TavikSchema::pipelineKeys() {
-    static const std::vector<std::string> keys = {"new_lead", "in_contact", "qualified",
-                                                  "call_booked", "deposit", "won"};
+    static const std::vector<std::string> keys = {"new_lead",    "in_contact", "qualified",
+                                                  "call_booked", "deposit",    "won"};
     return keys;
 }
 

@@ -17,10 +17,10 @@ struct TavikSchema {
     TavikSchema() = delete;
 
     struct Stage {
-        std::string key;    // as stored in people.stage and stages.key
+        std::string key;  // as stored in people.stage and stages.key
         std::string label;
         int ord = 0;
-        std::string kind;   // "open", "won", "lost", "junk" or "conversation"
+        std::string kind;        // "open", "won", "lost", "junk" or "conversation"
         std::optional<int> sla;  // hours before a lead needs attention (sla_hours)
     };
 

@@ -4,10 +4,10 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
 
 namespace tavik {
 namespace fs = std::filesystem;

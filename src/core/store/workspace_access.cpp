@@ -39,7 +39,9 @@ std::vector<std::string> listOf(const nlohmann::json& j, const char* key) {
     return out;
 }
 
-bool run(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool run(sqlite3* db, const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // Fills the temporary id table; every id is bound, never written into SQL.
 bool fillIds(sqlite3* db, const std::vector<std::string>& ids, const std::string& prefix = {}) {
@@ -66,20 +68,24 @@ public:
         if (role == "owner") return true;
 
         static const std::vector<std::tuple<const char*, const char*, const char*>> byId = {
-            {"people", "id", "persons"},          {"threads", "id", "threads"},
-            {"messages", "thread_id", "threads"}, {"calls", "id", "calls"},
-            {"meetings", "id", "meetings"},       {"meeting_attendees", "meeting_id", "meetings"},
-            {"payments", "id", "payments"},       {"team_messages", "id", "chatMessages"},
+            {"people", "id", "persons"},
+            {"threads", "id", "threads"},
+            {"messages", "thread_id", "threads"},
+            {"calls", "id", "calls"},
+            {"meetings", "id", "meetings"},
+            {"meeting_attendees", "meeting_id", "meetings"},
+            {"payments", "id", "payments"},
+            {"team_messages", "id", "chatMessages"},
             {"team_attachments", "message_id", "chatMessages"},
             {"team_reactions", "message_id", "chatMessages"},
         };
         for (const auto& [table, column, key] : byId) {
             if (!keep(table, column, listOf(snap_, key))) return false;
         }
-        static const char* byPerson[] = {"notes", "events", "identities", "person_tags", "summaries",
-                                         "tasks", "link_sends", "link_clicks", "link_hits", "pixel_events",
-                                         "routing_decisions", "tag_decisions", "tag_reviews", "corrections",
-                                         "draft_corrections"};
+        static const char* byPerson[] = {"notes",       "events",       "identities",        "person_tags",
+                                         "summaries",   "tasks",        "link_sends",        "link_clicks",
+                                         "link_hits",   "pixel_events", "routing_decisions", "tag_decisions",
+                                         "tag_reviews", "corrections",  "draft_corrections"};
         const auto persons = listOf(snap_, "persons");
         for (const char* table : byPerson) {
             if (!keep(table, "person_id", persons)) return false;
@@ -88,8 +94,11 @@ public:
 
         // Lead rooms survive only when their person is granted.
         if (!fillIds(db_, persons, "lead:")) return false;
-        for (const auto& [table, column] : std::vector<std::pair<const char*, const char*>>{
-                 {"channels", "id"}, {"channel_members", "channel_id"}, {"team_messages", "channel"}, {"team_reads", "channel"}}) {
+        for (const auto& [table, column] :
+             std::vector<std::pair<const char*, const char*>>{{"channels", "id"},
+                                                              {"channel_members", "channel_id"},
+                                                              {"team_messages", "channel"},
+                                                              {"team_reads", "channel"}}) {
             if (!tables_.count(table)) continue;
             if (!tavik::run(db_, "DELETE FROM " + quotedSqlIdentifier(table) + " WHERE " + column +
                                      " LIKE 'lead:%' AND " + column + " NOT IN (SELECT id FROM access_ids)")) {

@@ -25,7 +25,8 @@ void makePrivateFolder(const fs::path& dir) {
     fs::create_directories(dir, ec);
     if (ec) throw fs::filesystem_error("could not create folder", dir, ec);
     if (::chmod(dir.c_str(), 0700) != 0) {
-        throw fs::filesystem_error("could not set folder permissions", dir, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("could not set folder permissions", dir,
+                                   std::error_code(errno, std::generic_category()));
     }
 }
 

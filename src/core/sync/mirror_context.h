@@ -29,7 +29,11 @@ struct MirrorContext {
 
     MirrorContext(TavikDB& store, Post postFn, Token tokenFn, const Clock& clockRef, std::string tag,
                   std::filesystem::path file)
-        : db(store), post(std::move(postFn)), token(std::move(tokenFn)), clock(clockRef), deviceTag(std::move(tag)),
+        : db(store),
+          post(std::move(postFn)),
+          token(std::move(tokenFn)),
+          clock(clockRef),
+          deviceTag(std::move(tag)),
           storeFile(std::move(file)) {}
 
     TavikDB& db;

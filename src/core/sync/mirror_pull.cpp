@@ -1,7 +1,7 @@
 #include "core/sync/mirror_pull.h"
 
-#include "core/net/json_fields.h"
 #include "core/health/health_log.h"
+#include "core/net/json_fields.h"
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
 #include "core/sync/mirror_context.h"
@@ -28,10 +28,9 @@ void noteStall(MirrorContext& ctx, const std::string& table, const std::string& 
     const auto identity = table + kIdentitySeparator + key;
     const bool fresh = ctx.notedStalls.with([&](std::set<std::string>& s) { return s.insert(identity).second; });
     if (!fresh) return;
-    HealthLog::shared().note(kHealthArea,
-                             "the server's change to " + table + " " + key +
-                                 " could not be written; later changes wait behind it",
-                             true);
+    HealthLog::shared().note(
+        kHealthArea,
+        "the server's change to " + table + " " + key + " could not be written; later changes wait behind it", true);
 }
 
 void clearStalls(MirrorContext& ctx) {
@@ -91,7 +90,8 @@ MirrorPull::Applied MirrorPull::applyDelete(MirrorContext& ctx, const std::strin
     bool exists = false;
     ctx.db.read([&](sqlite3* h) { exists = ctx.tables.rowJSON(h, table, key).has_value(); });
     if (!exists) return Applied::nothing;
-    if (ctx.db.apply(table, key, "remote-delete", "remote", [&](sqlite3* h) { return ctx.tables.remove(h, table, key); }))
+    if (ctx.db.apply(table, key, "remote-delete", "remote",
+                     [&](sqlite3* h) { return ctx.tables.remove(h, table, key); }))
         return Applied::written;
     return ctx.db.writesEnabled() ? Applied::failed : Applied::gateClosed;
 }
@@ -136,8 +136,7 @@ int MirrorPull::live(MirrorContext& ctx) {
                         ctx.db.setMetaValue(kPullCursorKey, std::to_string(static_cast<std::int64_t>(d)));
                 }
             }
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         return 0;
     }
 
@@ -152,9 +151,8 @@ int MirrorPull::live(MirrorContext& ctx) {
         const auto localRevision = ctx.db.metaValue(kAccessRevisionKey).value_or("");
         json answer;
         try {
-            answer = ctx.post("/os/pull",
-                              json{{"since", *since}, {"accessVersion", 2}, {"accessRevision", localRevision}},
-                              ctx.stop);
+            answer = ctx.post(
+                "/os/pull", json{{"since", *since}, {"accessVersion", 2}, {"accessRevision", localRevision}}, ctx.stop);
         } catch (const std::exception&) {
             break;
         }
@@ -201,17 +199,20 @@ int MirrorPull::live(MirrorContext& ctx) {
                     continue;
                 }
                 switch (outcome) {
-                case Applied::written:
-                    ++applied;
-                    changedTables.insert(table);
-                    overwritten.insert(identity);
-                    break;
-                case Applied::nothing: break;
-                case Applied::gateClosed: incomplete = true; break;
-                case Applied::failed:
-                    incomplete = true;
-                    noteStall(ctx, table, key);
-                    break;
+                    case Applied::written:
+                        ++applied;
+                        changedTables.insert(table);
+                        overwritten.insert(identity);
+                        break;
+                    case Applied::nothing:
+                        break;
+                    case Applied::gateClosed:
+                        incomplete = true;
+                        break;
+                    case Applied::failed:
+                        incomplete = true;
+                        noteStall(ctx, table, key);
+                        break;
                 }
             }
         }

@@ -115,8 +115,8 @@ json MirrorPush::changeObjects(MirrorContext& ctx, const std::vector<Entry>& ent
         for (const auto& e : entries) {
             auto parts = ctx.tables.keyParts(h, e.tbl, e.key);
             if (!parts) continue;
-            json change = {{"tbl", e.tbl}, {"key", joinValues(*parts)}, {"actor", e.actor + "@" + ctx.deviceTag},
-                           {"at", e.at}};
+            json change = {
+                {"tbl", e.tbl}, {"key", joinValues(*parts)}, {"actor", e.actor + "@" + ctx.deviceTag}, {"at", e.at}};
             if (e.op == "delete") {
                 change["op"] = "delete";
             } else {

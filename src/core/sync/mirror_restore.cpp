@@ -22,8 +22,8 @@ using nlohmann::json;
 // mirror's and the access filter's own records, and the cursors of the other
 // sync flows. A server copy of them would move this machine's positions.
 bool bookkeeping(const std::string& metaKey) {
-    static const std::array<const char*, 6> exact = {"schema",           "ig.pull.cursor",    "os.automations.seq",
-                                                     "notion.since",     "pixel.eventCursor", "restore.lastAt"};
+    static const std::array<const char*, 6> exact = {"schema",       "ig.pull.cursor",    "os.automations.seq",
+                                                     "notion.since", "pixel.eventCursor", "restore.lastAt"};
     static const std::array<const char*, 2> prefixes = {"os.mirror.", "workspace.access."};
     for (const char* e : exact) {
         if (metaKey == e) return true;
@@ -46,9 +46,10 @@ std::int64_t pushCursorAfterRestore(MirrorContext& ctx, std::int64_t after) {
     ctx.db.read([&](sqlite3* h) {
         std::string excluded;
         for (size_t i = 0; i < MirrorTables::excludedTables().size(); ++i) excluded += i ? ",?" : "?";
-        Statement first(h, "SELECT MIN(seq) FROM changes WHERE seq > ? AND substr(op,1,6) <> 'remote' "
-                           "AND substr(op,1,7) <> 'restore' AND actor <> 'remote' AND tbl NOT IN (" +
-                               excluded + ")");
+        Statement first(h,
+                        "SELECT MIN(seq) FROM changes WHERE seq > ? AND substr(op,1,6) <> 'remote' "
+                        "AND substr(op,1,7) <> 'restore' AND actor <> 'remote' AND tbl NOT IN (" +
+                            excluded + ")");
         std::optional<std::int64_t> pending;
         if (first) {
             first.bind(1, after);
@@ -122,9 +123,12 @@ MirrorRestore::Result MirrorRestore::run(MirrorContext& ctx) {
                                           [&](sqlite3* h) { return ctx.tables.remove(h, table, key); })
                            : ctx.db.apply(table, key, "restore", TavikDB::defaultActor(),
                                           [&](sqlite3* h) { return ctx.tables.upsert(h, table, *row); });
-                if (!committed) ++unwritten;
-                else if (remove) ++result.deleted;
-                else ++result.rows;
+                if (!committed)
+                    ++unwritten;
+                else if (remove)
+                    ++result.deleted;
+                else
+                    ++result.rows;
             }
         }
         WorkspaceAccess::acknowledge(*access, ctx.db);

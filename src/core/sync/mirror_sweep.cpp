@@ -25,8 +25,7 @@ MirrorSweepRows::MirrorSweepRows(const std::filesystem::path& file, std::string 
                                  std::vector<std::string> primaryKey)
     : table_(std::move(table)), primaryKey_(std::move(primaryKey)) {
     if (!plainSqlIdentifier(table_)) throw Error(kMirrorSweepDomain, 2, "the table name " + table_ + " cannot be read");
-    if (sqlite3_open_v2(file.c_str(), &database_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &database_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         std::string why = database_ ? sqlite3_errmsg(database_) : "out of memory";
         close();
         throw Error(kMirrorSweepDomain, 3, "the store could not be opened: " + why);
@@ -82,14 +81,20 @@ json MirrorSweepRows::next(double readAt) {
         for (int i = 0; i < count; ++i) {
             const char* name = sqlite3_column_name(statement_, i);
             switch (sqlite3_column_type(statement_, i)) {
-            case SQLITE_TEXT: {
-                auto text = sqlite3_column_text(statement_, i);
-                values[i] = std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement_, i));
-                break;
-            }
-            case SQLITE_INTEGER: values[i] = static_cast<std::int64_t>(sqlite3_column_int64(statement_, i)); break;
-            case SQLITE_FLOAT: values[i] = sqlite3_column_double(statement_, i); break;
-            default: values[i] = nullptr; break;
+                case SQLITE_TEXT: {
+                    auto text = sqlite3_column_text(statement_, i);
+                    values[i] = std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement_, i));
+                    break;
+                }
+                case SQLITE_INTEGER:
+                    values[i] = static_cast<std::int64_t>(sqlite3_column_int64(statement_, i));
+                    break;
+                case SQLITE_FLOAT:
+                    values[i] = sqlite3_column_double(statement_, i);
+                    break;
+                default:
+                    values[i] = nullptr;
+                    break;
             }
             // Read after the value, whose type it may convert.
             bytes += sqlite3_column_bytes(statement_, i);
@@ -101,12 +106,18 @@ json MirrorSweepRows::next(double readAt) {
             const int column = keyColumns_[k];
             if (column < 0) continue;
             const auto& v = values[column];
-            if (v.is_string()) key += v.get<std::string>();
-            else if (v.is_number_integer()) key += std::to_string(v.get<std::int64_t>());
+            if (v.is_string())
+                key += v.get<std::string>();
+            else if (v.is_number_integer())
+                key += std::to_string(v.get<std::int64_t>());
         }
         if (key.empty()) continue;
-        batch.push_back({{"tbl", table_}, {"key", key}, {"op", "upsert"}, {"row", std::move(row)},
-                         {"actor", "sweep"}, {"at", readAt}});
+        batch.push_back({{"tbl", table_},
+                         {"key", key},
+                         {"op", "upsert"},
+                         {"row", std::move(row)},
+                         {"actor", "sweep"},
+                         {"at", readAt}});
     }
     return batch;
 }
@@ -129,7 +140,8 @@ MirrorSweep::Result MirrorSweep::run(MirrorContext& ctx) {
 
     std::vector<std::string> tables;
     ctx.db.read([&](sqlite3* h) {
-        Statement st(h, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+        Statement st(h,
+                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
         while (st.step() == SQLITE_ROW) tables.push_back(st.text(0));
     });
 

@@ -3,8 +3,8 @@
 // "/os/push", table by table, each table followed by the complete list of its
 // keys at "/os/reconcile". Rows are read through a read-only connection of the
 // sweep's own, so the store's queue stays free for its writers.
-#include <nlohmann/json_fwd.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>

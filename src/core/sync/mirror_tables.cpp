@@ -66,8 +66,10 @@ std::string whereKey(const MirrorTables::KeyParts& parts) {
 
 const std::set<std::string>& MirrorTables::excludedTables() {
     static const std::set<std::string> tables = {
-        "ig_events",    "automation_runs", "automation_steps", "automation_misses", "automation_outcomes",
-        "pixel_events", "link_clicks",     "team_reads",       "meta",              "changes",
+        "ig_events",         "automation_runs",     "automation_steps",
+        "automation_misses", "automation_outcomes", "pixel_events",
+        "link_clicks",       "team_reads",          "meta",
+        "changes",
     };
     return tables;
 }
@@ -130,8 +132,10 @@ bool MirrorTables::exec(sqlite3* db, const std::string& sql, const std::vector<M
         std::visit(
             [&](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, std::monostate>) st.bindNull(index);
-                else st.bind(index, x);
+                if constexpr (std::is_same_v<T, std::monostate>)
+                    st.bindNull(index);
+                else
+                    st.bind(index, x);
             },
             v);
         ++index;
@@ -172,7 +176,7 @@ std::vector<std::string> MirrorTables::columns(sqlite3* db, const std::string& t
 }
 
 std::optional<MirrorTables::KeyParts> MirrorTables::keyParts(sqlite3* db, const std::string& table,
-                                                            const std::string& key) {
+                                                             const std::string& key) {
     auto pk = pkColumns(db, table);
     if (pk.empty()) return std::nullopt;
     std::vector<std::string> values;
@@ -208,10 +212,18 @@ std::optional<json> MirrorTables::rowJSON(sqlite3* db, const std::string& table,
         const char* name = sqlite3_column_name(st.get(), i);
         std::string column = name ? name : "";
         switch (sqlite3_column_type(st.get(), i)) {
-        case SQLITE_TEXT: row[column] = st.text(i); break;
-        case SQLITE_INTEGER: row[column] = st.int64(i); break;
-        case SQLITE_FLOAT: row[column] = st.real(i); break;
-        default: row[column] = nullptr; break;
+            case SQLITE_TEXT:
+                row[column] = st.text(i);
+                break;
+            case SQLITE_INTEGER:
+                row[column] = st.int64(i);
+                break;
+            case SQLITE_FLOAT:
+                row[column] = st.real(i);
+                break;
+            default:
+                row[column] = nullptr;
+                break;
         }
     }
     return row;

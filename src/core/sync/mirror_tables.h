@@ -9,8 +9,8 @@
 // database queue; none of them opens or ends a transaction.
 #include "core/util/locked.h"
 
-#include <nlohmann/json_fwd.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>

@@ -1,11 +1,11 @@
 #include "core/sync/os_mirror.h"
 
 #include "core/gateway/account_credential.h"
-#include "core/store/tavik_db.h"
 #include "core/gateway/mind.h"
+#include "core/gateway/tavik_sync.h"
+#include "core/store/tavik_db.h"
 #include "core/sync/mirror_pull.h"
 #include "core/sync/mirror_push.h"
-#include "core/gateway/tavik_sync.h"
 #include "core/util/clock.h"
 
 #include <nlohmann/json.hpp>
@@ -20,11 +20,12 @@ OSMirror& OSMirror::shared() {
 OSMirror::OSMirror(TavikDB& db) : OSMirror(db, Options{}) {}
 
 OSMirror::OSMirror(TavikDB& db, Options options) : pushDelay_(options.pushDelay) {
-    auto post = options.post ? std::move(options.post)
-                             : MirrorContext::Post([](const std::string& path, const nlohmann::json& body,
-                                                      std::stop_token stop) {
-                                   return TavikSync::callGateway(path, body, false, std::move(stop));
-                               });
+    auto post =
+        options.post
+            ? std::move(options.post)
+            : MirrorContext::Post([](const std::string& path, const nlohmann::json& body, std::stop_token stop) {
+                  return TavikSync::callGateway(path, body, false, std::move(stop));
+              });
     auto token = options.token ? std::move(options.token) : MirrorContext::Token([] { return Mind::accountToken(); });
     const Clock& clock = options.clock ? *options.clock : Clock::system();
     const auto device = options.deviceId.empty() ? AccountCredential::deviceId() : options.deviceId;
@@ -35,9 +36,7 @@ OSMirror::OSMirror(TavikDB& db, Options options) : pushDelay_(options.pushDelay)
 
 OSMirror::~OSMirror() {
     stop_.request_stop();
-    {
-        std::lock_guard lock(waitMutex_);
-    }
+    { std::lock_guard lock(waitMutex_); }
     waitCv_.notify_all();
     queue_.stop();
 }

@@ -1,7 +1,7 @@
 #include "core/util/money.h"
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstring>
 
 namespace tavik {
@@ -16,9 +16,8 @@ MoneyFormat MoneyFormat::current() {
     if (!lc || !lc->mon_decimal_point || !*lc->mon_decimal_point) return f;
     f.decimalPoint = lc->mon_decimal_point;
     f.groupSeparator = lc->mon_thousands_sep ? lc->mon_thousands_sep : "";
-    f.groupSize = (lc->mon_grouping && lc->mon_grouping[0] > 0 && lc->mon_grouping[0] != CHAR_MAX)
-                      ? lc->mon_grouping[0]
-                      : 0;
+    f.groupSize =
+        (lc->mon_grouping && lc->mon_grouping[0] > 0 && lc->mon_grouping[0] != CHAR_MAX) ? lc->mon_grouping[0] : 0;
     if (f.groupSeparator.empty()) f.groupSize = 0;
     if (lc->p_cs_precedes != CHAR_MAX) f.symbolFirst = lc->p_cs_precedes != 0;
     if (lc->p_sep_by_space != CHAR_MAX) f.spaceAfterSymbol = lc->p_sep_by_space != 0;

@@ -12,10 +12,10 @@ struct MoneyFormat {
     std::string symbol = "$";
     std::string groupSeparator = ",";
     std::string decimalPoint = ".";
-    int groupSize = 3;            // 0: no grouping
-    bool symbolFirst = true;      // "$5" rather than "5 $"
+    int groupSize = 3;        // 0: no grouping
+    bool symbolFirst = true;  // "$5" rather than "5 $"
     bool spaceAfterSymbol = false;
-    std::string minus = "-";      // written before everything, as in -$2
+    std::string minus = "-";  // written before everything, as in -$2
 
     static MoneyFormat usEnglish();
     // Built from the C library's LC_MONETARY conventions; US English when

@@ -21,10 +21,10 @@ public:
 
     // Hears the posts of that name while the returned subscription lasts.
     [[nodiscard]] Subscription addObserver(std::string name, Callback callback) {
-        return observers_.add([name = std::move(name), callback = std::move(callback)](const std::string& posted,
-                                                                                      const UserInfo& info) {
-            if (posted == name) callback(info);
-        });
+        return observers_.add(
+            [name = std::move(name), callback = std::move(callback)](const std::string& posted, const UserInfo& info) {
+                if (posted == name) callback(info);
+            });
     }
 
     void post(const std::string& name, const UserInfo& info = {}) { observers_.notify(name, info); }

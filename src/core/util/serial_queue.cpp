@@ -43,14 +43,17 @@ void SerialQueue::enqueue(std::function<void()> work) {
     bool runHere = false;
     {
         std::lock_guard lock(mutex_);
-        if (exited_) runHere = true;
+        if (exited_)
+            runHere = true;
         else {
             work_.push_back(std::move(work));
             queued_.fetch_add(1, std::memory_order_relaxed);
         }
     }
-    if (runHere) work();
-    else wake_.notify_one();
+    if (runHere)
+        work();
+    else
+        wake_.notify_one();
 }
 
 std::uint64_t SerialQueue::asyncAfter(std::chrono::milliseconds delay, std::function<void()> work) {
@@ -84,8 +87,10 @@ void SerialQueue::stop() {
     }
     wake_.notify_one();
     if (thread_.joinable()) {
-        if (isCurrent()) thread_.detach();
-        else thread_.join();
+        if (isCurrent())
+            thread_.detach();
+        else
+            thread_.join();
     }
 }
 

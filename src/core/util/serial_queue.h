@@ -1,19 +1,19 @@
 #pragma once
 // A serial queue: one worker thread that runs submitted work in order.
 // `sync` waits for its work; `async` and `asyncAfter` return at once.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
-#include <atomic>
-#include <exception>
-#include <optional>
 
 namespace tavik {
 
@@ -47,7 +47,11 @@ public:
         std::exception_ptr error;
         if constexpr (std::is_void_v<R>) {
             enqueue([&] {
-                try { work(); } catch (...) { error = std::current_exception(); }
+                try {
+                    work();
+                } catch (...) {
+                    error = std::current_exception();
+                }
                 done.store(true, std::memory_order_release);
                 done.notify_one();
             });
@@ -56,7 +60,11 @@ public:
         } else {
             std::optional<R> result;
             enqueue([&] {
-                try { result.emplace(work()); } catch (...) { error = std::current_exception(); }
+                try {
+                    result.emplace(work());
+                } catch (...) {
+                    error = std::current_exception();
+                }
                 done.store(true, std::memory_order_release);
                 done.notify_one();
             });

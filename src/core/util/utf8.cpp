@@ -13,10 +13,14 @@ size_t sequence(std::string_view s, size_t i, char32_t& cp) {
         cp = c;
         return 1;
     }
-    if ((c & 0xE0) == 0xC0) more = 1, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) more = 2, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) more = 3, cp = c & 0x07;
-    else return 0;
+    if ((c & 0xE0) == 0xC0)
+        more = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+        more = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+        more = 3, cp = c & 0x07;
+    else
+        return 0;
     if (i + more >= s.size()) return 0;
     for (size_t k = 1; k <= more; ++k) {
         unsigned char d = static_cast<unsigned char>(s[i + k]);

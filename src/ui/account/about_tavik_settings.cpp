@@ -39,12 +39,12 @@ AboutTavikSettings::AboutTavikSettings(AboutTavikVersionCard* card, AboutTavikSt
 
     auto* shortcuts = new QHBoxLayout;
     shortcuts->setSpacing(12);
-    privacy_ = new SupportShortcut(QStringLiteral("hand.raised"), QStringLiteral("Your privacy"),
-                                   QStringLiteral("How Tavik handles your information."),
-                                   [this] { open(privacyLink()); });
-    security_ = new SupportShortcut(QStringLiteral("lock.shield"), QStringLiteral("Security at Tavik"),
-                                    QStringLiteral("How your workspace is protected."),
-                                    [this] { open(securityLink()); });
+    privacy_ =
+        new SupportShortcut(QStringLiteral("hand.raised"), QStringLiteral("Your privacy"),
+                            QStringLiteral("How Tavik handles your information."), [this] { open(privacyLink()); });
+    security_ =
+        new SupportShortcut(QStringLiteral("lock.shield"), QStringLiteral("Security at Tavik"),
+                            QStringLiteral("How your workspace is protected."), [this] { open(securityLink()); });
     shortcuts->addWidget(privacy_, 1, Qt::AlignTop);
     shortcuts->addWidget(security_, 1, Qt::AlignTop);
     column->addLayout(shortcuts);

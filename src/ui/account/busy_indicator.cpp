@@ -26,8 +26,10 @@ BusyIndicator::BusyIndicator(const QColor& color, QWidget* parent)
 void BusyIndicator::setBusy(bool busy) {
     busy_ = busy;
     setVisible(busy);
-    if (busy) timer_->start();
-    else timer_->stop();
+    if (busy)
+        timer_->start();
+    else
+        timer_->stop();
 }
 
 void BusyIndicator::paintEvent(QPaintEvent*) {

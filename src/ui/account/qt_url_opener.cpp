@@ -14,8 +14,8 @@ bool QtUrlOpener::open(const std::string& url) {
     if (!app || QThread::currentThread() == app->thread()) return QDesktopServices::openUrl(address);
     // The desktop services belong to the GUI thread; a caller elsewhere waits for its answer.
     bool opened = false;
-    QMetaObject::invokeMethod(app, [&] { opened = QDesktopServices::openUrl(address); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { opened = QDesktopServices::openUrl(address); }, Qt::BlockingQueuedConnection);
     return opened;
 }
 

@@ -32,7 +32,12 @@ ChipLook ChipLook::of(bool on, bool hovered, std::optional<long long> n, Appeara
 
 OSChip::OSChip(const QString& label, std::optional<long long> n, bool on, ChipPillGroup* pill,
                std::function<void()> tap, QWidget* parent)
-    : OSButton(parent), label_(label), n_(n), on_(on), pill_(pill), tap_(std::move(tap)),
+    : OSButton(parent),
+      label_(label),
+      n_(n),
+      on_(on),
+      pill_(pill),
+      tap_(std::move(tap)),
       countRoll_(new AnimatedValue(1, this)) {
     usePress();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -45,9 +50,7 @@ OSChip::OSChip(const QString& label, std::optional<long long> n, bool on, ChipPi
     if (on_ && pill_) pill_->chipTurnedOn(this);
 }
 
-QFont OSChip::labelFont() const {
-    return OS::tavikText(12.5, on_ ? QFont::Medium : QFont::Normal);
-}
+QFont OSChip::labelFont() const { return OS::tavikText(12.5, on_ ? QFont::Medium : QFont::Normal); }
 
 void OSChip::setLabel(const QString& label) {
     label_ = label;
@@ -70,8 +73,10 @@ void OSChip::setOn(bool on) {
     if (on_ == on) return;
     on_ = on;
     if (pill_) {
-        if (on_) pill_->chipTurnedOn(this);
-        else pill_->chipTurnedOff(this);
+        if (on_)
+            pill_->chipTurnedOn(this);
+        else
+            pill_->chipTurnedOff(this);
     }
     updateGeometry();
     update();
@@ -129,8 +134,7 @@ void OSChip::paintEvent(QPaintEvent*) {
     p.setFont(lf);
     p.setPen(look.foreground);
     const double labelWidth = lm.horizontalAdvance(label_);
-    p.drawText(QRectF(content.left(), r.top(), labelWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               label_);
+    p.drawText(QRectF(content.left(), r.top(), labelWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
     if (!look.count.isEmpty()) {
         const QFontMetricsF cm(OS::countFont());
         const double roll = countRoll_->value();

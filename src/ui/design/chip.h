@@ -17,12 +17,12 @@ class ChipPillGroup;
 
 // What a chip shows for its state; plain values so tests can read them.
 struct ChipLook {
-    QString count;       // empty: no count
+    QString count;  // empty: no count
     QColor foreground;
     QColor countColor;
-    bool capsule;        // the dark capsule
-    QColor hoverFill;    // transparent when none
-    double labelSize;    // 12.5
+    bool capsule;      // the dark capsule
+    QColor hoverFill;  // transparent when none
+    double labelSize;  // 12.5
     QFont::Weight labelWeight;
 
     // Colours resolved for the appearance the chip is drawn in.
@@ -32,8 +32,8 @@ struct ChipLook {
 class OSChip : public OSButton {
     Q_OBJECT
 public:
-    OSChip(const QString& label, std::optional<long long> n, bool on, ChipPillGroup* pill,
-           std::function<void()> tap, QWidget* parent = nullptr);
+    OSChip(const QString& label, std::optional<long long> n, bool on, ChipPillGroup* pill, std::function<void()> tap,
+           QWidget* parent = nullptr);
 
     QString label() const { return label_; }
     std::optional<long long> count() const { return n_; }

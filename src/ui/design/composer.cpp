@@ -82,10 +82,17 @@ protected:
             const auto m = e->modifiers() & ~Qt::KeypadModifier;
             switch (ComposerRules::onReturn(m & Qt::ShiftModifier, m & Qt::AltModifier, m & Qt::ControlModifier,
                                             m & Qt::MetaModifier, owner_->options_.canSend)) {
-                case ComposerRules::ReturnAction::send: owner_->runSendIfAllowed(); return;
-                case ComposerRules::ReturnAction::nothing: return;
-                case ComposerRules::ReturnAction::lineBreak: insertPlainText(QStringLiteral("\n")); return;
-                case ComposerRules::ReturnAction::ignore: e->ignore(); return;
+                case ComposerRules::ReturnAction::send:
+                    owner_->runSendIfAllowed();
+                    return;
+                case ComposerRules::ReturnAction::nothing:
+                    return;
+                case ComposerRules::ReturnAction::lineBreak:
+                    insertPlainText(QStringLiteral("\n"));
+                    return;
+                case ComposerRules::ReturnAction::ignore:
+                    e->ignore();
+                    return;
             }
         }
         QTextEdit::keyPressEvent(e);
@@ -137,11 +144,11 @@ public:
         const bool interactive = static_cast<bool>(o.leadAction);
         setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
         setToolTip(interactive ? o.leadHelp.value_or(QString()) : QString());
-        setAccessibleName(interactive ? QString::fromStdString(ComposerRules::leadAccessibleName(
-                                            o.leadHelp ? std::optional<std::string>(o.leadHelp->toStdString())
-                                                       : std::nullopt,
-                                            o.leadGlyph.toStdString()))
-                                      : QString());
+        setAccessibleName(interactive
+                              ? QString::fromStdString(ComposerRules::leadAccessibleName(
+                                    o.leadHelp ? std::optional<std::string>(o.leadHelp->toStdString()) : std::nullopt,
+                                    o.leadGlyph.toStdString()))
+                              : QString());
         update();
     }
 
@@ -207,8 +214,8 @@ protected:
         const QColor resting = onDark ? withAlpha(paper, 0.55) : OS::faint().light;
         if (spec_.prominent) {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(onDark ? paper : OS::field().light,
-                                 ComposerRules::prominentFillOpacity(onDark, hovering())));
+            p.setBrush(
+                withAlpha(onDark ? paper : OS::field().light, ComposerRules::prominentFillOpacity(onDark, hovering())));
             p.drawEllipse(r);
         }
         if (StartupPiece::paintCover(p, this, r, {true, OS::text().light, std::nullopt})) return;
@@ -412,9 +419,7 @@ QList<QAbstractButton*> OSComposer::glyphButtons() const {
 
 int OSComposer::visibleLines() const { return ComposerRules::visibleLines(field_->textLines()); }
 
-QRectF OSComposer::capsuleRect() const {
-    return QRectF(rect()).adjusted(kOuterPad, 0, -kOuterPad, -kOuterPad);
-}
+QRectF OSComposer::capsuleRect() const { return QRectF(rect()).adjusted(kOuterPad, 0, -kOuterPad, -kOuterPad); }
 
 void OSComposer::runSendIfAllowed() {
     // Whatever asked (click, Return, shortcut), nothing sends while sending
@@ -439,9 +444,12 @@ void OSComposer::applyWipe() {
     } else {
         fieldRow_->show();
         // An empty region would mean "no mask": keep a region outside the widget instead.
-        if (keep <= 0) fieldRow_->setMask(QRegion(-1, -1, 1, 1));
-        else if (w > 0) fieldRow_->setMask(QRegion(0, 0, keep, area.height()));
-        else fieldRow_->clearMask();
+        if (keep <= 0)
+            fieldRow_->setMask(QRegion(-1, -1, 1, 1));
+        else if (w > 0)
+            fieldRow_->setMask(QRegion(0, 0, keep, area.height()));
+        else
+            fieldRow_->clearMask();
     }
     fieldRow_->setAttribute(Qt::WA_TransparentForMouseEvents, options_.inverted);
     if (takeover_) {
@@ -452,8 +460,10 @@ void OSComposer::applyWipe() {
         } else {
             takeover_->show();
             takeover_->raise();
-            if (w < 1) takeover_->setMask(QRegion(area.width() - shown, 0, shown, area.height()));
-            else takeover_->clearMask();
+            if (w < 1)
+                takeover_->setMask(QRegion(area.width() - shown, 0, shown, area.height()));
+            else
+                takeover_->clearMask();
         }
         takeover_->setAttribute(Qt::WA_TransparentForMouseEvents, !options_.inverted);
     }
@@ -538,8 +548,8 @@ void OSComposer::paintEvent(QPaintEvent*) {
         for (int i = 12; i >= 1; --i) {
             const double spread = i;
             QPainterPath s;
-            s.addRoundedRect(cap.adjusted(-spread / 2, -spread / 2 + 4, spread / 2, spread / 2 + 4), radius + spread / 2,
-                             radius + spread / 2);
+            s.addRoundedRect(cap.adjusted(-spread / 2, -spread / 2 + 4, spread / 2, spread / 2 + 4),
+                             radius + spread / 2, radius + spread / 2);
             p.fillPath(s, QColor(0, 0, 0, int(255 * 0.045 / 12.0 * 1.6)));
         }
     }
@@ -550,17 +560,24 @@ void OSComposer::paintEvent(QPaintEvent*) {
     const double w = std::clamp(wipe_->value(), 0.0, 1.0);
     if (w > 0) {
         // The dark fill grows from the trailing edge.
-        p.fillRect(QRectF(cap.right() - cap.width() * w, cap.top(), cap.width() * w, cap.height()),
-                   OS::text().light);
+        p.fillRect(QRectF(cap.right() - cap.width() * w, cap.top(), cap.width() * w, cap.height()), OS::text().light);
     }
     p.restore();
 
     QColor ring;
     switch (ComposerRules::ring(options_.inverted, field_->hasFocus(), isRefined)) {
-        case ComposerRules::Ring::clear: ring = Qt::transparent; break;
-        case ComposerRules::Ring::accentDim: ring = OS::accentDim(); break;
-        case ComposerRules::Ring::refinedBlack: ring = QColor(0, 0, 0, int(std::round(255 * 0.08))); break;
-        case ComposerRules::Ring::fieldRim: ring = OS::fieldRim().light; break;
+        case ComposerRules::Ring::clear:
+            ring = Qt::transparent;
+            break;
+        case ComposerRules::Ring::accentDim:
+            ring = OS::accentDim();
+            break;
+        case ComposerRules::Ring::refinedBlack:
+            ring = QColor(0, 0, 0, int(std::round(255 * 0.08)));
+            break;
+        case ComposerRules::Ring::fieldRim:
+            ring = OS::fieldRim().light;
+            break;
     }
     if (ring.alpha() > 0) {
         p.setPen(QPen(ring, 1));

@@ -24,10 +24,10 @@ class QAbstractButton;
 namespace tavik {
 
 struct OSComposerGlyph {
-    QString glyph;                   // symbol name; also the button's identity
-    std::optional<QString> help;     // tooltip
-    std::function<void()> action;    // none: shown but not clickable
-    bool prominent = false;          // on a filled circle, always full colour
+    QString glyph;                 // symbol name; also the button's identity
+    std::optional<QString> help;   // tooltip
+    std::function<void()> action;  // none: shown but not clickable
+    bool prominent = false;        // on a filled circle, always full colour
 };
 
 class OSComposer : public QWidget {

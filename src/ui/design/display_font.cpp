@@ -65,16 +65,21 @@ QString DisplayFont::name(QFont::Weight weight) {
         case QFont::DemiBold:
         case QFont::Bold:
         case QFont::ExtraBold:
-        case QFont::Black: return QStringLiteral("Satoshi-Bold");
-        case QFont::Medium: return QStringLiteral("Satoshi-Medium");
-        default: return QStringLiteral("Satoshi-Regular");
+        case QFont::Black:
+            return QStringLiteral("Satoshi-Bold");
+        case QFont::Medium:
+            return QStringLiteral("Satoshi-Medium");
+        default:
+            return QStringLiteral("Satoshi-Regular");
     }
 }
 
 QFont DisplayFont::font(const QString& postScriptName, double size) {
     QFont::Weight weight = QFont::Normal;
-    if (postScriptName == QLatin1String("Satoshi-Bold")) weight = QFont::Bold;
-    else if (postScriptName == QLatin1String("Satoshi-Medium")) weight = QFont::Medium;
+    if (postScriptName == QLatin1String("Satoshi-Bold"))
+        weight = QFont::Bold;
+    else if (postScriptName == QLatin1String("Satoshi-Medium"))
+        weight = QFont::Medium;
     return sized(displayFamily(), size, weight);
 }
 

@@ -16,9 +16,7 @@ struct DynamicColor {
     QColor light;
     QColor dark;
 
-    QColor resolve(Appearance appearance) const {
-        return appearance == Appearance::aqua ? light : dark;
-    }
+    QColor resolve(Appearance appearance) const { return appearance == Appearance::aqua ? light : dark; }
 };
 
 }  // namespace tavik

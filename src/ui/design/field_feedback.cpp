@@ -60,12 +60,19 @@ double OSFieldFeedback::ringOpacity() const {
 bool OSFieldFeedback::eventFilter(QObject* watched, QEvent* event) {
     if (watched != field_) return false;
     switch (event->type()) {
-        case QEvent::Resize: ring_->setGeometry(field_->rect()); break;
+        case QEvent::Resize:
+            ring_->setGeometry(field_->rect());
+            break;
         case QEvent::FocusIn:
         case QEvent::FocusOut:
-        case QEvent::EnabledChange: ring_->update(); break;
-        case QEvent::ChildAdded: ring_->raise(); break;
-        default: break;
+        case QEvent::EnabledChange:
+            ring_->update();
+            break;
+        case QEvent::ChildAdded:
+            ring_->raise();
+            break;
+        default:
+            break;
     }
     return false;
 }

@@ -5,8 +5,8 @@
 namespace tavik {
 
 struct GhostMetrics {
-    static constexpr double kBarGap = 5;       // between the two bars of a row
-    static constexpr double kUpperBar = 9;     // heights
+    static constexpr double kBarGap = 5;    // between the two bars of a row
+    static constexpr double kUpperBar = 9;  // heights
     static constexpr double kLowerBar = 7;
     static constexpr double kBarRadius = 4;
     static constexpr double kRowSpacing = 10;  // avatar, bars, trailing pill

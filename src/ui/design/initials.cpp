@@ -48,8 +48,10 @@ QString Initials::handle(const QString& handle) {
     }
     if (!current.isEmpty()) pieces << current;
     QString out;
-    if (pieces.size() >= 2) out = leadingGraphemes(pieces[0], 1) + leadingGraphemes(pieces[1], 1);
-    else out = leadingGraphemes(cleaned, 2);
+    if (pieces.size() >= 2)
+        out = leadingGraphemes(pieces[0], 1) + leadingGraphemes(pieces[1], 1);
+    else
+        out = leadingGraphemes(cleaned, 2);
     return out.toUpper();
 }
 

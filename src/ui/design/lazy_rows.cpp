@@ -190,8 +190,10 @@ bool LazyRows::eventFilter(QObject* watched, QEvent* event) {
         sentinel_->appeared();
         measureFooter();
     } else if (type == QEvent::Move || type == QEvent::Resize) {
-        if (options_.recycles) syncRecycled();
-        else measureFooter();
+        if (options_.recycles)
+            syncRecycled();
+        else
+            measureFooter();
     }
     return false;
 }
@@ -222,7 +224,8 @@ void LazyRows::sync() {
             w = row_(i);
             if (!w) continue;
             w->setParent(rowBox_);
-            if (options_.animatesInsertion) Arrive::attach(w, i, 14, true);
+            if (options_.animatesInsertion)
+                Arrive::attach(w, i, 14, true);
             else {
                 // A plain fade in.
                 auto* fade = new SettleEffect(w);

@@ -137,8 +137,12 @@ void LazyRowsModel::step(int target, int token) {
 }
 
 SentinelTrigger::SentinelTrigger(bool hasSpace, double height, std::function<void()> fire, DelayScheduler& scheduler)
-    : hasSpace_(hasSpace), height_(height), fire_(std::move(fire)), scheduler_(scheduler),
-      alive_(std::make_shared<bool>(true)), lastY_(std::numeric_limits<double>::infinity()) {}
+    : hasSpace_(hasSpace),
+      height_(height),
+      fire_(std::move(fire)),
+      scheduler_(scheduler),
+      alive_(std::make_shared<bool>(true)),
+      lastY_(std::numeric_limits<double>::infinity()) {}
 
 SentinelTrigger::~SentinelTrigger() { *alive_ = false; }
 

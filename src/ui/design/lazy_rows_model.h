@@ -46,8 +46,8 @@ public:
     std::function<void()> changed;
 
     // Inputs.
-    void appear();                                        // the list came on screen
-    void setItemCount(int count);                         // reacts to changes
+    void appear();                                         // the list came on screen
+    void setItemCount(int count);                          // reacts to changes
     void setListID(const std::optional<std::string>& id);  // reacts to changes
     void valveReleased();                                  // the memory valve let go of caches
     void sentinelFired();                                  // the footer reached the viewport

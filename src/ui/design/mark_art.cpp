@@ -53,7 +53,7 @@ std::optional<QPixmap> MarkArt::image(bool light, double points, double scale) {
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     const std::optional<QImage> source = light ? loader_(kDay) : darkSource();
     if (!source || source->isNull()) return std::nullopt;  // nothing cached: look again next time
-    const double raw = std::round(points * scale);          // halves away from zero
+    const double raw = std::round(points * scale);         // halves away from zero
     if (!std::isfinite(raw) || raw < 1 || raw > 16384) return std::nullopt;
     const int px = int(raw);
     QImage bitmap(px, px, QImage::Format_ARGB32_Premultiplied);

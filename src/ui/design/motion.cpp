@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cmath>
+#include <memory>
 
 namespace tavik {
 
@@ -46,8 +46,10 @@ double CubicBezier::value(double fraction) const {
     double lo = 0, hi = 1, s = fraction;
     for (int i = 0; i < 60; ++i) {
         s = (lo + hi) / 2;
-        if (bx(s) < fraction) lo = s;
-        else hi = s;
+        if (bx(s) < fraction)
+            lo = s;
+        else
+            hi = s;
     }
     return by(s);
 }
@@ -58,11 +60,16 @@ double MotionCurve::progress(double t) const {
     if (local <= 0) return 0;
     const double f = std::min(1.0, local / duration);
     switch (kind) {
-        case Kind::spring: return local >= duration ? 1 : spring.value(local);
-        case Kind::linear: return f;
-        case Kind::easeOut: return CubicBezier{0, 0, 0.58, 1}.value(f);
-        case Kind::easeInOut: return CubicBezier{0.42, 0, 0.58, 1}.value(f);
-        case Kind::bezier: return bezier.value(f);
+        case Kind::spring:
+            return local >= duration ? 1 : spring.value(local);
+        case Kind::linear:
+            return f;
+        case Kind::easeOut:
+            return CubicBezier{0, 0, 0.58, 1}.value(f);
+        case Kind::easeInOut:
+            return CubicBezier{0.42, 0, 0.58, 1}.value(f);
+        case Kind::bezier:
+            return bezier.value(f);
     }
     return f;
 }
@@ -161,17 +168,23 @@ ArrivalTransition arrivalTransition(double dx, double delay, bool reduce) {
 
 ArriveLook arriveLook(const ArriveInputs& in) {
     ArriveLook look;
-    if (in.startupDecode) look.arrives = false;
-    else if (in.cap < in.index) look.arrives = false;
-    else if (in.reduceMotion || in.systemReduce) look.arrives = false;
-    else look.arrives = true;
+    if (in.startupDecode)
+        look.arrives = false;
+    else if (in.cap < in.index)
+        look.arrives = false;
+    else if (in.reduceMotion || in.systemReduce)
+        look.arrives = false;
+    else
+        look.arrives = true;
 
     const double stagger = OSMotionPolicy::delay(in.index, in.cap, in.systemReduce);
     look.delay = stagger + (in.roomReleased.has_value() ? 0.02 : 0.0);
 
     if (look.arrives) {
-        if (in.roomReleased.has_value() && !*in.roomReleased) look.pending = true;
-        else look.pending = !in.launchReady;
+        if (in.roomReleased.has_value() && !*in.roomReleased)
+            look.pending = true;
+        else
+            look.pending = !in.launchReady;
     }
     look.settle = SettleValues{0, look.pending ? 7.2 : 0.0, 1, 1};
     look.opacity = look.pending ? 0 : 1;

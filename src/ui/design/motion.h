@@ -117,15 +117,15 @@ struct ArriveInputs {
     std::optional<bool> roomReleased;  // absent outside rooms
     bool launchReady = true;
     bool startupDecode = false;
-    bool reduceMotion = false;         // the environment's setting
-    bool systemReduce = false;         // OSMotion::reduce()
+    bool reduceMotion = false;  // the environment's setting
+    bool systemReduce = false;  // OSMotion::reduce()
 };
 
 struct ArriveLook {
     bool arrives = false;
     bool pending = false;
-    double delay = 0;          // for the move and the fade in
-    SettleValues settle{};     // what to show now
+    double delay = 0;       // for the move and the fade in
+    SettleValues settle{};  // what to show now
     double opacity = 1;
     // Insertion transition when the item is added; absent: identity.
     std::optional<SettleValues> insertionFrom;

@@ -20,8 +20,7 @@ void SettleEffect::setValues(const SettleValues& v) {
 
 QRectF SettleEffect::boundingRectFor(const QRectF& rect) const {
     const LiftTransform t = liftTransform(values_.x, values_.y, values_.scale, rect.width(), rect.height());
-    return QRectF(rect.left() + t.dx, rect.top() + t.dy, rect.width() * t.scale, rect.height() * t.scale)
-        .united(rect);
+    return QRectF(rect.left() + t.dx, rect.top() + t.dy, rect.width() * t.scale, rect.height() * t.scale).united(rect);
 }
 
 void SettleEffect::draw(QPainter* painter) {
@@ -56,8 +55,15 @@ Arrive* Arrive::attachGroup(QWidget* w, int index) {
 }
 
 Arrive::Arrive(QWidget* w, int index, int cap, bool insertion, bool group)
-    : QObject(w), widget_(w), effect_(new SettleEffect(w)), index_(index), cap_(cap), insertion_(insertion),
-      group_(group), y_(new AnimatedValue(0, w)), alpha_(new AnimatedValue(1, w)) {
+    : QObject(w),
+      widget_(w),
+      effect_(new SettleEffect(w)),
+      index_(index),
+      cap_(cap),
+      insertion_(insertion),
+      group_(group),
+      y_(new AnimatedValue(0, w)),
+      alpha_(new AnimatedValue(1, w)) {
     w->setGraphicsEffect(effect_);
     w->installEventFilter(this);
     auto push = [this] { effect_->setValues(current()); };
@@ -111,7 +117,10 @@ bool Arrive::eventFilter(QObject* watched, QEvent* event) {
 LocalArrival* LocalArrival::attach(QWidget* w) { return new LocalArrival(w); }
 
 LocalArrival::LocalArrival(QWidget* w)
-    : QObject(w), widget_(w), effect_(new SettleEffect(w)), y_(new AnimatedValue(0, w)),
+    : QObject(w),
+      widget_(w),
+      effect_(new SettleEffect(w)),
+      y_(new AnimatedValue(0, w)),
       alpha_(new AnimatedValue(1, w)) {
     w->setGraphicsEffect(effect_);
     w->installEventFilter(this);
@@ -154,8 +163,7 @@ ContentRefresh* ContentRefresh::attach(QWidget* w) { return new ContentRefresh(w
 ContentRefresh::ContentRefresh(QWidget* w)
     : QObject(w), widget_(w), effect_(new SettleEffect(w)), alpha_(new AnimatedValue(1, w)) {
     w->setGraphicsEffect(effect_);
-    connect(alpha_, &AnimatedValue::changed, this,
-            [this](double a) { effect_->setValues(SettleValues{0, 0, 1, a}); });
+    connect(alpha_, &AnimatedValue::changed, this, [this](double a) { effect_->setValues(SettleValues{0, 0, 1, a}); });
 }
 
 void ContentRefresh::keyChanged() {

@@ -1,8 +1,8 @@
 #include "ui/design/os.h"
 
-#include "ui/design/display_font.h"
 #include "core/util/money.h"
 #include "core/util/stable_hash.h"
+#include "ui/design/display_font.h"
 
 #include <QByteArray>
 
@@ -52,13 +52,20 @@ QColor OS::hairline() { return lift(0.055); }
 
 QColor OS::tint(int step, double opacity) {
     switch (step) {
-        case 0: return rgb(160, 163, 170, opacity);
-        case 1: return rgb(96, 99, 106, opacity);
-        case 2: return rgb(30, 31, 34, opacity);
-        case 3: return rgb(14, 15, 17, opacity);
-        case 4: return rgb(176, 76, 66, opacity);
-        case 5: return rgb(120, 123, 130, opacity);
-        default: return rgb(48, 50, 54, opacity);
+        case 0:
+            return rgb(160, 163, 170, opacity);
+        case 1:
+            return rgb(96, 99, 106, opacity);
+        case 2:
+            return rgb(30, 31, 34, opacity);
+        case 3:
+            return rgb(14, 15, 17, opacity);
+        case 4:
+            return rgb(176, 76, 66, opacity);
+        case 5:
+            return rgb(120, 123, 130, opacity);
+        default:
+            return rgb(48, 50, 54, opacity);
     }
 }
 
@@ -79,17 +86,11 @@ QColor OS::onNightDim() { return white(0.62); }
 QColor OS::onNightFill() { return white(0.10); }
 QColor OS::onNightRule() { return white(0.07); }
 
-QFont OS::tavikText(double size, QFont::Weight weight) {
-    return DisplayFont::systemFont(size, weight);
-}
+QFont OS::tavikText(double size, QFont::Weight weight) { return DisplayFont::systemFont(size, weight); }
 
-QFont OS::tavikNumber(double size, QFont::Weight weight) {
-    return DisplayFont::numberFont(size, weight);
-}
+QFont OS::tavikNumber(double size, QFont::Weight weight) { return DisplayFont::numberFont(size, weight); }
 
-QFont OS::tavikDisplay(double size, QFont::Weight weight) {
-    return DisplayFont::font(DisplayFont::name(weight), size);
-}
+QFont OS::tavikDisplay(double size, QFont::Weight weight) { return DisplayFont::font(DisplayFont::name(weight), size); }
 
 QFont OS::tavikCode(double size) { return DisplayFont::codeFont(size); }
 

@@ -109,8 +109,8 @@ void OSButton::refresh() {
         const bool hovered = feedback_.hover && hovering_;
         const double target = feedbackSurfaceOpacity(isEnabled(), hovered, down);
         // Press changes move faster than hover changes.
-        const MotionCurve curve = reduce ? MotionCurve::linear(0)
-                                         : MotionCurve::easeOut(down != wasDown_ ? 0.08 : 0.12);
+        const MotionCurve curve =
+            reduce ? MotionCurve::linear(0) : MotionCurve::easeOut(down != wasDown_ ? 0.08 : 0.12);
         surface_->set(target, curve);
         scale_->jump(1);
     }

@@ -12,8 +12,7 @@ class Placeholder : public QWidget {
     Q_OBJECT
 public:
     // An empty note means no note line.
-    Placeholder(const QString& glyph, const QString& title, const QString& note = QString(),
-                QWidget* parent = nullptr);
+    Placeholder(const QString& glyph, const QString& title, const QString& note = QString(), QWidget* parent = nullptr);
 
     SymbolView* glyphView() const { return glyph_; }
     TextBlock* titleView() const { return title_; }

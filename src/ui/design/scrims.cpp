@@ -18,7 +18,8 @@ double ScrimMask::edges(double y, double height, double top, double bottom, doub
     double a = 1;
     if (top > 0 && y < top) a = std::min(a, tail + (1 - tail) * std::clamp(y / top, 0.0, 1.0));
     const double fromBottom = height - y;
-    if (bottom > 0 && fromBottom < bottom) a = std::min(a, tail + (1 - tail) * std::clamp(fromBottom / bottom, 0.0, 1.0));
+    if (bottom > 0 && fromBottom < bottom)
+        a = std::min(a, tail + (1 - tail) * std::clamp(fromBottom / bottom, 0.0, 1.0));
     return a;
 }
 
@@ -26,15 +27,17 @@ ScrimEffect::ScrimEffect(Mask mask, QObject* parent) : QGraphicsEffect(parent), 
 
 ScrimEffect* ScrimEffect::headerScrim(QWidget* content, double ramp, bool cut, std::function<double()> headerHeight) {
     auto* e = new ScrimEffect(
-        [ramp, cut, headerHeight](double y, double) { return ScrimMask::header(y, headerHeight ? headerHeight() : 0, ramp, cut); },
+        [ramp, cut, headerHeight](double y, double) {
+            return ScrimMask::header(y, headerHeight ? headerHeight() : 0, ramp, cut);
+        },
         content);
     content->setGraphicsEffect(e);
     return e;
 }
 
 ScrimEffect* ScrimEffect::edgeScrims(QWidget* content, double top, double bottom, double tail) {
-    auto* e = new ScrimEffect([top, bottom, tail](double y, double h) { return ScrimMask::edges(y, h, top, bottom, tail); },
-                              content);
+    auto* e = new ScrimEffect(
+        [top, bottom, tail](double y, double h) { return ScrimMask::edges(y, h, top, bottom, tail); }, content);
     content->setGraphicsEffect(e);
     return e;
 }

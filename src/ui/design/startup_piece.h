@@ -17,7 +17,7 @@ namespace tavik {
 class StartupPiece {
 public:
     struct Spec {
-        bool media = false;                 // a picture or glyph rather than text
+        bool media = false;  // a picture or glyph rather than text
         QColor ink;
         std::optional<double> cornerRadius;  // absent: the placeholder's own default
     };

@@ -15,8 +15,9 @@ namespace tavik {
 std::optional<QString> Symbols::resource(const QString& name) {
     const QByteArray key = name.toUtf8();
     const auto& table = symbolTable();
-    auto it = std::lower_bound(table.begin(), table.end(), key,
-                               [](const SymbolEntry& e, const QByteArray& k) { return std::strcmp(e.name, k.constData()) < 0; });
+    auto it = std::lower_bound(table.begin(), table.end(), key, [](const SymbolEntry& e, const QByteArray& k) {
+        return std::strcmp(e.name, k.constData()) < 0;
+    });
     if (it == table.end() || std::strcmp(it->name, key.constData()) != 0) return std::nullopt;
     return QString::fromLatin1(it->resource);
 }

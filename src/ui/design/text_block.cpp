@@ -59,8 +59,10 @@ double TextBlock::layoutHeight(double width, int* lines, QPainter* p, double top
             if (!first) y += lineSpacing_;
             first = false;
             double x = 0;
-            if (alignment_ & Qt::AlignHCenter) x = (width - line.naturalTextWidth()) / 2;
-            else if (alignment_ & Qt::AlignRight) x = width - line.naturalTextWidth();
+            if (alignment_ & Qt::AlignHCenter)
+                x = (width - line.naturalTextWidth()) / 2;
+            else if (alignment_ & Qt::AlignRight)
+                x = width - line.naturalTextWidth();
             line.setPosition(QPointF(x, y));
             y += line.height();
         },

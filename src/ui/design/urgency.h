@@ -23,10 +23,14 @@ public:
 
     std::optional<std::string> reason() const {
         switch (value_) {
-            case resting: return std::nullopt;
-            case due: return std::string("past its stage SLA");
-            case closing: return std::string("window closes in under 4 hours");
-            case expiring: return std::string("window closes within the hour");
+            case resting:
+                return std::nullopt;
+            case due:
+                return std::string("past its stage SLA");
+            case closing:
+                return std::string("window closes in under 4 hours");
+            case expiring:
+                return std::string("window closes within the hour");
         }
         return std::nullopt;
     }
@@ -34,9 +38,7 @@ public:
     constexpr std::optional<int> elevation() const { return std::nullopt; }
 
     friend constexpr bool operator==(Urgency a, Urgency b) { return a.value_ == b.value_; }
-    friend constexpr std::strong_ordering operator<=>(Urgency a, Urgency b) {
-        return a.value_ <=> b.value_;
-    }
+    friend constexpr std::strong_ordering operator<=>(Urgency a, Urgency b) { return a.value_ <=> b.value_; }
 
 private:
     Value value_;

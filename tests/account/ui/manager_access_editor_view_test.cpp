@@ -103,8 +103,12 @@ TEST(ManagerAccessEditorView, LoadsEditsAndFailsToSaveWithoutLosingTheEdits) {
 
     s.answerCalls();
     ASSERT_EQ(s.sent.size(), 1u);
-    EXPECT_EQ(s.sent[0], (json{{"automations", true}, {"teamManagement", true}, {"leadAssignment", false},
-                               {"calendarManagement", true}, {"resources", true}, {"reports", false}}));
+    EXPECT_EQ(s.sent[0], (json{{"automations", true},
+                               {"teamManagement", true},
+                               {"leadAssignment", false},
+                               {"calendarManagement", true},
+                               {"resources", true},
+                               {"reports", false}}));
     ASSERT_TRUE(s.view);
     EXPECT_TRUE(s.view->isVisible());
     EXPECT_TRUE(s.view->errorLabel()->isVisible());

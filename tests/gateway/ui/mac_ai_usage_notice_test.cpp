@@ -1,8 +1,8 @@
 #include "ui/gateway/mac_ai_usage_notice.h"
 
 #include "core/util/clock.h"
-#include "support/qt/qt_application.h"
 #include "gateway/usage_notice_fixture.h"
+#include "support/qt/qt_application.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     const std::string id = argv[2];
     bool ok = db.apply("people", "person/" + id, "insert", "child", [&](sqlite3* h) {
         sqlite3_stmt* st = nullptr;
-        if (!tavik::TavikDB::prepare(h, "INSERT INTO people(id, display_name, updated_at) VALUES(?, 'Child', 1)", &st)) {
+        if (!tavik::TavikDB::prepare(h, "INSERT INTO people(id, display_name, updated_at) VALUES(?, 'Child', 1)",
+                                     &st)) {
             return false;
         }
         sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
