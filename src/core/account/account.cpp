@@ -194,45 +194,46 @@ void Account::verify(const std::string& email, const std::string& code, bool def
     end();
 }
 
-bool Account::signInWithGoogle(bool deferAccess) {
-    begin();
-    nlohmann::json answer;
+std::optional<nlohmann::json> Account::wayIn(const std::function<nlohmann::json()>& way) {
     try {
-        answer = AccountCollaborators::current().googleSignIn(
-            [this](const std::string& path, const nlohmann::json& body) { return post(path, body); });
+        auto answer = way();
+        if (boolField(answer, "cancelled") == true) return std::nullopt;
+        return answer;
     } catch (const std::exception& e) {
         setNote(describe(e));
-        end();
-        return false;
+        return std::nullopt;
     }
-    if (boolField(answer, "cancelled") == true) {
+}
+
+bool Account::signInWithGoogle(bool deferAccess) {
+    begin();
+    auto answer = wayIn([this] {
+        return AccountCollaborators::current().googleSignIn(
+            [this](const std::string& path, const nlohmann::json& body) { return post(path, body); });
+    });
+    if (!answer) {
         end();
         return false;
     }
     update([](State& s) { s.pendingAppleLink.reset(); });
-    const bool adopted = adopt(answer, "", deferAccess);
+    const bool adopted = adopt(*answer, "", deferAccess);
     end();
     return adopted;
 }
 
 bool Account::signInWithApple(bool deferAccess) {
     begin();
-    nlohmann::json answer;
-    try {
-        answer = AppleWebAuth::run(
+    auto answer = wayIn([this] {
+        return AppleWebAuth::run(
             std::nullopt, [this](const std::string& path, const nlohmann::json& body) { return post(path, body); },
             options_.applePause, stop_.get_token());
-    } catch (const std::exception& e) {
-        setNote(describe(e));
+    });
+    if (!answer) {
         end();
         return false;
     }
-    if (boolField(answer, "cancelled") == true) {
-        end();
-        return false;
-    }
-    auto link = textField(answer, "link");
-    if (boolField(answer, "needsEmail") == true && link) {
+    auto link = textField(*answer, "link");
+    if (boolField(*answer, "needsEmail") == true && link) {
         update([&](State& s) {
             s.pendingAppleLink = *link;
             s.note =
@@ -242,7 +243,7 @@ bool Account::signInWithApple(bool deferAccess) {
         end();
         return false;
     }
-    const bool adopted = adopt(answer, "", deferAccess);
+    const bool adopted = adopt(*answer, "", deferAccess);
     if (adopted) update([](State& s) { s.appleLinked = true; });
     end();
     return adopted;

@@ -111,6 +111,9 @@ private:
     void end();
     void setNote(std::optional<std::string> note);
     void save(const std::optional<Session>& session);
+    // Runs one way in: its answer, or nothing when it failed (its description
+    // becomes the note) or the user cancelled it.
+    std::optional<nlohmann::json> wayIn(const std::function<nlohmann::json()>& way);
     bool adopt(const nlohmann::json& answer, const std::string& email, bool deferAccess);
     std::optional<std::string> install(const std::string& token, const nlohmann::json& answer);
 

@@ -1,5 +1,6 @@
 #include "core/gateway/account_credential.h"
 
+#include "core/net/json_fields.h"
 #include "core/platform/preferences.h"
 #include "core/util/locked.h"
 #include "core/util/uuid.h"
@@ -46,6 +47,27 @@ std::string AccountCredential::deviceId() {
     auto fresh = uuidV4(UuidCase::upper);
     if (!prefs.set(kDeviceIdKey, fresh)) unsaved = fresh;
     return fresh;
+}
+
+void to_json(nlohmann::json& j, const AccountCredential& c) {
+    j = {{"name", c.name}, {"email", c.email}, {"business", c.business}, {"owner", c.owner}};
+    if (c.token) j["token"] = *c.token;
+    if (c.id) j["id"] = *c.id;
+    if (c.team) j["team"] = *c.team;
+    if (c.role) j["role"] = *c.role;
+    if (c.seat) j["seat"] = *c.seat;
+}
+
+void from_json(const nlohmann::json& j, AccountCredential& c) {
+    c.token = textField(j, "token");
+    c.id = textField(j, "id");
+    c.name = textField(j, "name").value_or("");
+    c.email = textField(j, "email").value_or("");
+    c.business = textField(j, "business").value_or("");
+    c.team = textField(j, "team");
+    c.role = textField(j, "role");
+    c.seat = textField(j, "seat");
+    c.owner = boolField(j, "owner").value_or(false);
 }
 
 }  // namespace tavik

@@ -6,6 +6,8 @@
 // The account layer installs the source that reads the stored credential;
 // until it does, nobody is signed in. `deviceId` names this machine and does
 // not depend on who is signed in.
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,5 +40,10 @@ struct AccountCredential {
     // and the same across launches, sign-outs and accounts.
     static std::string deviceId();
 };
+
+// The stored form: absent optional fields are left out; a field of the wrong
+// type reads as absent.
+void to_json(nlohmann::json& j, const AccountCredential& c);
+void from_json(const nlohmann::json& j, AccountCredential& c);
 
 }  // namespace tavik
