@@ -41,7 +41,7 @@ Account::Account() : Account(Options{}) {}
 
 Account::Account(Options options) : options_(std::move(options)), generation_(SessionGeneration::shared().current()) {
     if (!options_.clock) options_.clock = &Clock::system();
-    if (!options_.workspaceEmail) options_.workspaceEmail = [] { return workspaceEmail(); };
+    if (!options_.workspaceEmail) options_.workspaceEmail = [] { return DataStore::workspaceEmail(); };
     if (!options_.relaunch) options_.relaunch = [] { AccountSession::relaunch(); };
     if (!options_.restoreNeeded) options_.restoreNeeded = [] { return Restore::needed(); };
     if (!options_.restoreRun) {
@@ -65,15 +65,6 @@ Account::~Account() {
 std::optional<Account::Session> Account::load() { return SavedSession::load(legacyURL()); }
 
 std::filesystem::path Account::legacyURL() { return DataStore::nativeDir() / SavedSession::kLegacyFile; }
-
-std::optional<std::string> Account::workspaceEmail() {
-    static const std::optional<std::string> email = [] {
-        auto saved = SavedSession::fromKeyring();
-        return WorkspaceStorage::storageEmail(saved ? std::optional(saved->email) : std::nullopt,
-                                              Secrets::read(SavedSession::kIdentityItem));
-    }();
-    return email;
-}
 
 bool Account::sessionClosed() { return gSessionClosed.load(); }
 void Account::resetClosedForTesting() { gSessionClosed = false; }

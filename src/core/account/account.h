@@ -52,7 +52,7 @@ public:
     // Seams for tests and start-up; empty members take the program's own.
     struct Options {
         const Clock* clock = nullptr;
-        // The e-mail whose workspace this process opened (`workspaceEmail()`).
+        // The e-mail whose workspace this process opened (`DataStore::workspaceEmail()`).
         std::function<std::optional<std::string>()> workspaceEmail;
         std::function<void()> relaunch;  // AccountSession::relaunch
         AppleWebAuth::Pause applePause;  // between Apple collects; real waits
@@ -74,8 +74,6 @@ public:
     // the keyring once). Any thread.
     static std::optional<Session> load();
     static std::filesystem::path legacyURL();
-    // The e-mail whose workspace folder this process opened, worked out once.
-    static std::optional<std::string> workspaceEmail();
     // Set while the session of this process has ended (sign-out, or a switch
     // to another workspace before the restart).
     static bool sessionClosed();

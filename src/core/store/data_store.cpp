@@ -18,22 +18,37 @@ void DataStore::setEmailSource(std::function<Emails()> source) {
     gSource = std::move(source);
 }
 
-const std::filesystem::path& DataStore::nativeDir() {
-    static const std::filesystem::path dir = [] {
-        Emails emails;
+namespace {
+
+struct Workspace {
+    std::optional<std::string> email;
+    std::filesystem::path dir;
+};
+
+const Workspace& workspace() {
+    static const Workspace chosen = [] {
+        DataStore::Emails emails;
         {
             std::lock_guard lock(gMutex);
             if (gSource) emails = gSource();
         }
+        Workspace w;
+        w.email = WorkspaceStorage::storageEmail(emails.session, emails.remembered);
         try {
-            return WorkspaceStorage::directory(AppPaths::dataRoot(),
-                                               WorkspaceStorage::storageEmail(emails.session, emails.remembered));
+            w.dir = WorkspaceStorage::directory(AppPaths::dataRoot(), w.email);
         } catch (const std::exception&) {
             systemLog("Could not establish a private workspace directory.");
             std::exit(1);
         }
+        return w;
     }();
-    return dir;
+    return chosen;
 }
+
+}  // namespace
+
+const std::filesystem::path& DataStore::nativeDir() { return workspace().dir; }
+
+const std::optional<std::string>& DataStore::workspaceEmail() { return workspace().email; }
 
 }  // namespace tavik

@@ -18,6 +18,9 @@ public:
     // Worked out once per run on first use. Exits the program with "Could not
     // establish a private workspace directory." when the folder cannot be made.
     static const std::filesystem::path& nativeDir();
+    // The storage e-mail of the account whose folder `nativeDir` chose (none
+    // when it chose the signed-out folder); worked out with it.
+    static const std::optional<std::string>& workspaceEmail();
 
     // The account layer installs where the e-mails come from; until it does,
     // the program runs signed out.
