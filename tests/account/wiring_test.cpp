@@ -6,8 +6,8 @@
 #include "core/account/account_startup.h"
 #include "core/gateway/mac_ai_usage_client.h"
 #include "core/platform/url_opener_fake.h"
+#include "support/eventually.h"
 
-#include <thread>
 
 namespace tavik::test {
 namespace {
@@ -55,11 +55,13 @@ TEST_F(WiringTest, AnAppleAnswerAskingForTheEmailIsCompletedByTheNextCode) {
     gw().on("/auth/apple/web/collect", Reply::json({{"ok", true}, {"needsEmail", true}, {"link", "link-1"}}));
     bool finished = false;
     account->start([](Account& a) { a.signInWithApple(false); }, [&] { finished = true; });
-    while (!finished) {
-        MainThread::drain();
-        if (!opener.opened().empty()) AppleWebAuth::callbackReceived("tavik-native://done");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            MainThread::drain();
+            if (!opener.opened().empty()) AppleWebAuth::callbackReceived("tavik-native://done");
+            return finished;
+        },
+        std::chrono::seconds(30)));
     UrlOpener::use(nullptr);
     EXPECT_EQ(account->state().pendingAppleLink, "link-1");
     EXPECT_FALSE(account->session());
