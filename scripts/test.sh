@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything with sanitizers and runs every test, inside a private
-# D-Bus session with a real, unlocked keyring and throwaway home folders.
+# Builds everything with sanitizers and runs every test with throwaway home
+# folders; cases that use the keyring each get a real, unlocked one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON \
+# The compiler cache lives in the user's cache folder, so a machine that keeps
+# it rebuilds only what changed.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+# Unity batches halve the compile time; benchmarks build in their own Release
+# command (README) and are not built here.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
 cmake --build build-test -j "$jobs"
 
@@ -16,7 +22,7 @@ chmod 700 "$scratch/runtime"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
   XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
-dbus-run-session -- sh -c '
-  printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  ctest --test-dir build-test --output-on-failure -j '"$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
+# Cases that use the keyring start their own D-Bus session and keyring
+# (tests/scripts/with_keyring.sh); each case is its own process.
+ctest --test-dir build-test --output-on-failure -j "$jobs"

@@ -19,13 +19,13 @@ std::string utf16le(const std::u16string& s) {
     return out;
 }
 
-struct Row {
+struct WebRow {
     std::string key;
     enum { text, blob, integer, null } type;
     std::string value;
 };
 
-void makeStore(const fs::path& file, const std::vector<Row>& rows) {
+void makeStore(const fs::path& file, const std::vector<WebRow>& rows) {
     fs::create_directories(file.parent_path());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -36,16 +36,16 @@ void makeStore(const fs::path& file, const std::vector<Row>& rows) {
                   SQLITE_OK);
         sqlite3_bind_text(st, 1, r.key.data(), static_cast<int>(r.key.size()), SQLITE_TRANSIENT);
         switch (r.type) {
-            case Row::text:
+            case WebRow::text:
                 sqlite3_bind_text(st, 2, r.value.data(), static_cast<int>(r.value.size()), SQLITE_TRANSIENT);
                 break;
-            case Row::blob:
+            case WebRow::blob:
                 sqlite3_bind_blob(st, 2, r.value.data(), static_cast<int>(r.value.size()), SQLITE_TRANSIENT);
                 break;
-            case Row::integer:
+            case WebRow::integer:
                 sqlite3_bind_int(st, 2, 42);
                 break;
-            case Row::null:
+            case WebRow::null:
                 sqlite3_bind_null(st, 2);
                 break;
         }
@@ -72,8 +72,8 @@ TEST_F(WebLocalStoreTest, NoPredecessorFolderReadsNothing) {
 }
 
 TEST_F(WebLocalStoreTest, NewestNonEmptyDatabaseIsRead) {
-    makeStore(data / "a" / "localstorage.sqlite3", {{"quarn_offer", Row::text, "old"}});
-    makeStore(data / "b" / "deep" / "localstorage.sqlite3", {{"quarn_offer", Row::text, "new"}});
+    makeStore(data / "a" / "localstorage.sqlite3", {{"quarn_offer", WebRow::text, "old"}});
+    makeStore(data / "b" / "deep" / "localstorage.sqlite3", {{"quarn_offer", WebRow::text, "new"}});
     setAge(data / "a" / "localstorage.sqlite3", 5);
     setAge(data / "b" / "deep" / "localstorage.sqlite3", 2);
     fs::create_directories(data / "c");
@@ -88,16 +88,16 @@ TEST_F(WebLocalStoreTest, ValuesAsTextOrUtf16Blobs) {
     makeStore(
         data / "localstorage.sqlite3",
         {
-            {"quarn_chats", Row::blob, utf16le(chats)},
-            {"quarn_mythos", Row::text, "[{\"t\":\"héllo 👋\"}]"},
-            {"quarn_inbox", Row::blob, ""},
-            {"quarn_profile", Row::blob, std::string("\xff\xfe\x00", 3)},  // odd length, not UTF-8 either: skipped
-            {"quarn_library", Row::blob, "plain utf-8 text!"},             // odd length: read as UTF-8
-            {"quarn_level", Row::integer, ""},
-            {"quarn_theme", Row::null, ""},
-            {"quarn_offer", Row::text, "first"},
-            {"quarn_offer", Row::text, "second"},
-            {"unrequested", Row::text, "x"},
+            {"quarn_chats", WebRow::blob, utf16le(chats)},
+            {"quarn_mythos", WebRow::text, "[{\"t\":\"héllo 👋\"}]"},
+            {"quarn_inbox", WebRow::blob, ""},
+            {"quarn_profile", WebRow::blob, std::string("\xff\xfe\x00", 3)},  // odd length, not UTF-8 either: skipped
+            {"quarn_library", WebRow::blob, "plain utf-8 text!"},             // odd length: read as UTF-8
+            {"quarn_level", WebRow::integer, ""},
+            {"quarn_theme", WebRow::null, ""},
+            {"quarn_offer", WebRow::text, "first"},
+            {"quarn_offer", WebRow::text, "second"},
+            {"unrequested", WebRow::text, "x"},
         });
     auto values = WebLocalStore::read({"quarn_chats", "quarn_mythos", "quarn_inbox", "quarn_profile", "quarn_library",
                                        "quarn_level", "quarn_theme", "quarn_offer", "quarn_missing"},
@@ -112,7 +112,7 @@ TEST_F(WebLocalStoreTest, ValuesAsTextOrUtf16Blobs) {
 
 TEST_F(WebLocalStoreTest, FolderNamesThatLookLikeUriSyntaxAreRead) {
     auto odd = data / "a?mode=rwc#x %41 b" / "localstorage.sqlite3";
-    makeStore(odd, {{"quarn_knowledge", Row::text, "k"}});
+    makeStore(odd, {{"quarn_knowledge", WebRow::text, "k"}});
     EXPECT_EQ(WebLocalStore::read({"quarn_knowledge"}, home.path()),
               (std::map<std::string, std::string>{{"quarn_knowledge", "k"}}));
     EXPECT_EQ(WebLocalStore::immutableUri("/h/a?b#c %/d.sqlite3"), "file:/h/a%3Fb%23c%20%25/d.sqlite3?immutable=1");

@@ -23,7 +23,7 @@ Locked<std::function<bool()>>& sessionCheck() {
 
 // The token goes only over https, never to a plain-http gateway, not even a
 // local one; every failure is a URL error, as the platform's own client gives.
-const GatewayErrors& errors() {
+const GatewayErrors& usageErrors() {
     const GatewayFailure signIn{UrlError::kDomain, static_cast<int>(UrlErrorCode::userAuthenticationRequired), ""};
     static const GatewayErrors described{
         .refusals = {{GatewayFault::noToken, signIn},
@@ -84,7 +84,7 @@ std::optional<AIUsageNotice> MacAIUsageClient::fetch(std::stop_token stop) {
                        .wait(GatewayWait::usage)
                        .stop(std::move(stop));
     std::optional<AIUsageNotice::Allowance> allowance;
-    GatewayAnswer::read(request.send(nlohmann::json::object(), errors()), errors(),
+    GatewayAnswer::read(request.send(nlohmann::json::object(), usageErrors()), usageErrors(),
                         [&](const nlohmann::json& value) { allowance = AIUsageNotice::Allowance::fromJson(value); });
     return AIUsageNotice::workspace(*allowance);
 }

@@ -112,7 +112,7 @@ const GatewayErrors& textErrors() {
 }
 
 // The image and streamed calls check the address before the token.
-const GatewayErrors& errors() {
+const GatewayErrors& mindGatewayErrors() {
     static const GatewayErrors described =
         mindErrors({GatewayFault::noAddress, mindNote(kNotConfigured, "not configured")},
                    {GatewayFault::badAddress, mindNote(kNotConfigured, "not configured")},
@@ -323,7 +323,7 @@ std::optional<std::string> Mind::askWatch(Job job, const std::string& system, co
     body["maxTokens"] = maxTokens;
     HttpResponse answer;
     try {
-        answer = runRequest(GatewayWait::watch, std::move(stop)).send(body, errors());
+        answer = runRequest(GatewayWait::watch, std::move(stop)).send(body, mindGatewayErrors());
     } catch (const UrlError&) {
         st.note.set("unreachable");
         st.count("gateway.unreachable");
@@ -416,7 +416,7 @@ Mind::StreamResult Mind::askStream(const StreamRequest& request, const StreamHan
     };
 
     try {
-        runRequest(GatewayWait::stream, stop).stream(body, errors(), onHead, [&](std::string_view bytes) {
+        runRequest(GatewayWait::stream, stop).stream(body, mindGatewayErrors(), onHead, [&](std::string_view bytes) {
             return lines.feed(bytes, onLine);
         });
         if (!lines.finish(onLine) && stop.stop_requested()) throw UrlError(UrlErrorCode::cancelled);

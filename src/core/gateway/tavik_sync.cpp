@@ -11,7 +11,7 @@
 namespace tavik {
 namespace {
 
-const GatewayErrors& errors() {
+const GatewayErrors& syncErrors() {
     static const GatewayErrors described{
         .refusals = {{GatewayFault::noAddress, {TavikSync::kErrorDomain, 1, "gateway not configured"}},
                      {GatewayFault::badAddress, {TavikSync::kErrorDomain, 1, "gateway not configured"}},
@@ -38,7 +38,7 @@ nlohmann::json TavikSync::call(const std::string& path, const nlohmann::json& bo
                        .addMachineId()
                        .wait(GatewayWait::call)
                        .stop(std::move(stop));
-    return GatewayAnswer::read(request.send(body, errors()), errors());
+    return GatewayAnswer::read(request.send(body, syncErrors()), syncErrors());
 }
 
 bool TavikSync::canSync() {

@@ -22,7 +22,7 @@ using nlohmann::json;
 namespace {
 
 // A batch the service does not take is kept for later; nothing is shown.
-const GatewayErrors& errors() {
+const GatewayErrors& analyticsErrors() {
     static const GatewayErrors described{
         .refusals = {{GatewayFault::badAddress,
                       {"tavik.productAnalytics", 1, "The batch goes only over a secure connection."}}},
@@ -207,7 +207,7 @@ void AnalyticsClient::sendBatch(std::vector<State::Queued> batch, std::uint64_t 
         for (auto& [seq, event] : batch) events.push_back(event);
         auto response = GatewayRequest::toAddress(url)
                             .within(std::chrono::seconds(30))
-                            .send({{"api_key", key}, {"batch", events}}, errors());
+                            .send({{"api_key", key}, {"batch", events}}, analyticsErrors());
         taken = response.status >= 200 && response.status < 300;
     } catch (...) {
         taken = false;

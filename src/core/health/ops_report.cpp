@@ -102,7 +102,7 @@ bool isMark(char32_t cp) {
 }
 
 // The report only says whether it may go; it has no error to show.
-const GatewayErrors& errors() {
+const GatewayErrors& vitalsErrors() {
     static const GatewayErrors described{
         .refusals = {{GatewayFault::noToken, {"tavik.vitals", 1, "No account is signed in on this machine."}},
                      {GatewayFault::badAddress, {"tavik.vitals", 2, "The report goes only over a secure connection."}}},
@@ -192,7 +192,7 @@ void OpsReport::report() {
                            .within(std::chrono::seconds(12));
         // Checked before the counters are touched: a report that may not go
         // leaves no trace.
-        (void)request.build(nlohmann::json::object(), errors());
+        (void)request.build(nlohmann::json::object(), vitalsErrors());
 
         auto& c = counters();
         c.bump("launches", 0);
@@ -212,7 +212,7 @@ void OpsReport::report() {
                                  {"at", numberField(note, "at").value_or(0.0) * 1000.0}});
         }
         body["errors"] = errorList;
-        request.send(body, errors());
+        request.send(body, vitalsErrors());
     } catch (...) {
         // Fire-and-forget: whatever happened, the next report comes in an hour.
     }

@@ -35,7 +35,7 @@ bool isUuid(const json& v) {
 }
 
 // Telemetry stays off whatever went wrong; nothing is shown.
-const GatewayErrors& errors() {
+const GatewayErrors& configErrors() {
     static const GatewayErrors described{
         .refusals = {{GatewayFault::badAddress,
                       {"tavik.productAnalytics", 1, "The configuration is asked only over a secure connection."}}},
@@ -115,7 +115,7 @@ bool ProductTelemetry::connect(const std::optional<std::string>& session, const 
                        .within(std::chrono::seconds(10));
     HttpResponse response;
     try {
-        response = request.send({{"session", *session}}, errors());
+        response = request.send({{"session", *session}}, configErrors());
     } catch (...) {
         std::lock_guard lock(mutex_);
         if (generation_ == generation) stopLocked();
@@ -126,7 +126,7 @@ bool ProductTelemetry::connect(const std::optional<std::string>& session, const 
     if (generation_ != generation) return false;  // stopped, or overtaken by another connect
     json answer;
     try {
-        answer = GatewayAnswer::read(response, errors());
+        answer = GatewayAnswer::read(response, configErrors());
     } catch (...) {
         stopLocked();
         return false;

@@ -19,7 +19,7 @@ double number(const nlohmann::json& j, const char* key) {
     return *value;
 }
 
-const GatewayErrors& errors() {
+const GatewayErrors& supportErrors() {
     static const GatewayErrors described{
         .refusals = {{GatewayFault::badAddress,
                       {Support::kErrorDomain, 1, "Support requests can only be loaded over a secure connection."}}},
@@ -95,9 +95,9 @@ std::vector<Support::Ticket> Support::tickets() const {
                        .auth(GatewayAuth::bodyToken)
                        .within(std::chrono::seconds(20));
     // A transport failure throws UrlError.
-    auto answer = request.send(nlohmann::json::object(), errors());
+    auto answer = request.send(nlohmann::json::object(), supportErrors());
     std::vector<Ticket> tickets;
-    GatewayAnswer::read(answer, errors(),
+    GatewayAnswer::read(answer, supportErrors(),
                         [&](const nlohmann::json& value) { tickets = value.at("tickets").get<std::vector<Ticket>>(); });
     return tickets;
 }

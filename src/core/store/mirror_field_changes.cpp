@@ -6,7 +6,7 @@
 namespace tavik {
 namespace {
 
-std::string leafOf(const std::string& key) {
+std::string lastSegment(const std::string& key) {
     std::string last;
     size_t start = 0;
     while (start <= key.size()) {
@@ -44,7 +44,7 @@ std::optional<MirrorFieldChanges::Snapshot> MirrorFieldChanges::snapshot(sqlite3
 }
 
 std::optional<MirrorFieldChanges::Snapshot> MirrorFieldChanges::read(sqlite3_stmt* st, const std::string& key) {
-    auto id = leafOf(key);
+    auto id = lastSegment(key);
     sqlite3_reset(st);
     sqlite3_bind_text(st, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st) != SQLITE_ROW) {

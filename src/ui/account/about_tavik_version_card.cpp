@@ -19,7 +19,7 @@
 namespace tavik {
 namespace {
 
-constexpr double kRadius = 25;
+constexpr double kCardRadius = 25;
 
 QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
 
@@ -184,7 +184,7 @@ void AboutTavikVersionCard::paintEvent(QPaintEvent*) {
     fall.setColorAt(0, QColor::fromRgbF(0.21f, 0.21f, 0.21f));
     fall.setColorAt(1, QColor::fromRgbF(0.055f, 0.055f, 0.055f));
     QPainterPath card;
-    card.addRoundedRect(r, kRadius, kRadius);
+    card.addRoundedRect(r, kCardRadius, kCardRadius);
     p.fillPath(card, fall);
 }
 

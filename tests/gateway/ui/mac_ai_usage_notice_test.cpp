@@ -2,7 +2,7 @@
 
 #include "core/util/clock.h"
 #include "gateway/usage_notice_fixture.h"
-#include "support/qt/qt_application.h"
+#include "support/qt/shots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,8 +20,6 @@ using tavik::MacAIUsageNotice;
 using tavik::ManualClock;
 
 namespace {
-
-[[maybe_unused]] const auto* kQt = ::testing::AddGlobalTestEnvironment(new tavik::test::QtApplication("tests_sync_ui"));
 
 using tavik::test::limitNotice;
 
@@ -59,7 +57,7 @@ TEST(MacAIUsageNotice, ShowsTheNoticeAndGotItKeepsItAway) {
     EXPECT_EQ(box->informativeText().toStdString(), "You can still send and receive messages.");
     ASSERT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->buttons().front()->text(), "Got it");
-    box->grab().save(QString(TAVIK_SYNC_SHOTS_DIR) + "/ai-usage-alert.png");
+    tavik::test::saveShot(box, "ai-usage-alert");
 
     QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
     QCoreApplication::processEvents();

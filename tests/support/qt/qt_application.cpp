@@ -1,5 +1,6 @@
 #include "support/qt/qt_application.h"
 
+#include "support/qt/animation_clock.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ void QtApplication::SetUp() {
     argv_[0] = name_.data();
     argv_[1] = nullptr;
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    installAnimationClock();
     if (started_) started_();
 }
 
