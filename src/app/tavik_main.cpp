@@ -6,6 +6,7 @@
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
 #include "core/sync/os_mirror.h"
+#include "core/team/team_startup.h"
 
 #include <cstdio>
 #include <iostream>
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     // Who is signed in: the keyring credential, the saved session and the
     // workspace identity, before anything picks the workspace folder.
     AccountStartup::wire();
+    // The roster: an unreadable keyring is told from nobody signed in, and
+    // team rows the mirror brings reload the shared roster.
+    TeamStartup::wire();
     // Documents and secrets the store could not keep show as degraded areas.
     HealthLog::shared().collectStoreFaults();
     auto& db = TavikDB::shared();

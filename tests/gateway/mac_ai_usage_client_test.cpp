@@ -141,7 +141,8 @@ TEST_F(MacAIUsageClientTest, IdentityAndRoleFollowTheCredential) {
     c.team = "";
     signIn(c);
     EXPECT_EQ(MacAIUsageClient::role(), "owner");
-    EXPECT_EQ(MacAIUsageClient::accessIdentity(), "a@b.c|a@b.c");
+    // A team value that is present but empty is the workspace key, empty.
+    EXPECT_EQ(MacAIUsageClient::accessIdentity(), "|a@b.c");
     signOut();
     EXPECT_EQ(MacAIUsageClient::accessIdentity(), "|");
     EXPECT_EQ(MacAIUsageClient::role(), "owner");

@@ -1,7 +1,9 @@
 #include "core/gateway/account_credential.h"
 
 #include "core/net/json_fields.h"
+#include "core/platform/keychain.h"
 #include "core/platform/preferences.h"
+#include "core/store/secrets.h"
 #include "core/util/locked.h"
 #include "core/util/uuid.h"
 
@@ -16,6 +18,11 @@ constexpr const char* kDeviceIdKey = "tavik.deviceId";
 
 Locked<AccountCredential::Source>& source() {
     static Locked<AccountCredential::Source> cell;
+    return cell;
+}
+
+Locked<std::function<bool()>>& unreadableCheck() {
+    static Locked<std::function<bool()>> cell;
     return cell;
 }
 
@@ -34,6 +41,26 @@ std::optional<std::string> AccountCredential::currentToken() {
 }
 
 void AccountCredential::installSource(Source s) { source().set(std::move(s)); }
+
+CredentialReading AccountCredential::read() {
+    if (auto credential = current()) return {CredentialState::present, std::move(credential)};
+    auto check = unreadableCheck().get();
+    if (check && check()) return {CredentialState::unreadable, std::nullopt};
+    return {};
+}
+
+void AccountCredential::installUnreadableCheck(std::function<bool()> check) { unreadableCheck().set(std::move(check)); }
+
+bool AccountCredential::keyringItemUnreadable(const std::string& item) {
+    auto& keychain = Keychain::current();
+    int status = keychain.copy(Secrets::kService, item).status;
+    // An item under the earlier service name is carried forward on reading;
+    // one left there means the carrying failed.
+    if (status == Keychain::kItemNotFound && std::string(Secrets::kService) != Secrets::kLegacyService) {
+        status = keychain.copy(Secrets::kLegacyService, item).status;
+    }
+    return status != Keychain::kItemNotFound;
+}
 
 std::string AccountCredential::deviceId() {
     static std::mutex mutex;

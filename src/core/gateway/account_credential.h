@@ -14,6 +14,8 @@
 
 namespace tavik {
 
+struct CredentialReading;
+
 struct AccountCredential {
     std::optional<std::string> token;
     std::optional<std::string> id;
@@ -36,9 +38,29 @@ struct AccountCredential {
     // (Named apart from the member `token`, which a credential may hold empty.)
     static std::optional<std::string> currentToken();
 
+    // The credential together with why there is none: nobody signed in is an
+    // ordinary state, a keyring that cannot be read is not, and checks that
+    // would treat "nobody" as the owner must not treat it so.
+    static CredentialReading read();
+    // Replaces the check asked when the source gives nothing: whether a
+    // credential is stored but could not be read. Without one, nothing read
+    // means nobody signed in.
+    static void installUnreadableCheck(std::function<bool()> check);
+    // Whether the keyring item `item` of the program's secrets is there but
+    // cannot be used: the keyring is unreachable or refuses, or the item
+    // exists and the source still found no credential in it.
+    static bool keyringItemUnreadable(const std::string& item);
+
     // A stable, non-empty identifier of this machine, kept in the preferences
     // and the same across launches, sign-outs and accounts.
     static std::string deviceId();
+};
+
+enum class CredentialState { signedOut, present, unreadable };
+
+struct CredentialReading {
+    CredentialState state = CredentialState::signedOut;
+    std::optional<AccountCredential> credential;  // present exactly in state `present`
 };
 
 // The stored form: absent optional fields are left out; a field of the wrong

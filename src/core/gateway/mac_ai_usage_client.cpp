@@ -1,12 +1,11 @@
 #include "core/gateway/mac_ai_usage_client.h"
 
 #include "core/gateway/account_credential.h"
+#include "core/gateway/account_role.h"
 #include "core/gateway/gateway_answer.h"
 #include "core/gateway/gateway_errors.h"
 #include "core/gateway/gateway_request.h"
 #include "core/net/url_error.h"
-#include "core/store/workspace_access.h"
-#include "core/util/ascii.h"
 #include "core/util/locked.h"
 #include "core/util/main_thread.h"
 #include "core/util/serial_queue.h"
@@ -36,8 +35,6 @@ const GatewayErrors& usageErrors() {
     return described;
 }
 
-bool hasTeam(const AccountCredential& c) { return c.team && !c.team->empty(); }
-
 // An owner account acting as owner has no allowance to watch.
 bool ownerExempt() {
     auto credential = AccountCredential::current();
@@ -53,18 +50,9 @@ SerialQueue& fetchQueue() {
 
 void MacAIUsageClient::installSessionCheck(std::function<bool()> check) { sessionCheck().set(std::move(check)); }
 
-std::string MacAIUsageClient::accessIdentity() {
-    auto credential = AccountCredential::current();
-    if (!credential) return "|";
-    auto email = asciiLower(credential->email);
-    return (hasTeam(*credential) ? asciiLower(*credential->team) : email) + "|" + email;
-}
+std::string MacAIUsageClient::accessIdentity() { return AccountRole::accessIdentity(); }
 
-std::string MacAIUsageClient::role() {
-    auto credential = AccountCredential::current();
-    if (!credential || !hasTeam(*credential)) return "owner";
-    return WorkspaceAccess::role(credential->role.value_or("setter"), accessIdentity());
-}
+std::string MacAIUsageClient::role() { return AccountRole::role(); }
 
 std::string MacAIUsageClient::identity() {
     if (ownerExempt()) return "";

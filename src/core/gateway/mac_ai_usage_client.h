@@ -36,12 +36,9 @@ public:
     // session layer installs its check; until then there is none.
     static void installSessionCheck(std::function<bool()> check);
 
-    // The access identity of the signed-in account: its team (else its
-    // e-mail), "|", its e-mail, both lower-cased; a lone "|" without one.
+    // The access identity and the current user's role, by the one rule of
+    // `AccountRole`.
     static std::string accessIdentity();
-    // The current user's team role: "owner" without a credential or a team,
-    // else the credential's role ("setter" when it has none) as the workspace
-    // access snapshot states it for this identity.
     static std::string role();
 };
 

@@ -1,0 +1,24 @@
+#include "core/team/channel_store.h"
+
+#include "core/store/tavik_db.h"
+#include "core/sync/mirror_tables.h"
+
+namespace tavik {
+namespace {
+
+constexpr const char* kJoin = "INSERT OR IGNORE INTO channel_members(channel_id, member_id, added_at) VALUES(?, ?, ?)";
+constexpr const char* kLeave = "DELETE FROM channel_members WHERE channel_id = ? AND member_id = ?";
+
+}  // namespace
+
+ChannelStore::ChannelStore(TavikDB& db) : db_(db) {}
+
+bool ChannelStore::setMember(const std::string& memberId, const std::string& channelId, bool joined, double now) {
+    return db_.apply("channel_members", channelId + "|" + memberId, joined ? "insert" : "delete",
+                     TavikDB::defaultActor(), [&](sqlite3* h) {
+                         if (joined) return MirrorTables::exec(h, kJoin, {channelId, memberId, now});
+                         return MirrorTables::exec(h, kLeave, {channelId, memberId});
+                     });
+}
+
+}  // namespace tavik
