@@ -8,11 +8,12 @@ jobs=$(nproc)
 # The compiler cache lives in the user's cache folder, so a machine that keeps
 # it rebuilds only what changed.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
-# Unity batches halve the compile time; benchmarks build in their own Release
-# command (README) and are not built here.
+# Unity batches halve the compile time and -O0 halves it again (the tests run
+# fast enough unoptimised); benchmarks build in their own Release command
+# (README) and are not built here.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_BENCH=OFF \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
 cmake --build build-test -j "$jobs"
 
 scratch=$(mktemp -d)

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kCheckFailed = "We couldn\u2019t check your team. Check your connection and try again.";
 constexpr const char* kOwnerOnly = "Only the owner can change organization details.";
-constexpr const char* kNoName = "Give it a name.";
+constexpr const char* kNoOrganizationName = "Give it a name.";
 constexpr const char* kBadName = "Add an organization name of up to 80 characters.";
 constexpr const char* kLongAbout = "Keep the description under 280 characters.";
 constexpr const char* kBadWebsite = "Add a valid HTTPS website.";
@@ -141,7 +141,7 @@ void TeamSeats::take(const nlohmann::json& reply) {
 void TeamSeats::name(const std::string& raw, Answer done) {
     if (!Actor::isOwner()) return done(kOwnerOnly);
     auto trimmed = trimmedText(raw);
-    if (trimmed.empty()) return done(kNoName);
+    if (trimmed.empty()) return done(kNoOrganizationName);
     TeamGateway::post(guard_, "/team/org", {{"name", trimmed}},
                       [this, done](const nlohmann::json* reply, const std::string& failure) {
                           if (!reply) return done(failure);

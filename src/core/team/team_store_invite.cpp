@@ -20,7 +20,7 @@
 namespace tavik {
 namespace {
 
-constexpr const char* kNoName = "Add their name.";
+constexpr const char* kNoInviteeName = "Add their name.";
 constexpr const char* kNoEmail = "Add their email address.";
 constexpr const char* kOtherSeat =
     "This teammate\u2019s access was saved. Wait for the team to sync before retrying on this Mac.";
@@ -65,7 +65,7 @@ void TeamStore::invite(const std::string& rawName, const std::string& rawEmail, 
                        std::function<void(InviteResult)> done) {
     const auto name = trimmedText(rawName);
     const auto email = unicodeLower(trimmedText(rawEmail));
-    if (name.empty()) return done({std::nullopt, false, kNoName});
+    if (name.empty()) return done({std::nullopt, false, kNoInviteeName});
     if (!TeamInviteIdentity::validEmail(email)) return done({std::nullopt, false, kNoEmail});
 
     std::optional<TeamMember> existing;
