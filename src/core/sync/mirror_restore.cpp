@@ -5,6 +5,7 @@
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
 #include "core/sync/mirror_context.h"
+#include "core/sync/mirror_pull.h"
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
 
@@ -105,30 +106,39 @@ MirrorRestore::Result MirrorRestore::run(MirrorContext& ctx) {
         }
         auto rows = answer.find("rows");
         if (rows != answer.end() && rows->is_array()) {
-            for (const auto& change : *rows) {
-                const auto table = textField(change, "tbl").value_or("");
-                const auto key = textField(change, "key").value_or("");
-                if (!MirrorTables::safe(table) || key.empty()) continue;
-                if (!writable(table, key)) continue;
-                const bool remove = textField(change, "op").value_or("") == "delete";
-                auto row = change.find("row");
-                if (!remove && (row == change.end() || !row->is_object())) continue;
-                if (!remove && table == "meta" && !writable(table, textField(*row, "key").value_or(""))) continue;
-                bool known = false;
-                ctx.db.read([&](sqlite3* h) { known = !ctx.tables.columns(h, table).empty(); });
-                if (!known) continue;  // a table this store does not have
-                // A closed write gate refuses the write like a failing one.
-                const bool committed =
-                    remove ? ctx.db.apply(table, key, "restore-delete", TavikDB::defaultActor(),
-                                          [&](sqlite3* h) { return ctx.tables.remove(h, table, key); })
-                           : ctx.db.apply(table, key, "restore", TavikDB::defaultActor(),
-                                          [&](sqlite3* h) { return ctx.tables.upsert(h, table, *row); });
-                if (!committed)
-                    ++unwritten;
-                else if (remove)
-                    ++result.deleted;
-                else
-                    ++result.rows;
+            // A run of rows is one piece of the database queue's work; each
+            // row is still its own transaction.
+            const auto& list = *rows;
+            for (std::size_t from = 0; from < list.size(); from += MirrorPull::kRowsPerQueueTrip) {
+                const auto to = std::min(list.size(), from + MirrorPull::kRowsPerQueueTrip);
+                ctx.db.batch([&](TavikDB::Batch& batch) {
+                    for (std::size_t i = from; i < to; ++i) {
+                        const auto& change = list[i];
+                        const auto table = textField(change, "tbl").value_or("");
+                        const auto key = textField(change, "key").value_or("");
+                        if (!MirrorTables::safe(table) || key.empty()) continue;
+                        if (!writable(table, key)) continue;
+                        const bool remove = textField(change, "op").value_or("") == "delete";
+                        auto row = change.find("row");
+                        if (!remove && (row == change.end() || !row->is_object())) continue;
+                        if (!remove && table == "meta" && !writable(table, textField(*row, "key").value_or("")))
+                            continue;
+                        sqlite3* h = batch.handle();
+                        if (!h || ctx.tables.columns(h, table).empty()) continue;  // a table this store does not have
+                        // A closed write gate refuses the write like a failing one.
+                        const bool committed =
+                            remove ? batch.apply(table, key, "restore-delete", TavikDB::defaultActor(),
+                                                 [&](sqlite3* db) { return ctx.tables.remove(db, table, key); })
+                                   : batch.apply(table, key, "restore", TavikDB::defaultActor(),
+                                                 [&](sqlite3* db) { return ctx.tables.upsert(db, table, *row); });
+                        if (!committed)
+                            ++unwritten;
+                        else if (remove)
+                            ++result.deleted;
+                        else
+                            ++result.rows;
+                    }
+                });
             }
         }
         WorkspaceAccess::acknowledge(*access, ctx.db);
