@@ -244,6 +244,17 @@ bool TavikDB::exec(const std::string& sql, bool quiet) {
     return true;
 }
 
+bool TavikDB::execKept(const char* sql, bool quiet) {
+    sqlite3_stmt* st = cached(sql, true);
+    if (!st) return exec(sql, quiet);
+    const int rc = sqlite3_step(st);
+    std::string message = rc == SQLITE_DONE ? std::string() : sqliteMessage(db_);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE) return true;
+    if (!quiet) fault("tavikdb", "exec failed: " + message + " — " + std::string(sql).substr(0, 60), true);
+    return false;
+}
+
 sqlite3_stmt* TavikDB::prepareLocked(const std::string& sql, bool quiet) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {

@@ -129,6 +129,9 @@ private:
     // All private work below runs on queue_.
     void fault(const std::string& component, const std::string& message, bool degrades);
     bool exec(const std::string& sql, bool quiet = false);
+    // The same for a one-statement command run again and again (BEGIN,
+    // COMMIT, ROLLBACK): prepared once and kept, reported as `exec` reports.
+    bool execKept(const char* sql, bool quiet = false);
     sqlite3_stmt* prepareLocked(const std::string& sql, bool quiet = false);
     std::string journalModeLocked();
     std::optional<std::string> metaLocked(const std::string& key);

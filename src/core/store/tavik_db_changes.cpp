@@ -120,7 +120,7 @@ bool TavikDB::applyLocked(const std::string& table, const std::string& key, cons
     if (!transaction.begun()) return false;
     const auto before = sqlite3_total_changes64(db_);
     sqlite3_stmt* snap = MirrorFieldChanges::tracks(table) ? cached("SELECT * FROM " + table + " WHERE id=?") : nullptr;
-    const auto snapBefore = snap ? MirrorFieldChanges::read(snap, key) : std::nullopt;
+    const auto snapBefore = snap ? MirrorFieldChanges::readValues(snap, key) : std::nullopt;
 
     Touched touched;
     {
@@ -130,7 +130,8 @@ bool TavikDB::applyLocked(const std::string& table, const std::string& key, cons
     if (sqlite3_total_changes64(db_) == before) return transaction.commit();
 
     std::optional<std::string> fields;
-    if (auto list = MirrorFieldChanges::fields(snapBefore, snap ? MirrorFieldChanges::read(snap, key) : std::nullopt)) {
+    if (auto list = snap ? MirrorFieldChanges::fields(snap, snapBefore, MirrorFieldChanges::readValues(snap, key))
+                         : std::nullopt) {
         fields = nlohmann::json(*list).dump();
     }
     const double at = Clock::system().now();

@@ -5,7 +5,7 @@
 namespace tavik {
 
 Transaction::Transaction(TavikDB& db) : db_(db) {
-    if (db_.exec("BEGIN IMMEDIATE")) state_ = State::open;
+    if (db_.execKept("BEGIN IMMEDIATE")) state_ = State::open;
 }
 
 Transaction::~Transaction() {
@@ -20,17 +20,17 @@ Transaction::~Transaction() {
 bool Transaction::commit() {
     if (state_ != State::open) return false;
     state_ = State::done;
-    if (db_.exec("COMMIT")) return true;
+    if (db_.execKept("COMMIT")) return true;
     // A failed COMMIT leaves the transaction open (a deferred constraint
     // fails exactly so); undo it.
-    db_.exec("ROLLBACK", true);
+    db_.execKept("ROLLBACK", true);
     return false;
 }
 
 void Transaction::rollback() {
     if (state_ != State::open) return;
     state_ = State::done;
-    db_.exec("ROLLBACK");
+    db_.execKept("ROLLBACK");
 }
 
 }  // namespace tavik

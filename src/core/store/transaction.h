@@ -3,7 +3,8 @@
 // BEGIN IMMEDIATE when made; ROLLBACK when the scope ends without a commit
 // that went through (the body said no, threw, or COMMIT itself failed, as a
 // deferred foreign key does). So no path leaves the connection inside a
-// transaction, where every later BEGIN would fail.
+// transaction, where every later BEGIN would fail. The three commands are
+// kept prepared on the connection, as the writes come one after another.
 #include <string>
 
 namespace tavik {

@@ -177,63 +177,54 @@ int MirrorPull::live(MirrorContext& ctx) {
         bool incomplete = false;
         std::vector<std::pair<std::string, std::string>> stalled;
         auto rows = answer.find("rows");
-        if (rows != answer.end() && rows->is_array()) {
-            // A run of rows is one piece of the database queue's work (each
-            // written row still its own transaction): one trip to the queue
-            // per run, and other callers of the store wait for one run at most.
-            const auto& list = *rows;
-            for (std::size_t from = 0; from < list.size() && !incomplete; from += kRowsPerQueueTrip) {
+        if (rows != answer.end()) {
+            forEachRowOnQueue(ctx.db, *rows, [&](TavikDB::Batch& batch, const json& change) {
                 if (ctx.stop.stop_requested()) {
                     incomplete = true;
-                    break;
+                    return false;
                 }
-                const auto to = std::min(list.size(), from + kRowsPerQueueTrip);
-                ctx.db.batch([&](TavikDB::Batch& batch) {
-                    for (std::size_t i = from; i < to; ++i) {
-                        const auto& change = list[i];
-                        const auto table = textField(change, "tbl").value_or("");
-                        const auto key = textField(change, "key").value_or("");
-                        if (!MirrorTables::safe(table) || key.empty()) continue;
-                        if (MirrorTables::excluded(table) && table != "link_clicks" && table != "team_reads") continue;
-                        const auto actor = textField(change, "actor").value_or("");
-                        const auto identity = table + kIdentitySeparator + key;
-                        // This machine's own change is already here, unless this
-                        // pull has just written an older change of the same row
-                        // over it (one that was held back until the push): then
-                        // the own row is written again, so this machine ends
-                        // where the server does.
-                        if (endsWith(actor, ownEnding) && !overwritten.count(identity)) continue;
-                        if (actor != "access" && waiting.count(identity)) {
-                            incomplete = true;  // a local change of this row waits for the push
-                            continue;
-                        }
-                        Applied outcome;
-                        if (textField(change, "op").value_or("") == "delete") {
-                            outcome = applyDelete(ctx, batch, table, key);
-                        } else if (auto row = change.find("row"); row != change.end() && row->is_object()) {
-                            outcome = applyUpsert(ctx, batch, table, key, *row);
-                        } else {
-                            continue;
-                        }
-                        switch (outcome) {
-                            case Applied::written:
-                                ++applied;
-                                changedTables.insert(table);
-                                overwritten.insert(identity);
-                                break;
-                            case Applied::nothing:
-                                break;
-                            case Applied::gateClosed:
-                                incomplete = true;
-                                break;
-                            case Applied::failed:
-                                incomplete = true;
-                                stalled.emplace_back(table, key);
-                                break;
-                        }
-                    }
-                });
-            }
+                const auto table = textField(change, "tbl").value_or("");
+                const auto key = textField(change, "key").value_or("");
+                if (!MirrorTables::safe(table) || key.empty()) return true;
+                if (MirrorTables::excluded(table) && table != "link_clicks" && table != "team_reads") return true;
+                const auto actor = textField(change, "actor").value_or("");
+                const auto identity = table + kIdentitySeparator + key;
+                // This machine's own change is already here, unless this
+                // pull has just written an older change of the same row
+                // over it (one that was held back until the push): then
+                // the own row is written again, so this machine ends
+                // where the server does.
+                if (endsWith(actor, ownEnding) && !overwritten.count(identity)) return true;
+                if (actor != "access" && waiting.count(identity)) {
+                    incomplete = true;  // a local change of this row waits for the push
+                    return true;
+                }
+                Applied outcome;
+                if (textField(change, "op").value_or("") == "delete") {
+                    outcome = applyDelete(ctx, batch, table, key);
+                } else if (auto row = change.find("row"); row != change.end() && row->is_object()) {
+                    outcome = applyUpsert(ctx, batch, table, key, *row);
+                } else {
+                    return true;
+                }
+                switch (outcome) {
+                    case Applied::written:
+                        ++applied;
+                        changedTables.insert(table);
+                        overwritten.insert(identity);
+                        break;
+                    case Applied::nothing:
+                        break;
+                    case Applied::gateClosed:
+                        incomplete = true;
+                        break;
+                    case Applied::failed:
+                        incomplete = true;
+                        stalled.emplace_back(table, key);
+                        break;
+                }
+                return true;
+            });
         }
         for (const auto& [table, key] : stalled) noteStall(ctx, table, key);
         if (incomplete) break;  // the next pull fetches this page again

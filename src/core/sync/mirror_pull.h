@@ -8,7 +8,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -21,8 +20,6 @@ struct MirrorContext;
 class MirrorPull {
 public:
     static constexpr int kRequestsPerCall = 20;
-    // Rows of a page applied in one piece of the database queue's work.
-    static constexpr std::size_t kRowsPerQueueTrip = 100;
 
     // What happened to one server row.
     enum class Applied {

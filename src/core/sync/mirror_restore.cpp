@@ -5,7 +5,6 @@
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
 #include "core/sync/mirror_context.h"
-#include "core/sync/mirror_pull.h"
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
 
@@ -105,41 +104,32 @@ MirrorRestore::Result MirrorRestore::run(MirrorContext& ctx) {
             break;
         }
         auto rows = answer.find("rows");
-        if (rows != answer.end() && rows->is_array()) {
-            // A run of rows is one piece of the database queue's work; each
-            // row is still its own transaction.
-            const auto& list = *rows;
-            for (std::size_t from = 0; from < list.size(); from += MirrorPull::kRowsPerQueueTrip) {
-                const auto to = std::min(list.size(), from + MirrorPull::kRowsPerQueueTrip);
-                ctx.db.batch([&](TavikDB::Batch& batch) {
-                    for (std::size_t i = from; i < to; ++i) {
-                        const auto& change = list[i];
-                        const auto table = textField(change, "tbl").value_or("");
-                        const auto key = textField(change, "key").value_or("");
-                        if (!MirrorTables::safe(table) || key.empty()) continue;
-                        if (!writable(table, key)) continue;
-                        const bool remove = textField(change, "op").value_or("") == "delete";
-                        auto row = change.find("row");
-                        if (!remove && (row == change.end() || !row->is_object())) continue;
-                        if (!remove && table == "meta" && !writable(table, textField(*row, "key").value_or("")))
-                            continue;
-                        sqlite3* h = batch.handle();
-                        if (!h || ctx.tables.columns(h, table).empty()) continue;  // a table this store does not have
-                        // A closed write gate refuses the write like a failing one.
-                        const bool committed =
-                            remove ? batch.apply(table, key, "restore-delete", TavikDB::defaultActor(),
-                                                 [&](sqlite3* db) { return ctx.tables.remove(db, table, key); })
-                                   : batch.apply(table, key, "restore", TavikDB::defaultActor(),
-                                                 [&](sqlite3* db) { return ctx.tables.upsert(db, table, *row); });
-                        if (!committed)
-                            ++unwritten;
-                        else if (remove)
-                            ++result.deleted;
-                        else
-                            ++result.rows;
-                    }
-                });
-            }
+        if (rows != answer.end()) {
+            forEachRowOnQueue(ctx.db, *rows, [&](TavikDB::Batch& batch, const json& change) {
+                const auto table = textField(change, "tbl").value_or("");
+                const auto key = textField(change, "key").value_or("");
+                if (!MirrorTables::safe(table) || key.empty()) return true;
+                if (!writable(table, key)) return true;
+                const bool remove = textField(change, "op").value_or("") == "delete";
+                auto row = change.find("row");
+                if (!remove && (row == change.end() || !row->is_object())) return true;
+                if (!remove && table == "meta" && !writable(table, textField(*row, "key").value_or(""))) return true;
+                sqlite3* h = batch.handle();
+                if (!h || ctx.tables.columns(h, table).empty()) return true;  // a table this store does not have
+                // A closed write gate refuses the write like a failing one.
+                const bool committed =
+                    remove ? batch.apply(table, key, "restore-delete", TavikDB::defaultActor(),
+                                         [&](sqlite3* db) { return ctx.tables.remove(db, table, key); })
+                           : batch.apply(table, key, "restore", TavikDB::defaultActor(),
+                                         [&](sqlite3* db) { return ctx.tables.upsert(db, table, *row); });
+                if (!committed)
+                    ++unwritten;
+                else if (remove)
+                    ++result.deleted;
+                else
+                    ++result.rows;
+                return true;
+            });
         }
         WorkspaceAccess::acknowledge(*access, ctx.db);
         since = integerField(answer, "seq").value_or(since);
