@@ -165,5 +165,19 @@ TEST(SerialQueueTest, StoppingFromTheQueuesOwnWorkEndsSafely) {
     EXPECT_EQ(queue.sync([&] { return ran.load(); }), 10);
 }
 
+// A process-wide service's queue is used from its destructor at exit, after
+// the thread's thread-local objects are gone; the sanitizers watch the exit.
+struct UsesItsQueueAtExit {
+    SerialQueue queue{"test.exit"};
+    ~UsesItsQueueAtExit() {
+        queue.sync([] {});
+    }
+};
+
+TEST(SerialQueueTest, AQueueStillWorksFromAStaticDestructorAtExit) {
+    static UsesItsQueueAtExit service;
+    EXPECT_EQ(service.queue.sync([] { return 1; }), 1);
+}
+
 }  // namespace
 }  // namespace tavik

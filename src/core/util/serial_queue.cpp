@@ -1,7 +1,6 @@
 #include "core/util/serial_queue.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace tavik {
 
@@ -49,10 +48,7 @@ struct SerialQueue::State {
     Subscription moves;
 };
 
-namespace {
-// The queues whose work this thread is running, innermost last.
-thread_local std::vector<const void*> tHeld;
-}  // namespace
+thread_local const SerialQueue::Held* SerialQueue::held_ = nullptr;
 
 SerialQueue::SerialQueue(std::string label, const Clock& clock)
     : label_(std::move(label)), state_(std::make_shared<State>(clock)) {
@@ -72,7 +68,12 @@ SerialQueue::SerialQueue(std::string label, const Clock& clock)
 
 SerialQueue::~SerialQueue() { stop(); }
 
-bool SerialQueue::isCurrent() const { return std::find(tHeld.begin(), tHeld.end(), state_.get()) != tHeld.end(); }
+bool SerialQueue::isCurrent() const {
+    for (const Held* h = held_; h; h = h->outer) {
+        if (h->state == state_.get()) return true;
+    }
+    return false;
+}
 
 void SerialQueue::async(std::function<void()> work) {
     auto& st = *state_;
@@ -144,11 +145,12 @@ SerialQueue::Turn::Turn(std::shared_ptr<State> state) : state_(std::move(state))
         if (wake) st.wake.notify_one();
         waiter.cv.wait(lock, [&] { return waiter.granted; });
     }
-    tHeld.push_back(state_.get());
+    held_ = {state_.get(), SerialQueue::held_};
+    SerialQueue::held_ = &held_;
 }
 
 SerialQueue::Turn::~Turn() {
-    tHeld.pop_back();
+    SerialQueue::held_ = held_.outer;
     auto& st = *state_;
     std::unique_lock lock(st.mutex);
     st.held = false;
@@ -176,9 +178,10 @@ void SerialQueue::run(std::shared_ptr<State> state) {
                 continue;
             }
             lock.unlock();
-            tHeld.push_back(&st);
+            const Held held{&st, held_};
+            held_ = &held;
             item.work();
-            tHeld.pop_back();
+            held_ = held.outer;
             item.work = nullptr;  // its captures go before the lock is taken again
             lock.lock();
             st.held = false;

@@ -68,6 +68,15 @@ public:
 
 private:
     struct State;
+    // The queues whose work a thread runs, innermost first, as a list of
+    // nodes on that thread's stack: trivially destructible, so a queue used
+    // from a static object's destructor at exit still finds it intact.
+    struct Held {
+        const State* state;
+        const Held* outer;
+    };
+    static thread_local const Held* held_;
+
     // The queue is the calling thread's from construction to destruction.
     class Turn {
     public:
@@ -78,6 +87,7 @@ private:
 
     private:
         std::shared_ptr<State> state_;
+        Held held_{};
     };
 
     static void run(std::shared_ptr<State> state);
