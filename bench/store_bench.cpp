@@ -1,140 +1,178 @@
-// 10,000 one-row write transactions through the workspace database's local
-// write path against the same transactions made directly with the SQLite C
-// API on the same kind of file (WAL, synchronous=NORMAL). Run by hand:
+// The workspace database's write paths against the SQLite C API doing the
+// same on the same kind of file (WAL, synchronous=NORMAL):
+//   - 10,000 one-row local write transactions (`writeLocal`) against the same
+//     transactions made directly;
+//   - 10,000 change-logged updates of a person (`apply`) against the same
+//     update with the same change-log row in one raw transaction each (the
+//     floor: one transaction per change-logged write), and against the bare
+//     update through `writeLocal`.
+// The two sides of each pair run in alternating blocks of 500 writes, so the
+// noise of a shared machine (other processes, the disk) falls on both alike.
+// Prints the times per write and the ratios. Run by hand:
 //   build/bench/bench_store_bench
 #include "core/store/tavik_db.h"
 
-#include <benchmark/benchmark.h>
-
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kWrites = 10'000;
+using Clock = std::chrono::steady_clock;
 
-fs::path freshFolder(const char* name) {
-    auto dir = fs::temp_directory_path() / (std::string("tavik-bench-") + name + "-" + std::to_string(getpid()));
+constexpr int kWrites = 10'000;
+constexpr int kBlock = 500;
+
+fs::path freshFolder(const std::string& name) {
+    auto dir = fs::temp_directory_path() / ("tavik-bench-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
 }
 
-void BM_WriteLocal(benchmark::State& state) {
-    auto dir = freshFolder("db");
-    tavik::TavikDB db(dir);
-    db.setWriteEnabled([] { return true; });
-    if (!db.open()) state.SkipWithError("open failed");
+// One side of a pair: `write(n)` makes the n-th write.
+struct Side {
+    std::function<void(int)> write;
+    double seconds = 0;
+};
+
+// Runs both sides in alternating blocks (which goes first alternates too)
+// and returns their seconds per write.
+std::pair<double, double> race(Side& a, Side& b) {
     int n = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kWrites; ++i, ++n) {
-            db.writeLocal([n](sqlite3* h) {
-                sqlite3_stmt* st = nullptr;
-                tavik::TavikDB::prepare(h, "INSERT INTO meta(key,value) VALUES(?,?)", &st);
-                auto key = "k" + std::to_string(n);
-                sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 2, "v", -1, SQLITE_STATIC);
-                bool ok = sqlite3_step(st) == SQLITE_DONE;
-                sqlite3_finalize(st);
-                return ok;
-            });
+    for (int block = 0; block < kWrites / kBlock; ++block) {
+        Side* order[2] = {&a, &b};
+        if (block % 2) std::swap(order[0], order[1]);
+        for (Side* side : order) {
+            const auto start = Clock::now();
+            for (int i = 0; i < kBlock; ++i) side->write(n + i);
+            side->seconds += std::chrono::duration<double>(Clock::now() - start).count();
         }
+        n += kBlock;
     }
-    state.SetItemsProcessed(state.iterations() * kWrites);
-    fs::remove_all(dir);
+    return {a.seconds / kWrites, b.seconds / kWrites};
 }
 
-void BM_DirectSqlite(benchmark::State& state) {
-    auto dir = freshFolder("raw");
+// A migrated workspace store with the gate open.
+std::unique_ptr<tavik::TavikDB> store(const fs::path& dir) {
+    auto db = std::make_unique<tavik::TavikDB>(dir);
+    db->setWriteEnabled([] { return true; });
+    if (!db->open()) {
+        std::fprintf(stderr, "the store did not open\n");
+        std::exit(1);
+    }
+    return db;
+}
+
+// A raw connection on a copy of the same migrated store, set up as the store
+// sets up its own.
+sqlite3* rawStore(const fs::path& dir) {
+    store(dir);
     sqlite3* h = nullptr;
-    sqlite3_open_v2((dir / "raw.sqlite").c_str(), &h,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    sqlite3_exec(h,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                 "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
-                 nullptr, nullptr, nullptr);
-    int n = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kWrites; ++i, ++n) {
-            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, "INSERT INTO meta(key,value) VALUES(?,?)", -1, &st, nullptr);
-            auto key = "k" + std::to_string(n);
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, "v", -1, SQLITE_STATIC);
-            sqlite3_step(st);
-            sqlite3_finalize(st);
-            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kWrites);
-    sqlite3_close(h);
-    fs::remove_all(dir);
+    sqlite3_open_v2((dir / "tavik.sqlite").c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    sqlite3_busy_timeout(h, 5000);
+    sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr,
+                 nullptr);
+    return h;
 }
 
-// One-row update of a person: change-logged against a bare write transaction.
-void updateBench(benchmark::State& state, bool logged) {
-    auto dir = freshFolder(logged ? "apply" : "bare");
-    tavik::TavikDB db(dir);
-    db.setWriteEnabled([] { return true; });
-    if (!db.open()) state.SkipWithError("open failed");
-    db.writeLocal([](sqlite3* h) {
-        return sqlite3_exec(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)", nullptr,
-                            nullptr, nullptr) == SQLITE_OK;
-    });
-    int n = 0;
-    auto body = [&n](sqlite3* h) {
-        sqlite3_stmt* st = nullptr;
-        tavik::TavikDB::prepare(h, "UPDATE people SET display_name=?, updated_at=? WHERE id='p1'", &st);
-        auto name = "Ann " + std::to_string(n);
-        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(st, 2, n);
-        bool ok = sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_finalize(st);
-        return ok;
-    };
-    for (auto _ : state) {
-        for (int i = 0; i < kWrites; ++i, ++n) {
-            if (logged)
-                db.apply("people", "person/p1", "update", "native", body);
-            else
-                db.writeLocal(body);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kWrites);
-    fs::remove_all(dir);
+bool insertMeta(sqlite3* h, int n) {
+    sqlite3_stmt* st = nullptr;
+    tavik::TavikDB::prepare(h, "INSERT INTO meta(key,value) VALUES(?,?)", &st);
+    auto key = "bench.k" + std::to_string(n);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, "v", -1, SQLITE_STATIC);
+    bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return ok;
 }
-void BM_ApplyUpdate(benchmark::State& state) { updateBench(state, true); }
-void BM_BareUpdate(benchmark::State& state) { updateBench(state, false); }
 
-BENCHMARK(BM_ApplyUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BareUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteLocal)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DirectSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+bool updatePerson(sqlite3* h, int n) {
+    sqlite3_stmt* st = nullptr;
+    tavik::TavikDB::prepare(h, "UPDATE people SET display_name=?, updated_at=? WHERE id='p1'", &st);
+    auto name = "Ann " + std::to_string(n);
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 2, n);
+    bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return ok;
+}
+
+void addPerson(sqlite3* h) {
+    sqlite3_exec(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)", nullptr, nullptr, nullptr);
+}
 
 }  // namespace
 
-// Prints the timings and their ratios.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    struct Ratio : benchmark::ConsoleReporter {
-        double ours = 0, raw = 0, apply = 0, bare = 0;
-        void ReportRuns(const std::vector<Run>& runs) override {
-            ConsoleReporter::ReportRuns(runs);
-            for (const auto& r : runs) {
-                if (r.benchmark_name().find("WriteLocal") != std::string::npos) ours = r.GetAdjustedRealTime();
-                if (r.benchmark_name().find("DirectSqlite") != std::string::npos) raw = r.GetAdjustedRealTime();
-                if (r.benchmark_name().find("ApplyUpdate") != std::string::npos) apply = r.GetAdjustedRealTime();
-                if (r.benchmark_name().find("BareUpdate") != std::string::npos) bare = r.GetAdjustedRealTime();
-            }
-        }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.raw > 0)
-        std::printf("writeLocal / direct sqlite3 = %.2f (aim: at most 1.3)\n", reporter.ours / reporter.raw);
-    if (reporter.bare > 0) std::printf("apply / bare write = %.2f (aim: at most 2)\n", reporter.apply / reporter.bare);
-    benchmark::Shutdown();
+int main() {
+    const auto root = freshFolder("store");
+
+    // writeLocal against the same transaction made directly.
+    {
+        auto db = store(root / "local");
+        sqlite3* raw = rawStore(root / "local-raw");
+        Side ours{[&](int n) { db->writeLocal([n](sqlite3* h) { return insertMeta(h, n); }); }};
+        Side direct{[&](int n) {
+            sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            insertMeta(raw, n);
+            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        }};
+        auto [a, b] = race(ours, direct);
+        std::printf("writeLocal %.1f us, raw transaction %.1f us\n", a * 1e6, b * 1e6);
+        std::printf("writeLocal / direct sqlite3 = %.2f (aim: at most 1.3)\n", a / b);
+        sqlite3_close_v2(raw);
+    }
+
+    // apply against its floor and against the bare update.
+    {
+        auto logged = store(root / "apply");
+        logged->writeLocal([](sqlite3* h) { return addPerson(h), true; });
+        auto bare = store(root / "bare");
+        bare->writeLocal([](sqlite3* h) { return addPerson(h), true; });
+        sqlite3* raw = rawStore(root / "apply-raw");
+        addPerson(raw);
+        sqlite3_stmt* log = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO changes(tbl,key,op,actor,at,fields) VALUES(?,?,?,?,?,?)", -1, &log,
+                           nullptr);
+
+        Side apply{[&](int n) {
+            logged->apply("people", "person/p1", "update", "native", [n](sqlite3* h) { return updatePerson(h, n); });
+        }};
+        Side floor{[&](int n) {
+            sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            updatePerson(raw, n);
+            sqlite3_bind_text(log, 1, "people", -1, SQLITE_STATIC);
+            sqlite3_bind_text(log, 2, "person/p1", -1, SQLITE_STATIC);
+            sqlite3_bind_text(log, 3, "update", -1, SQLITE_STATIC);
+            sqlite3_bind_text(log, 4, "native", -1, SQLITE_STATIC);
+            sqlite3_bind_double(log, 5, 1.0 * n);
+            sqlite3_bind_text(log, 6, "[\"display_name\",\"updated_at\"]", -1, SQLITE_STATIC);
+            sqlite3_step(log);
+            sqlite3_reset(log);
+            sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        }};
+        auto [a, b] = race(apply, floor);
+        std::printf("apply %.1f us, raw update with its change row %.1f us\n", a * 1e6, b * 1e6);
+        std::printf("apply / raw update with its change row = %.2f (aim: at most 1.3)\n", a / b);
+
+        Side apply2{[&](int n) {
+            logged->apply("people", "person/p1", "update", "native",
+                          [n](sqlite3* h) { return updatePerson(h, kWrites + n); });
+        }};
+        Side plain{[&](int n) { bare->writeLocal([n](sqlite3* h) { return updatePerson(h, n); }); }};
+        auto [c, d] = race(apply2, plain);
+        std::printf("apply %.1f us, bare update %.1f us\n", c * 1e6, d * 1e6);
+        std::printf("apply / bare update = %.2f\n", c / d);
+        if (logged->count("changes") != 2 * kWrites) std::printf("unexpected change-log rows\n");
+        sqlite3_finalize(log);
+        sqlite3_close_v2(raw);
+    }
+    fs::remove_all(root);
     return 0;
 }

@@ -19,7 +19,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace tavik {
@@ -86,6 +88,107 @@ TEST_F(ChangeLogTest, BodyThatFailsIsRolledBack) {
     EXPECT_EQ(db->count("people"), 0);
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(notice->posts, 0);
+}
+
+TEST_F(ChangeLogTest, AFailedBodyLeavesNothingBehindAndTheNextWriteWorks) {
+    ASSERT_TRUE(db->writeLocal([](sqlite3* h) {
+        return sqlite3_exec(h,
+                            "CREATE TABLE parent(id TEXT PRIMARY KEY);"
+                            "CREATE TABLE child(id TEXT PRIMARY KEY,"
+                            " pid TEXT REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    }));
+    auto run = [](sqlite3* h, const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    struct Case {
+        const char* what;
+        std::function<bool(sqlite3*)> body;
+        bool throws;
+    };
+    const std::vector<Case> cases = {
+        {"throws",
+         [&](sqlite3* h) -> bool {
+             run(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)");
+             throw std::runtime_error("body failed");
+         },
+         true},
+        {"returns false",
+         [&](sqlite3* h) {
+             run(h, "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1)");
+             return false;
+         },
+         false},
+        {"breaks a deferred foreign key, found at COMMIT",
+         [&](sqlite3* h) {
+             return run(h,
+                        "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1);"
+                        "INSERT INTO child(id, pid) VALUES('c1','missing')");
+         },
+         false},
+    };
+    int next = 0;
+    for (const auto& c : cases) {
+        for (bool logged : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (logged ? " through apply" : " through writeLocal"));
+            const auto logBefore = rows().size();
+            const int postsBefore = notice->posts;
+            const auto committedBefore = committed.size();
+            auto write = [&] {
+                return logged ? db->apply("people", "person/p1", "insert", "native", c.body) : db->writeLocal(c.body);
+            };
+            if (c.throws)
+                EXPECT_THROW(write(), std::runtime_error);
+            else
+                EXPECT_FALSE(write());
+            EXPECT_EQ(db->count("people"), next);
+            EXPECT_EQ(db->count("child"), 0);
+            EXPECT_EQ(rows().size(), logBefore);
+            EXPECT_EQ(notice->posts, postsBefore);
+            EXPECT_EQ(committed.size(), committedBefore);
+
+            // The next writes of both kinds go through, and the change log
+            // holds only what they wrote (the failed body's hook is gone).
+            const auto id = "ok" + std::to_string(next++);
+            ASSERT_TRUE(db->writeLocal(
+                [&](sqlite3* h) { return run(h, "INSERT INTO parent(id) VALUES('x'); DELETE FROM parent;"); }));
+            addPerson(id);
+            EXPECT_EQ(rows().size(), logBefore + 1);
+            EXPECT_EQ(rows().back().key, "person/" + id);
+            EXPECT_EQ(notice->posts, postsBefore + 1);
+        }
+    }
+}
+
+TEST_F(ChangeLogTest, ABatchWritesEachRowInItsOwnTransactionAndAnnouncesThemAfterwards) {
+    auto insert = [](const std::string& id) {
+        return [id](sqlite3* h) {
+            const auto sql = "INSERT INTO people(id, display_name, updated_at) VALUES('" + id + "','Ann',1)";
+            return sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        };
+    };
+    int postsInside = -1;
+    db->batch([&](TavikDB::Batch& batch) {
+        EXPECT_TRUE(batch.writesEnabled());
+        EXPECT_TRUE(batch.apply("people", "person/a", "insert", "remote", insert("a")));
+        EXPECT_FALSE(batch.apply("people", "person/b", "insert", "remote", [](sqlite3*) { return false; }));
+        EXPECT_TRUE(batch.apply("people", "person/a", "update", "remote", [](sqlite3*) { return true; }));  // no change
+        EXPECT_TRUE(batch.apply("people", "person/c", "insert", "native", insert("c")));
+        postsInside = notice->posts;
+    });
+    EXPECT_EQ(postsInside, 0);  // announced once the queue is left
+    EXPECT_EQ(notice->posts, 2);
+    EXPECT_EQ(committed, (std::vector<std::string>{"people/remote", "people/native"}));
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[0].key, "person/a");
+    EXPECT_EQ(rows()[1].key, "person/c");
+
+    // Work that throws after a write still announces the write.
+    EXPECT_THROW(db->batch([&](TavikDB::Batch& batch) {
+        EXPECT_TRUE(batch.apply("people", "person/d", "insert", "native", insert("d")));
+        throw std::runtime_error("later");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(notice->posts, 3);
+    EXPECT_EQ(db->count("people"), 3);
 }
 
 TEST_F(ChangeLogTest, PrimaryRowIsLoggedOnceUnderTheCallersKey) {

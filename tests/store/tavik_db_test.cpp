@@ -209,6 +209,31 @@ TEST_F(DbFixture, AnotherProcessHoldingTheWriteLockMakesWritesFailCleanly) {
     test::waitExit(holder);
 }
 
+TEST_F(DbFixture, TheStoreFilesAreTheUsersAlone) {
+    auto mode = [](const std::filesystem::path& p) {
+        return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
+    };
+    using std::filesystem::perms;
+    const auto folder = dir.path() / "fresh";
+    {
+        TavikDB db(folder);
+        db.setWriteEnabled([] { return true; });
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(exec(db, "INSERT INTO meta(key,value) VALUES('k','v')"));
+        EXPECT_EQ(mode(folder), perms::owner_all);
+        for (const char* name : {"tavik.sqlite", "tavik.sqlite-wal", "tavik.sqlite-shm"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(mode(folder / name), perms::owner_read | perms::owner_write);
+        }
+    }
+    // A file made earlier with the default mode is tightened at the next open.
+    std::filesystem::permissions(folder / "tavik.sqlite",
+                                 perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    TavikDB again(folder);
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(mode(folder / "tavik.sqlite"), perms::owner_read | perms::owner_write);
+}
+
 TEST_F(DbFixture, PreparerReportsOneLineCutTo120) {
     auto db = make();
     ASSERT_TRUE(db->open());

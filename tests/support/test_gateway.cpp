@@ -153,6 +153,7 @@ struct TestGateway::Impl {
     std::map<std::pair<std::string, std::string>, Route> routes;
     std::vector<GatewayRequest> log;
     std::size_t streamsLeft = 0;
+    bool compress = true;
 
     // Waits up to `span`; false when the gateway is stopping.
     bool pause(std::chrono::milliseconds span) {
@@ -184,6 +185,10 @@ struct TestGateway::Impl {
             changed.notify_all();
             auto it = routes.find({req.method, req.path});
             if (it != routes.end()) handler = it->second.handler;
+            // The server picks the answer's encoding from the request's offer;
+            // without an offer it sends the bytes as they are. (The request
+            // is the server's own object, handed over as const.)
+            if (!compress) const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
         }
         Reply reply = handler ? handler(entry) : Reply::json({{"error", "no route"}}, 404);
         if (reply.delay.count() > 0 && !pause(reply.delay)) {
@@ -293,6 +298,11 @@ void TestGateway::on(const std::string& method, const std::string& path, Reply r
 void TestGateway::on(const std::string& method, const std::string& path, Handler handler) {
     std::lock_guard lock(impl_->mutex);
     impl_->routes[{method, path}] = Route{std::move(handler)};
+}
+
+void TestGateway::setCompression(bool on) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->compress = on;
 }
 
 std::vector<GatewayRequest> TestGateway::requests() const {

@@ -114,6 +114,11 @@ public:
     void on(const std::string& path, Reply reply) { on("POST", path, std::move(reply)); }
     void on(const std::string& path, Handler handler) { on("POST", path, std::move(handler)); }
 
+    // Off: answers go out uncompressed whatever encodings the client offers
+    // (a benchmark then measures the client, not the server's compressor).
+    // On by default, as a real server compresses.
+    void setCompression(bool on);
+
     std::vector<GatewayRequest> requests() const;
     std::vector<GatewayRequest> requests(const std::string& path) const;
     std::size_t requestCount() const;

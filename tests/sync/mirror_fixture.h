@@ -195,12 +195,17 @@ protected:
 
     MirrorServer& server() { return *server_; }
     TestGateway& gw() { return server_->gateway(); }
+    // The time machines given `.clock = &clock()` live in: their push delays
+    // pass when the test moves it (then `OSMirror::settle` waits for the
+    // passes that became due), never while it sleeps. It outlives them.
+    ManualClock& clock() { return clock_; }
 
     static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
         return test::eventually(done, timeout);
     }
 
 private:
+    ManualClock clock_;
     std::unique_ptr<TempHome> home_;
     std::unique_ptr<MirrorServer> server_;
     std::vector<std::unique_ptr<Machine>> machines_;

@@ -160,12 +160,18 @@ TEST_F(MirrorPullTest, AnEndlessRunOfPagesStopsAfterTwentyRequests) {
 
 TEST_F(MirrorPullTest, OnePullAtATime) {
     auto& m = pulledMachine({.deviceId = "A"});
-    gw().on("/os/pull", [&](const GatewayRequest& r) { return Reply::json(server().answerPull(r.json)).after(500ms); });
+    // The server holds the first pull's page until the second call is done.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    gw().on("/os/pull", [&, released](const GatewayRequest& r) {
+        released.wait();
+        return Reply::json(server().answerPull(r.json));
+    });
     auto first = std::async(std::launch::async, [&] { return m.mirror().pullLive(); });
-    ASSERT_TRUE(waitFor([&] { return gw().requests("/os/pull").size() == 2; }));
-    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitFor([&] { return gw().requests("/os/pull").size() == 2; }));  // no ASSERT: release must come
     EXPECT_EQ(m.mirror().pullLive(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(first.wait_for(0ms), std::future_status::timeout);  // the running pull was not waited for
+    release.set_value();
     EXPECT_EQ(first.get(), 0);
 }
 

@@ -25,15 +25,22 @@ protected:
 };
 
 TEST_F(MirrorPushTest, BurstsCollapseIntoOnePassAndExcludedTablesScheduleNothing) {
-    auto& m = machine({.deviceId = "A", .pushDelay = 200ms});
+    auto& m = machine({.deviceId = "A", .pushDelay = 200ms, .clock = &clock()});
     m.mirror().pushSoon("meta");
     m.mirror().pushSoon("ig_events");
-    std::this_thread::sleep_for(300ms);
+    clock().advance(1);
+    m.mirror().settle();
     EXPECT_TRUE(gw().requests("/os/push").empty());
 
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(m.addPerson("p" + std::to_string(i), "N"));
-    ASSERT_TRUE(waitFor([&] { return server().log("people").size() == 10; }));
-    std::this_thread::sleep_for(300ms);
+    clock().advance(0.1);
+    m.mirror().settle();
+    EXPECT_TRUE(gw().requests("/os/push").empty());  // the delay waits for more commits
+    clock().advance(0.15);
+    m.mirror().settle();
+    EXPECT_EQ(server().log("people").size(), 10u);
+    clock().advance(1);
+    m.mirror().settle();
     EXPECT_EQ(gw().requests("/os/push").size(), 1u);
     EXPECT_EQ(m.meta("os.mirror.seq"), std::to_string(m.maxSeq()));
 }

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(MirrorRestoreTest, AnEmptyStoreIsRebuiltFromTheServer) {
     fillServer();
-    auto& c = machine({.deviceId = "C", .pushDelay = 50ms});
+    auto& c = machine({.deviceId = "C", .pushDelay = 50ms, .clock = &clock()});
     int notices = 0, reloads = 0;
     auto heard = NotificationCenter::defaultCenter().addObserver(
         "tavik.automations.changed", [&](const NotificationCenter::UserInfo&) { ++notices; });
@@ -56,7 +56,8 @@ TEST_F(MirrorRestoreTest, AnEmptyStoreIsRebuiltFromTheServer) {
     EXPECT_EQ(c.meta("os.mirror.seq"), std::to_string(c.maxSeq()));
     EXPECT_EQ(c.changes().back().op, "restore");
     EXPECT_EQ(c.changes().back().actor, "native");
-    std::this_thread::sleep_for(200ms);
+    clock().advance(1);
+    c.mirror().settle();  // the passes the restore's writes scheduled
     c.mirror().tick();
     EXPECT_EQ(ownPushes(), pushesBefore);
     EXPECT_EQ(notices, 1);

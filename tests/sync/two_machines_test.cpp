@@ -8,26 +8,29 @@ namespace {
 class TwoMachinesTest : public MirrorTest {};
 
 TEST_F(TwoMachinesTest, AnUpdateTravelsOnceMergedAndIsWrittenAsRemoteOnTheOtherMachine) {
-    constexpr auto delay = 300ms;
-    auto& a = pulledMachine({.deviceId = "device-A", .pushDelay = delay});
-    auto& b = pulledMachine({.deviceId = "device-B", .pushDelay = delay});
+    auto& a = pulledMachine({.deviceId = "device-A", .pushDelay = 300ms, .clock = &clock()});
+    auto& b = pulledMachine({.deviceId = "device-B", .pushDelay = 300ms, .clock = &clock()});
     EXPECT_NE(a.mirror().deviceTag(), b.mirror().deviceTag());
     EXPECT_EQ(OSMirror::Options{}.pushDelay, 2s);
 
     ASSERT_TRUE(a.addPerson("p1", "Ana"));
-    ASSERT_TRUE(waitFor([&] { return server().log("people").size() == 1; }));
+    clock().advance(0.35);
+    a.mirror().settle();
+    ASSERT_EQ(server().log("people").size(), 1u);
     EXPECT_EQ(b.mirror().pullLive(), 1);
     EXPECT_EQ(b.person("p1"), "Ana");
 
-    // Two quick edits of one row: one scheduled pass, one merged row.
+    // Two quick edits of one row: one scheduled pass after the delay, one
+    // merged row.
     const auto pushesBefore = gw().requests("/os/push").size();
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(a.setPerson("p1", "display_name", "Ana Bell"));
     ASSERT_TRUE(a.setPerson("p1", "stage", "qualified"));
-    ASSERT_TRUE(waitFor([&] { return server().log("people").size() == 2; }));
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, delay);
-    EXPECT_LT(took, delay + 2s);
+    clock().advance(0.25);
+    a.mirror().settle();
+    EXPECT_EQ(server().log("people").size(), 1u);
+    clock().advance(0.1);
+    a.mirror().settle();
+    ASSERT_EQ(server().log("people").size(), 2u);
     EXPECT_EQ(gw().requests("/os/push").size(), pushesBefore + 1);
 
     const auto sent = server().log("people").back();
@@ -48,7 +51,8 @@ TEST_F(TwoMachinesTest, AnUpdateTravelsOnceMergedAndIsWrittenAsRemoteOnTheOtherM
     const auto logBefore = server().log().size();
     const auto pushesNow = gw().requests("/os/push").size();
     b.mirror().tick();
-    std::this_thread::sleep_for(delay + 100ms);
+    clock().advance(1);
+    b.mirror().settle();
     EXPECT_EQ(server().log().size(), logBefore);
     EXPECT_EQ(gw().requests("/os/push").size(), pushesNow);
     EXPECT_EQ(b.meta("os.mirror.seq"), std::to_string(b.maxSeq()));

@@ -43,38 +43,72 @@ std::optional<MirrorFieldChanges::Snapshot> MirrorFieldChanges::snapshot(sqlite3
     return snap;
 }
 
-std::optional<MirrorFieldChanges::Snapshot> MirrorFieldChanges::read(sqlite3_stmt* st, const std::string& key) {
+namespace {
+
+MirrorFieldChanges::Value columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+        case SQLITE_TEXT: {
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            return std::string(p ? p : "");  // up to the first NUL
+        }
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, i);
+        case SQLITE_INTEGER:
+            return static_cast<std::int64_t>(sqlite3_column_int64(st, i));
+        default:
+            return {};
+    }
+}
+
+// Steps the statement for the key's row; false (and reset) when there is none.
+bool stepTo(sqlite3_stmt* st, const std::string& key) {
     auto id = lastSegment(key);
     sqlite3_reset(st);
     sqlite3_bind_text(st, 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st) != SQLITE_ROW) {
-        sqlite3_reset(st);
-        return std::nullopt;
-    }
+    if (sqlite3_step(st) == SQLITE_ROW) return true;
+    sqlite3_reset(st);
+    return false;
+}
+
+}  // namespace
+
+std::optional<MirrorFieldChanges::Snapshot> MirrorFieldChanges::read(sqlite3_stmt* st, const std::string& key) {
+    if (!stepTo(st, key)) return std::nullopt;
     Snapshot snap;
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i) {
         const char* name = sqlite3_column_name(st, i);
-        Value v;
-        switch (sqlite3_column_type(st, i)) {
-            case SQLITE_TEXT: {
-                auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                v = std::string(p ? p : "");  // up to the first NUL
-                break;
-            }
-            case SQLITE_FLOAT:
-                v = sqlite3_column_double(st, i);
-                break;
-            case SQLITE_INTEGER:
-                v = static_cast<std::int64_t>(sqlite3_column_int64(st, i));
-                break;
-            default:
-                break;
-        }
-        snap[name ? name : ""] = std::move(v);
+        snap[name ? name : ""] = columnValue(st, i);
     }
     sqlite3_reset(st);
     return snap;
+}
+
+std::optional<MirrorFieldChanges::Values> MirrorFieldChanges::readValues(sqlite3_stmt* st, const std::string& key) {
+    if (!stepTo(st, key)) return std::nullopt;
+    Values values;
+    const int n = sqlite3_column_count(st);
+    values.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) values.push_back(columnValue(st, i));
+    sqlite3_reset(st);
+    return values;
+}
+
+std::optional<std::vector<std::string>> MirrorFieldChanges::fields(sqlite3_stmt* st,
+                                                                   const std::optional<Values>& before,
+                                                                   const std::optional<Values>& after) {
+    if (!before || !after) return std::nullopt;
+    // Both readings went through this statement, so position i is one column
+    // (a table's columns have distinct names) in both.
+    std::vector<std::string> names;
+    const size_t n = std::min(before->size(), after->size());
+    for (size_t i = 0; i < n; ++i) {
+        if (same((*before)[i], (*after)[i])) continue;
+        const char* name = sqlite3_column_name(st, static_cast<int>(i));
+        names.emplace_back(name ? name : "");
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool MirrorFieldChanges::same(const Value& a, const Value& b) {

@@ -29,6 +29,15 @@ public:
     // (the statement is reset afterwards, not finalized).
     static std::optional<Snapshot> read(sqlite3_stmt* select, const std::string& key);
 
+    // The same row as its values in the statement's column order: the cheap
+    // form for a write that reads the row before and after through one kept
+    // statement.
+    using Values = std::vector<Value>;
+    static std::optional<Values> readValues(sqlite3_stmt* select, const std::string& key);
+    // As `fields`, for two readings through the same statement.
+    static std::optional<std::vector<std::string>> fields(sqlite3_stmt* select, const std::optional<Values>& before,
+                                                          const std::optional<Values>& after);
+
     // Names of the after snapshot's columns whose value differs, sorted;
     // nothing when either snapshot is absent.
     static std::optional<std::vector<std::string>> fields(const std::optional<Snapshot>& before,

@@ -8,11 +8,23 @@ Statement::Statement(sqlite3* db, const std::string& sql) {
     if (!TavikDB::prepare(db, sql, &stmt_)) stmt_ = nullptr;
 }
 
-Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+Statement Statement::kept(sqlite3* db, const std::string& sql) {
+    Statement st;
+    if (!TavikDB::prepareKept(db, sql, &st.stmt_, &st.kept_)) st.stmt_ = nullptr;
+    return st;
 }
 
-Statement::Statement(Statement&& other) noexcept : stmt_(other.stmt_) { other.stmt_ = nullptr; }
+Statement::~Statement() {
+    if (!stmt_) return;
+    if (kept_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
+
+Statement::Statement(Statement&& other) noexcept : stmt_(other.stmt_), kept_(other.kept_) { other.stmt_ = nullptr; }
 
 Statement& Statement::bind(int index, std::string_view text) {
     if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);

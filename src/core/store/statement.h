@@ -14,6 +14,11 @@ namespace tavik {
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql);
+    // A statement the connection keeps prepared, for SQL that runs again and
+    // again (one per table and shape): inside a body of the database it is
+    // prepared once and only reset when this wrapper goes; elsewhere it
+    // behaves like the constructor.
+    static Statement kept(sqlite3* db, const std::string& sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -47,7 +52,9 @@ public:
     bool isNull(int column) const;
 
 private:
+    Statement() = default;
     sqlite3_stmt* stmt_ = nullptr;
+    bool kept_ = false;
 };
 
 }  // namespace tavik

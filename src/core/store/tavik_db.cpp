@@ -6,11 +6,15 @@
 #include "core/store/stage_meanings.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_schema.h"
+#include "core/store/transaction.h"
 #include "core/util/ascii.h"
 #include "core/util/clock.h"
 
-#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <charconv>
 #include <thread>
 
@@ -30,6 +34,23 @@ std::optional<long long> parseVersion(const std::string& text) {
     auto [ptr, ec] = std::from_chars(begin, end, value);
     if (ec != std::errc() || ptr != end || begin == end) return std::nullopt;
     return value;
+}
+
+// The store holds the workspace's messages and people: the file is the
+// user's alone. SQLite makes its -wal and -shm companions with the mode of
+// the main file, so setting it on the main file before the first open covers
+// all three. An older file made with the default mode is tightened too.
+void keepPrivate(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;  // sqlite3_open_v2 reports what is wrong with the path
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && (info.st_mode & 0077) != 0) ::fchmod(fd, info.st_mode & 0700);
+    ::close(fd);
+    for (const char* companion : {"-wal", "-shm"}) {
+        auto path = file;
+        path += companion;
+        if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 0077) != 0) ::chmod(path.c_str(), info.st_mode & 0700);
+    }
 }
 
 }  // namespace
@@ -101,7 +122,9 @@ bool TavikDB::open() {
     return onQueue([&]() -> bool {
         if (db_) return true;
         std::error_code ec;
-        std::filesystem::create_directories(folder_, ec);
+        if (std::filesystem::create_directories(folder_, ec))
+            std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ec);
+        keepPrivate(file());
         sqlite3* handle = nullptr;
         int rc = sqlite3_open_v2(file().c_str(), &handle,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -161,20 +184,17 @@ bool TavikDB::migrate() {
     } else {
         for (const auto& m : migrations_) {
             if (m.version <= current) continue;
-            if (!exec("BEGIN IMMEDIATE")) return false;
+            Transaction transaction(*this);
+            if (!transaction.begun()) return false;
             char* err = nullptr;
             if (sqlite3_exec(db_, m.sql, nullptr, nullptr, &err) != SQLITE_OK) {
                 std::string message = err ? err : sqliteMessage(db_);
                 sqlite3_free(err);
                 fault("tavikdb", "migration v" + std::to_string(m.version) + " failed: " + message, true);
-                exec("ROLLBACK");
                 return false;
             }
             setMetaLocked("schema", std::to_string(m.version));
-            if (!exec("COMMIT")) {
-                exec("ROLLBACK", true);
-                return false;
-            }
+            if (!transaction.commit()) return false;
         }
     }
     seedStagesLocked();
@@ -222,6 +242,17 @@ bool TavikDB::exec(const std::string& sql, bool quiet) {
         return false;
     }
     return true;
+}
+
+bool TavikDB::execKept(const char* sql, bool quiet) {
+    sqlite3_stmt* st = cached(sql, true);
+    if (!st) return exec(sql, quiet);
+    const int rc = sqlite3_step(st);
+    std::string message = rc == SQLITE_DONE ? std::string() : sqliteMessage(db_);
+    sqlite3_reset(st);
+    if (rc == SQLITE_DONE) return true;
+    if (!quiet) fault("tavikdb", "exec failed: " + message + " — " + std::string(sql).substr(0, 60), true);
+    return false;
 }
 
 sqlite3_stmt* TavikDB::prepareLocked(const std::string& sql, bool quiet) {
@@ -294,18 +325,10 @@ void TavikDB::read(const ReadBody& body) {
 bool TavikDB::writeLocal(const Body& body) {
     return onQueue([&]() -> bool {
         if (!writeEnabled_() || !db_) return false;
-        // A BEGIN that fails (the file is busy) must not let the body run in
-        // autocommit, where a half-done body would stick.
-        if (!exec("BEGIN IMMEDIATE")) return false;
-        if (!body(db_)) {
-            exec("ROLLBACK");
-            return false;
-        }
-        if (!exec("COMMIT")) {
-            exec("ROLLBACK", true);
-            return false;
-        }
-        return true;
+        Transaction transaction(*this);
+        if (!transaction.begun()) return false;
+        if (!body(db_)) return false;  // rolled back as the scope ends
+        return transaction.commit();
     });
 }
 
@@ -373,6 +396,20 @@ bool TavikDB::prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** out) {
     else
         systemLog("tavik.sqlite: " + message);
     return false;
+}
+
+bool TavikDB::prepareKept(sqlite3* db, const std::string& sql, sqlite3_stmt** out, bool* kept) {
+    *kept = false;
+    if (!current_ || current_->db_ != db) return prepare(db, sql, out);
+    // The server chooses the shapes of some of these statements; a bounded
+    // cache keeps its variety from growing the connection without end.
+    constexpr std::size_t kMaxKept = 512;
+    if (current_->statements_.size() >= kMaxKept && !current_->statements_.count(sql)) return prepare(db, sql, out);
+    if ((*out = current_->cached(sql, true))) {
+        *kept = true;
+        return true;
+    }
+    return prepare(db, sql, out);  // fails again, and is reported as any preparation
 }
 
 std::int64_t TavikDB::lastSeenSeqForTesting() {

@@ -20,6 +20,7 @@
 namespace tavik {
 
 class ChangeNotice;
+class Transaction;
 
 class TavikDB {
 public:
@@ -66,9 +67,33 @@ public:
     std::filesystem::path file() const { return folder_ / "tavik.sqlite"; }
 
     void read(const ReadBody& body);
+    // A body that returns false, throws, or whose COMMIT fails leaves nothing
+    // behind; an exception reaches the caller after the rollback.
     bool writeLocal(const Body& body);
     bool apply(const std::string& table, const std::string& key, const std::string& op, const std::string& actor,
                const Body& body);
+
+    // Many change-logged writes in one piece of the queue's work (a page of
+    // the mirror's pull or restore): `Batch::apply` is `apply` from inside
+    // the queue, each call still its own transaction with its change rows.
+    // The notice and commit callback of every write that changed rows follow
+    // once `work` has returned (or thrown), in order, on the caller's thread.
+    class Batch {
+    public:
+        // The connection; null when the store is not open.
+        sqlite3* handle() const;
+        // What the write gate says now.
+        bool writesEnabled() const;
+        bool apply(const std::string& table, const std::string& key, const std::string& op, const std::string& actor,
+                   const Body& body);
+
+    private:
+        friend class TavikDB;
+        explicit Batch(TavikDB& db) : db_(db) {}
+        TavikDB& db_;
+        std::vector<std::pair<std::string, std::string>> committed_;  // (table, actor)
+    };
+    void batch(const std::function<void(Batch&)>& work);
 
     // The handler hears every batch of new change-log rows, on the database's
     // queue, while the returned subscription lasts.
@@ -87,15 +112,26 @@ public:
     // The statement preparer every body uses; reports a failure as a fault of
     // the database whose queue runs it ("sqlite" component).
     static bool prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** out);
+    // The same, but inside a body of this connection's database the statement
+    // is prepared once and kept for the connection's life; `kept` tells
+    // whether it was, and then the caller resets it instead of finalizing it.
+    static bool prepareKept(sqlite3* db, const std::string& sql, sqlite3_stmt** out, bool* kept);
     // The SQL as one line: pieces split at line feeds, trimmed, empty ones dropped.
     static std::string flattenSql(const std::string& sql);
 
     std::int64_t lastSeenSeqForTesting();
 
 private:
+    friend class Transaction;
+    // The change-logged write on the queue; `changed` tells whether rows changed.
+    bool applyLocked(const std::string& table, const std::string& key, const std::string& op, const std::string& actor,
+                     const Body& body, bool& changed);
     // All private work below runs on queue_.
     void fault(const std::string& component, const std::string& message, bool degrades);
     bool exec(const std::string& sql, bool quiet = false);
+    // The same for a one-statement command run again and again (BEGIN,
+    // COMMIT, ROLLBACK): prepared once and kept, reported as `exec` reports.
+    bool execKept(const char* sql, bool quiet = false);
     sqlite3_stmt* prepareLocked(const std::string& sql, bool quiet = false);
     std::string journalModeLocked();
     std::optional<std::string> metaLocked(const std::string& key);

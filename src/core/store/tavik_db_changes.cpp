@@ -4,6 +4,7 @@
 #include "core/store/sql_identifier.h"
 #include "core/store/table_info.h"
 #include "core/store/tavik_db.h"
+#include "core/store/transaction.h"
 #include "core/util/clock.h"
 
 #include <nlohmann/json.hpp>
@@ -41,93 +42,137 @@ std::string leafOf(const std::string& key) {
     return slash == std::string::npos ? key : key.substr(slash + 1);
 }
 
+// The update hook points at a box on the stack only while the body runs,
+// however the body ends.
+class HookScope {
+public:
+    HookScope(sqlite3* db, Touched* box) : db_(db) { sqlite3_update_hook(db_, touchHook, box); }
+    ~HookScope() { sqlite3_update_hook(db_, nullptr, nullptr); }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 }  // namespace
 
 bool TavikDB::apply(const std::string& table, const std::string& key, const std::string& op, const std::string& actor,
                     const Body& body) {
-    bool changed = true;
+    bool changed = false;
     Committed committed;
     std::shared_ptr<ChangeNotice> notice;
-    bool ok = onQueue([&]() -> bool {
+    const bool ok = onQueue([&]() -> bool {
         if (!writeEnabled_() || !db_) return false;
         committed = onCommitted_;
         notice = notice_;
-        if (!exec("BEGIN IMMEDIATE")) return false;
-        const auto before = sqlite3_total_changes64(db_);
-        sqlite3_stmt* snap =
-            MirrorFieldChanges::tracks(table) ? cached("SELECT * FROM " + table + " WHERE id=?") : nullptr;
-        const auto snapBefore = snap ? MirrorFieldChanges::read(snap, key) : std::nullopt;
-
-        Touched touched;
-        sqlite3_update_hook(db_, touchHook, &touched);
-        const bool bodyOk = body(db_);
-        sqlite3_update_hook(db_, nullptr, nullptr);
-        if (!bodyOk) {
-            exec("ROLLBACK");
-            return false;
-        }
-        if (sqlite3_total_changes64(db_) == before) {
-            changed = false;
-            if (!exec("COMMIT")) {
-                exec("ROLLBACK", true);
-                return false;
-            }
-            return true;
-        }
-
-        std::optional<std::string> fields;
-        if (auto list =
-                MirrorFieldChanges::fields(snapBefore, snap ? MirrorFieldChanges::read(snap, key) : std::nullopt)) {
-            fields = nlohmann::json(*list).dump();
-        }
-        const double at = Clock::system().now();
-        auto* st = cached("INSERT INTO changes(tbl,key,op,actor,at,fields) VALUES(?,?,?,?,?,?)");
-        bool success = st != nullptr;
-        auto insert = [&](const std::string& tbl, const std::string& k, const std::string& o,
-                          const std::optional<std::string>& f) {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, tbl.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, k.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, o.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 4, actor.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 5, at);
-            if (f)
-                sqlite3_bind_text(st, 6, f->c_str(), -1, SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_null(st, 6);
-            return sqlite3_step(st) == SQLITE_DONE;
-        };
-        if (success) success = insert(table, key, op, fields);
-
-        const std::string leaf = leafOf(key);
-        std::set<std::string> seen;
-        for (const auto& row : touched.rows) {
-            if (!success) break;
-            if (!loggable(row.table) || row.op == SQLITE_DELETE) continue;
-            if (!seen.insert(row.table + "#" + std::to_string(row.rowid)).second) continue;
-            auto k = rowKey(row.table, row.rowid);
-            if (!k) continue;
-            if (row.table == table && *k == leaf) continue;
-            const bool own = row.table == table && *k == key;
-            success = insert(row.table, *k, row.op == SQLITE_INSERT ? "insert" : "update", own ? fields : std::nullopt);
-        }
-        if (st) sqlite3_reset(st);
-        if (!success) {
-            exec("ROLLBACK");
-            return false;
-        }
-        if (!exec("COMMIT")) {
-            exec("ROLLBACK", true);
-            return false;
-        }
-        if (!sinks_.empty()) drainSoon();
-        return true;
+        return applyLocked(table, key, op, actor, body, changed);
     });
     if (ok && changed) {
         if (notice) notice->post();
         committed(table, actor);
     }
     return ok;
+}
+
+sqlite3* TavikDB::Batch::handle() const { return db_.db_; }
+
+bool TavikDB::Batch::writesEnabled() const { return db_.writeEnabled_(); }
+
+bool TavikDB::Batch::apply(const std::string& table, const std::string& key, const std::string& op,
+                           const std::string& actor, const Body& body) {
+    if (!db_.writeEnabled_() || !db_.db_) return false;
+    bool changed = false;
+    if (!db_.applyLocked(table, key, op, actor, body, changed)) return false;
+    if (changed) committed_.emplace_back(table, actor);
+    return true;
+}
+
+void TavikDB::batch(const std::function<void(Batch&)>& work) {
+    Batch batch(*this);
+    Committed committed;
+    std::shared_ptr<ChangeNotice> notice;
+    // The writes that went through are announced even when a later part of
+    // the work threw.
+    auto announce = [&] {
+        for (const auto& [table, actor] : batch.committed_) {
+            if (notice) notice->post();
+            committed(table, actor);
+        }
+    };
+    try {
+        onQueue([&] {
+            committed = onCommitted_;
+            notice = notice_;
+            work(batch);
+        });
+    } catch (...) {
+        announce();
+        throw;
+    }
+    announce();
+}
+
+bool TavikDB::applyLocked(const std::string& table, const std::string& key, const std::string& op,
+                          const std::string& actor, const Body& body, bool& changed) {
+    changed = false;
+    Transaction transaction(*this);
+    if (!transaction.begun()) return false;
+    const auto before = sqlite3_total_changes64(db_);
+    sqlite3_stmt* snap = MirrorFieldChanges::tracks(table) ? cached("SELECT * FROM " + table + " WHERE id=?") : nullptr;
+    const auto snapBefore = snap ? MirrorFieldChanges::readValues(snap, key) : std::nullopt;
+
+    Touched touched;
+    {
+        HookScope hook(db_, &touched);
+        if (!body(db_)) return false;  // the scopes undo the hook and the writes
+    }
+    if (sqlite3_total_changes64(db_) == before) return transaction.commit();
+
+    std::optional<std::string> fields;
+    if (auto list = snap ? MirrorFieldChanges::fields(snap, snapBefore, MirrorFieldChanges::readValues(snap, key))
+                         : std::nullopt) {
+        fields = nlohmann::json(*list).dump();
+    }
+    const double at = Clock::system().now();
+    auto* st = cached("INSERT INTO changes(tbl,key,op,actor,at,fields) VALUES(?,?,?,?,?,?)");
+    if (!st) return false;
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() { sqlite3_reset(st); }
+    } reset{st};
+    auto insert = [&](const std::string& tbl, const std::string& k, const std::string& o,
+                      const std::optional<std::string>& f) {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, tbl.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, k.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, o.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, actor.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 5, at);
+        if (f)
+            sqlite3_bind_text(st, 6, f->c_str(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(st, 6);
+        return sqlite3_step(st) == SQLITE_DONE;
+    };
+    if (!insert(table, key, op, fields)) return false;
+
+    const std::string leaf = leafOf(key);
+    std::set<std::pair<std::string, std::int64_t>> seen;
+    for (const auto& row : touched.rows) {
+        if (!loggable(row.table) || row.op == SQLITE_DELETE) continue;
+        if (!seen.emplace(row.table, row.rowid).second) continue;
+        auto k = rowKey(row.table, row.rowid);
+        if (!k) continue;
+        if (row.table == table && *k == leaf) continue;
+        const bool own = row.table == table && *k == key;
+        if (!insert(row.table, *k, row.op == SQLITE_INSERT ? "insert" : "update", own ? fields : std::nullopt))
+            return false;
+    }
+    if (!transaction.commit()) return false;
+    changed = true;
+    if (!sinks_.empty()) drainSoon();
+    return true;
 }
 
 std::optional<std::string> TavikDB::rowKey(const std::string& table, std::int64_t rowid) {

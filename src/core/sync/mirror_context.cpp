@@ -1,5 +1,8 @@
 #include "core/sync/mirror_context.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <charconv>
 
 namespace tavik {
@@ -22,6 +25,18 @@ std::optional<std::int64_t> parseMirrorSeq(const std::string& text) {
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc() || ptr != digits.data() + digits.size()) return std::nullopt;
     return value;
+}
+
+void forEachRowOnQueue(TavikDB& db, const nlohmann::json& rows,
+                       const std::function<bool(TavikDB::Batch&, const nlohmann::json& row)>& each) {
+    if (!rows.is_array()) return;
+    bool going = true;
+    for (std::size_t from = 0; going && from < rows.size(); from += kRowsPerQueueTrip) {
+        const auto to = std::min(rows.size(), from + kRowsPerQueueTrip);
+        db.batch([&](TavikDB::Batch& batch) {
+            for (std::size_t i = from; going && i < to; ++i) going = each(batch, rows[i]);
+        });
+    }
 }
 
 }  // namespace tavik

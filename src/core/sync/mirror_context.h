@@ -2,11 +2,13 @@
 // What the mirror's flows (push, pull, sweep, restore) share for one store:
 // the store, its table shapes, the way to the gateway, the account token, the
 // clock, this machine's tag, the stop signal and the one-at-a-time flags.
+#include "core/store/tavik_db.h"
 #include "core/sync/mirror_tables.h"
 #include "core/util/locked.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,7 +20,6 @@
 namespace tavik {
 
 class Clock;
-class TavikDB;
 
 struct MirrorContext {
     // One gateway request: path and body in, the answer object out; throws
@@ -68,5 +69,15 @@ inline constexpr char kIdentitySeparator = '\x1f';
 
 // A decimal integer with an optional sign, within 64 bits; nothing otherwise.
 std::optional<std::int64_t> parseMirrorSeq(const std::string& text);
+
+// Rows of a page handed to the database queue in one trip.
+inline constexpr std::size_t kRowsPerQueueTrip = 100;
+
+// Runs `each` on the store's database queue for the elements of `rows` in
+// order, a run of them per trip: one trip per run, and other callers of the
+// store wait for one run at most. Each write `each` makes through the batch
+// is still its own transaction. `each` returns false to stop.
+void forEachRowOnQueue(TavikDB& db, const nlohmann::json& rows,
+                       const std::function<bool(TavikDB::Batch&, const nlohmann::json& row)>& each);
 
 }  // namespace tavik

@@ -2,6 +2,7 @@
 
 #include "core/health/health_log.h"
 #include "core/net/json_fields.h"
+#include "core/net/url_error.h"
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
 #include "core/sync/mirror_context.h"
@@ -31,6 +32,14 @@ void noteStall(MirrorContext& ctx, const std::string& table, const std::string& 
     HealthLog::shared().note(
         kHealthArea,
         "the server's change to " + table + " " + key + " could not be written; later changes wait behind it", true);
+}
+
+void noteUnfetched(MirrorContext& ctx, const std::string& why) {
+    const auto identity = std::string("/os/pull") + kIdentitySeparator + why;
+    const bool fresh = ctx.notedStalls.with([&](std::set<std::string>& s) { return s.insert(identity).second; });
+    if (!fresh) return;
+    HealthLog::shared().note(
+        kHealthArea, "the server's changes could not be fetched (" + why + "); the pull tries again later", true);
 }
 
 void clearStalls(MirrorContext& ctx) {
@@ -68,32 +77,25 @@ std::set<std::string> MirrorPull::unpushed(MirrorContext& ctx) {
     return out;
 }
 
-MirrorPull::Applied MirrorPull::applyUpsert(MirrorContext& ctx, const std::string& table, const std::string& key,
-                                            const json& row) {
-    bool known = false;
-    bool same = false;
-    ctx.db.read([&](sqlite3* h) {
-        known = !ctx.tables.columns(h, table).empty();
-        if (!known) return;
-        auto local = ctx.tables.rowJSON(h, table, key);
-        same = local && MirrorTables::sameRow(*local, row);
-    });
-    if (!known || same) return Applied::nothing;
-    if (ctx.db.apply(table, key, "remote", "remote", [&](sqlite3* h) { return ctx.tables.upsert(h, table, row); }))
+MirrorPull::Applied MirrorPull::applyUpsert(MirrorContext& ctx, TavikDB::Batch& batch, const std::string& table,
+                                            const std::string& key, const json& row) {
+    sqlite3* h = batch.handle();
+    if (!h || ctx.tables.columns(h, table).empty()) return Applied::nothing;
+    auto local = ctx.tables.rowJSON(h, table, key);
+    if (local && MirrorTables::sameRow(*local, row)) return Applied::nothing;
+    if (batch.apply(table, key, "remote", "remote", [&](sqlite3* db) { return ctx.tables.upsert(db, table, row); }))
         return Applied::written;
-    // Asked only now, so that a write that goes through costs no extra trip
-    // to the database queue.
-    return ctx.db.writesEnabled() ? Applied::failed : Applied::gateClosed;
+    return batch.writesEnabled() ? Applied::failed : Applied::gateClosed;
 }
 
-MirrorPull::Applied MirrorPull::applyDelete(MirrorContext& ctx, const std::string& table, const std::string& key) {
-    bool exists = false;
-    ctx.db.read([&](sqlite3* h) { exists = ctx.tables.rowJSON(h, table, key).has_value(); });
-    if (!exists) return Applied::nothing;
-    if (ctx.db.apply(table, key, "remote-delete", "remote",
-                     [&](sqlite3* h) { return ctx.tables.remove(h, table, key); }))
+MirrorPull::Applied MirrorPull::applyDelete(MirrorContext& ctx, TavikDB::Batch& batch, const std::string& table,
+                                            const std::string& key) {
+    sqlite3* h = batch.handle();
+    if (!h || !ctx.tables.rowJSON(h, table, key)) return Applied::nothing;
+    if (batch.apply(table, key, "remote-delete", "remote",
+                    [&](sqlite3* db) { return ctx.tables.remove(db, table, key); }))
         return Applied::written;
-    return ctx.db.writesEnabled() ? Applied::failed : Applied::gateClosed;
+    return batch.writesEnabled() ? Applied::failed : Applied::gateClosed;
 }
 
 void MirrorPull::followUps(MirrorContext& ctx, bool accessChanged, const std::set<std::string>& tables) {
@@ -153,6 +155,11 @@ int MirrorPull::live(MirrorContext& ctx) {
         try {
             answer = ctx.post(
                 "/os/pull", json{{"since", *since}, {"accessVersion", 2}, {"accessRevision", localRevision}}, ctx.stop);
+        } catch (const UrlError& e) {
+            // A page that did not arrive (too large, too slow, cut off) would
+            // otherwise leave the pull answering 0 with nothing to say why.
+            if (!e.is(UrlErrorCode::cancelled)) noteUnfetched(ctx, e.what());
+            break;
         } catch (const std::exception&) {
             break;
         }
@@ -168,35 +175,37 @@ int MirrorPull::live(MirrorContext& ctx) {
         }
 
         bool incomplete = false;
+        std::vector<std::pair<std::string, std::string>> stalled;
         auto rows = answer.find("rows");
-        if (rows != answer.end() && rows->is_array()) {
-            for (const auto& change : *rows) {
+        if (rows != answer.end()) {
+            forEachRowOnQueue(ctx.db, *rows, [&](TavikDB::Batch& batch, const json& change) {
                 if (ctx.stop.stop_requested()) {
                     incomplete = true;
-                    break;
+                    return false;
                 }
                 const auto table = textField(change, "tbl").value_or("");
                 const auto key = textField(change, "key").value_or("");
-                if (!MirrorTables::safe(table) || key.empty()) continue;
-                if (MirrorTables::excluded(table) && table != "link_clicks" && table != "team_reads") continue;
+                if (!MirrorTables::safe(table) || key.empty()) return true;
+                if (MirrorTables::excluded(table) && table != "link_clicks" && table != "team_reads") return true;
                 const auto actor = textField(change, "actor").value_or("");
                 const auto identity = table + kIdentitySeparator + key;
-                // This machine's own change is already here, unless this pull
-                // has just written an older change of the same row over it
-                // (one that was held back until the push): then the own row
-                // is written again, so this machine ends where the server does.
-                if (endsWith(actor, ownEnding) && !overwritten.count(identity)) continue;
+                // This machine's own change is already here, unless this
+                // pull has just written an older change of the same row
+                // over it (one that was held back until the push): then
+                // the own row is written again, so this machine ends
+                // where the server does.
+                if (endsWith(actor, ownEnding) && !overwritten.count(identity)) return true;
                 if (actor != "access" && waiting.count(identity)) {
                     incomplete = true;  // a local change of this row waits for the push
-                    continue;
+                    return true;
                 }
                 Applied outcome;
                 if (textField(change, "op").value_or("") == "delete") {
-                    outcome = applyDelete(ctx, table, key);
+                    outcome = applyDelete(ctx, batch, table, key);
                 } else if (auto row = change.find("row"); row != change.end() && row->is_object()) {
-                    outcome = applyUpsert(ctx, table, key, *row);
+                    outcome = applyUpsert(ctx, batch, table, key, *row);
                 } else {
-                    continue;
+                    return true;
                 }
                 switch (outcome) {
                     case Applied::written:
@@ -211,11 +220,13 @@ int MirrorPull::live(MirrorContext& ctx) {
                         break;
                     case Applied::failed:
                         incomplete = true;
-                        noteStall(ctx, table, key);
+                        stalled.emplace_back(table, key);
                         break;
                 }
-            }
+                return true;
+            });
         }
+        for (const auto& [table, key] : stalled) noteStall(ctx, table, key);
         if (incomplete) break;  // the next pull fetches this page again
 
         WorkspaceAccess::acknowledge(*access, ctx.db);

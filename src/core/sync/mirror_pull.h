@@ -4,6 +4,8 @@
 // "remote" after the access snapshot that comes with each page. Rows whose
 // local change is not pushed yet hold their page; this machine's own rows are
 // skipped, unless the same pull wrote an older change of that row over them.
+#include "core/store/tavik_db.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -33,9 +35,11 @@ public:
     // Never throws.
     static int live(MirrorContext& ctx);
 
-    static Applied applyUpsert(MirrorContext& ctx, const std::string& table, const std::string& key,
-                               const nlohmann::json& row);
-    static Applied applyDelete(MirrorContext& ctx, const std::string& table, const std::string& key);
+    // One server row, from inside a page's piece of the database queue's work.
+    static Applied applyUpsert(MirrorContext& ctx, TavikDB::Batch& batch, const std::string& table,
+                               const std::string& key, const nlohmann::json& row);
+    static Applied applyDelete(MirrorContext& ctx, TavikDB::Batch& batch, const std::string& table,
+                               const std::string& key);
 
     // The identities (table, U+001F, key values joined by "|") of the local
     // changes that the push has not delivered yet, as far as its next batch.

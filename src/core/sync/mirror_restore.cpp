@@ -104,32 +104,32 @@ MirrorRestore::Result MirrorRestore::run(MirrorContext& ctx) {
             break;
         }
         auto rows = answer.find("rows");
-        if (rows != answer.end() && rows->is_array()) {
-            for (const auto& change : *rows) {
+        if (rows != answer.end()) {
+            forEachRowOnQueue(ctx.db, *rows, [&](TavikDB::Batch& batch, const json& change) {
                 const auto table = textField(change, "tbl").value_or("");
                 const auto key = textField(change, "key").value_or("");
-                if (!MirrorTables::safe(table) || key.empty()) continue;
-                if (!writable(table, key)) continue;
+                if (!MirrorTables::safe(table) || key.empty()) return true;
+                if (!writable(table, key)) return true;
                 const bool remove = textField(change, "op").value_or("") == "delete";
                 auto row = change.find("row");
-                if (!remove && (row == change.end() || !row->is_object())) continue;
-                if (!remove && table == "meta" && !writable(table, textField(*row, "key").value_or(""))) continue;
-                bool known = false;
-                ctx.db.read([&](sqlite3* h) { known = !ctx.tables.columns(h, table).empty(); });
-                if (!known) continue;  // a table this store does not have
+                if (!remove && (row == change.end() || !row->is_object())) return true;
+                if (!remove && table == "meta" && !writable(table, textField(*row, "key").value_or(""))) return true;
+                sqlite3* h = batch.handle();
+                if (!h || ctx.tables.columns(h, table).empty()) return true;  // a table this store does not have
                 // A closed write gate refuses the write like a failing one.
                 const bool committed =
-                    remove ? ctx.db.apply(table, key, "restore-delete", TavikDB::defaultActor(),
-                                          [&](sqlite3* h) { return ctx.tables.remove(h, table, key); })
-                           : ctx.db.apply(table, key, "restore", TavikDB::defaultActor(),
-                                          [&](sqlite3* h) { return ctx.tables.upsert(h, table, *row); });
+                    remove ? batch.apply(table, key, "restore-delete", TavikDB::defaultActor(),
+                                         [&](sqlite3* db) { return ctx.tables.remove(db, table, key); })
+                           : batch.apply(table, key, "restore", TavikDB::defaultActor(),
+                                         [&](sqlite3* db) { return ctx.tables.upsert(db, table, *row); });
                 if (!committed)
                     ++unwritten;
                 else if (remove)
                     ++result.deleted;
                 else
                     ++result.rows;
-            }
+                return true;
+            });
         }
         WorkspaceAccess::acknowledge(*access, ctx.db);
         since = integerField(answer, "seq").value_or(since);

@@ -125,7 +125,9 @@ MirrorValue MirrorTables::bind(const json& value) {
 }
 
 bool MirrorTables::exec(sqlite3* db, const std::string& sql, const std::vector<MirrorValue>& values) {
-    Statement st(db, sql);
+    // One statement per table and shape, kept by the connection: a page of
+    // the pull writes the same shapes again and again.
+    auto st = Statement::kept(db, sql);
     if (!st) return false;
     int index = 1;
     for (const auto& v : values) {
@@ -148,6 +150,16 @@ bool MirrorTables::exec(sqlite3* db, const std::string& sql, const std::vector<M
     return true;
 }
 
+bool MirrorTables::schemaTable(sqlite3* db, const std::string& table) {
+    // SQLite resolves names in any letter case ("META" is meta), so a name
+    // that only matches that way would reach the store's bookkeeping past the
+    // exclusions; `=` on text compares bytes.
+    auto st = Statement::kept(db, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?");
+    if (!st) return false;
+    st.bind(1, table);
+    return st.step() == SQLITE_ROW;
+}
+
 std::vector<std::string> MirrorTables::pkColumns(sqlite3* db, const std::string& table) {
     if (auto hit = pkCache_.with([&](Cache& c) -> std::optional<std::vector<std::string>> {
             auto it = c.find(table);
@@ -156,7 +168,7 @@ std::vector<std::string> MirrorTables::pkColumns(sqlite3* db, const std::string&
         }))
         return *hit;
     // Only the store's own schema: never a temporary table of the connection.
-    TableInfo info = safe(table) ? TableInfo::read(db, table, "main") : TableInfo{};
+    TableInfo info = safe(table) && schemaTable(db, table) ? TableInfo::read(db, table, "main") : TableInfo{};
     pkCache_.with([&](Cache& c) { c[table] = info.key; });
     columnCache_.with([&](Cache& c) { c[table] = info.columns; });
     return info.key;
@@ -201,7 +213,7 @@ std::optional<MirrorTables::KeyParts> MirrorTables::keyParts(sqlite3* db, const 
 std::optional<json> MirrorTables::rowJSON(sqlite3* db, const std::string& table, const std::string& key) {
     auto parts = keyParts(db, table, key);
     if (!parts) return std::nullopt;
-    Statement st(db, "SELECT * FROM " + quoted(table) + " WHERE " + whereKey(*parts));
+    auto st = Statement::kept(db, "SELECT * FROM " + quoted(table) + " WHERE " + whereKey(*parts));
     if (!st) return std::nullopt;
     int index = 1;
     for (const auto& [_, value] : *parts) st.bind(index++, value);

@@ -56,8 +56,12 @@ public:
     // finish; a failed preparation or step is reported under "sqlite".
     static bool exec(sqlite3* db, const std::string& sql, const std::vector<MirrorValue>& values);
 
-    // The table's key columns in key order; empty for an unknown table, one
-    // without a declared key, or a name that fails `safe`.
+    // Whether the name is, byte for byte, one of the store's own tables.
+    static bool schemaTable(sqlite3* db, const std::string& table);
+
+    // The table's key columns in key order; empty for an unknown table (a
+    // name that is not exactly one of the store's own tables), one without a
+    // declared key, or a name that fails `safe`.
     std::vector<std::string> pkColumns(sqlite3* db, const std::string& table);
     // All of the table's columns in declared order; empty when unknown.
     std::vector<std::string> columns(sqlite3* db, const std::string& table);

@@ -19,7 +19,8 @@ OSMirror& OSMirror::shared() {
 
 OSMirror::OSMirror(TavikDB& db) : OSMirror(db, Options{}) {}
 
-OSMirror::OSMirror(TavikDB& db, Options options) : pushDelay_(options.pushDelay) {
+OSMirror::OSMirror(TavikDB& db, Options options)
+    : pushDelay_(options.pushDelay), queue_("tavik.mirror.push", options.clock ? *options.clock : Clock::system()) {
     auto post =
         options.post
             ? std::move(options.post)
@@ -36,8 +37,6 @@ OSMirror::OSMirror(TavikDB& db, Options options) : pushDelay_(options.pushDelay)
 
 OSMirror::~OSMirror() {
     stop_.request_stop();
-    { std::lock_guard lock(waitMutex_); }
-    waitCv_.notify_all();
     queue_.stop();
 }
 
@@ -54,24 +53,19 @@ void OSMirror::pushSoon(const std::string& table) {
         return true;
     });
     if (!schedule) return;
-    queue_.async([this] {
-        // The delay is waited out on the mirror's own queue rather than with
-        // a delayed item of the queue: a delayed item still pending when the
-        // queue stops is freed under its waiting worker. Stopping the mirror
-        // ends the wait at once.
-        {
-            std::unique_lock lock(waitMutex_);
-            waitCv_.wait_for(lock, pushDelay_, [this] { return stop_.stop_requested(); });
-        }
+    // The delay runs on the mirror's clock, so a test's clock decides when
+    // the pass is due. Scheduled passes share the one queue, so a pass
+    // scheduled while another runs waits for it and then runs: a commit made
+    // during a pass is never left behind.
+    queue_.asyncAfter(pushDelay_, [this] {
         pushPending_.set(false);
         if (stop_.stop_requested()) return;
-        // Scheduled passes share the one queue, so a pass scheduled while
-        // another runs waits for it and then runs: a commit made during a
-        // pass is never left behind.
-        pushRunning_.set(true);
         MirrorPush::pass(*ctx_);
-        pushRunning_.set(false);
     });
+}
+
+void OSMirror::settle() {
+    queue_.sync([] {});
 }
 
 void OSMirror::tick() { MirrorPush::pass(*ctx_); }

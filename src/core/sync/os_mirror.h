@@ -14,11 +14,9 @@
 #include "core/util/serial_queue.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -38,7 +36,8 @@ public:
         MirrorContext::Post post;
         // The account token the sweep watches; empty: `Mind::accountToken()`.
         MirrorContext::Token token;
-        // Wall time of sweep rows and sweep bookkeeping; null: the system clock.
+        // Wall time of sweep rows and sweep bookkeeping, and the time the
+        // push delay is counted in; null: the system clock.
         const Clock* clock = nullptr;
         // How long a scheduled push waits for more commits.
         std::chrono::milliseconds pushDelay{std::chrono::seconds(2)};
@@ -64,6 +63,9 @@ public:
     void pushSoon(const std::string& table);
     // One push pass now, in the caller's thread.
     void tick();
+    // Waits until the push passes that are due by now (on the mirror's
+    // clock) have run.
+    void settle();
 
     // Applies the server's changes after the pull cursor; the number applied
     // (0 at once while another pull runs, and on the first call, which only
@@ -89,10 +91,7 @@ private:
     std::unique_ptr<MirrorContext> ctx_;
     std::chrono::milliseconds pushDelay_;
     Locked<bool> pushPending_;
-    Locked<bool> pushRunning_;
-    std::mutex waitMutex_;
-    std::condition_variable waitCv_;
-    SerialQueue queue_{"tavik.mirror.push"};
+    SerialQueue queue_;
 };
 
 }  // namespace tavik
