@@ -10,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,13 +26,7 @@ public:
     explicit Plate(double radius) : radius_(radius) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), radius_, radius_);
-        p.fillPath(path, Qt::white);
-    }
+    void paintEvent(QPaintEvent*) override { security::paintPlate(this, radius_, Qt::white); }
 
 private:
     double radius_;

@@ -44,6 +44,14 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, bool 
     return l;
 }
 
+void paintPlate(QWidget* widget, double radius, const QColor& color) {
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(widget->rect()), radius, radius);
+    p.fillPath(path, color);
+}
+
 QWidget* symbolLabel(const QString& text, const QString& symbol, const QFont& font, const QColor& color) {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -67,13 +75,7 @@ SecurityCard::SecurityCard(QWidget* parent) : QFrame(parent), column_(new QVBoxL
 
 void SecurityCard::add(QWidget* w) { column_->addWidget(w); }
 
-void SecurityCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 26, 26);
-    p.fillPath(path, Qt::white);
-}
+void SecurityCard::paintEvent(QPaintEvent*) { security::paintPlate(this, 26, Qt::white); }
 
 namespace {
 constexpr double kPadX = 20;
@@ -178,13 +180,7 @@ SecurityCodeInput::SecurityCodeInput(const QString& placeholder, QWidget* parent
 }
 
 void SecurityCodeInput::paintEvent(QPaintEvent* e) {
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 16, 16);
-        p.fillPath(path, security::canvas());
-    }
+    security::paintPlate(this, 16, security::canvas());
     QLineEdit::paintEvent(e);
 }
 

@@ -30,6 +30,9 @@ QFont code();
 
 // A wrapping label in a font and colour; `selectable` lets the text be selected.
 QLabel* label(const QString& text, const QFont& font, const QColor& color, bool selectable = false);
+// Fills the widget's rectangle, rounded with `radius`, in `color` (the
+// cards, plates and fields of the sheet).
+void paintPlate(QWidget* widget, double radius, const QColor& color);
 // A label with a symbol before it.
 QWidget* symbolLabel(const QString& text, const QString& symbol, const QFont& font, const QColor& color);
 }  // namespace security

@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -62,13 +60,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), 16, 16);
-            p.fillPath(path, security::canvas());
-        }
+        security::paintPlate(this, 16, security::canvas());
         QLabel::paintEvent(e);
     }
 };
