@@ -204,6 +204,7 @@ void NativeSecurityView::refresh() {
         }
         auto* old = column_->itemAt(0)->widget();
         column_->replaceWidget(old, block);
+        old->hide();
         old->deleteLater();
         heading_ = block;
     }
