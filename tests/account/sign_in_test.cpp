@@ -3,6 +3,7 @@
 // refused answer leaves alone.
 #include "account_fixture.h"
 
+#include "core/account/native_account_security.h"
 #include "core/account/onboarding_flow_model.h"
 #include "core/account/session_generation.h"
 #include "core/gateway/tavik_sync.h"
@@ -119,8 +120,7 @@ TEST_F(SignInTest, RefusedAnswersStoreNothing) {
         {"no account, with error", withError, "coach@example.com", "That code expired."},
         {"ok missing", without("ok"), "coach@example.com", "that code did not work"},
         {"no usable e-mail", badEmail, "", "We couldn’t confirm your account email."},
-        {"held for a second factor", held, "coach@example.com",
-         "This account uses two-step verification, which this version can't complete yet."},
+        {"held for a second factor", held, "coach@example.com", NativeAccountSecurity::kNoWindow},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

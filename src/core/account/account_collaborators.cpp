@@ -1,6 +1,7 @@
 #include "core/account/account_collaborators.h"
 
 #include "core/account/account_post.h"
+#include "core/account/native_account_security.h"
 #include "core/health/health_log.h"
 #include "core/net/json_fields.h"
 #include "core/util/error.h"
@@ -21,19 +22,9 @@ AccountCollaborators::Hooks standIns() {
     h.googleSignIn = [](const AccountCollaborators::Post&) -> nlohmann::json {
         throw Error(AccountPost::kErrorDomain, 1, "Google sign-in isn't available in this version yet.");
     };
-    // Without the security sheet a held sign-in cannot be completed here, so
-    // it is refused rather than let through unverified.
-    h.completeSecurity = [](const nlohmann::json& answer, const AccountCollaborators::Post&) {
-        if (boolField(answer, "mfaRequired").value_or(false)) {
-            throw Error(AccountPost::kErrorDomain, 1,
-                        "This account uses two-step verification, which this version can't complete yet.");
-        }
-        return answer;
-    };
-    h.offerProtection = [](const nlohmann::json& answer, const AccountCollaborators::Post&) { return answer; };
-    h.manageSecurity = [](const std::string&, const AccountCollaborators::Post&) {
-        throw Error(AccountPost::kErrorDomain, 1, "Account security can't be managed in this version yet.");
-    };
+    h.completeSecurity = NativeAccountSecurity::completeIfNeeded;
+    h.offerProtection = NativeAccountSecurity::offerProtectionIfNeeded;
+    h.manageSecurity = NativeAccountSecurity::manage;
     h.stopRecording = [] {};
     h.forgetNotifications = [] {};
     h.cancelDailyBrief = [] {};

@@ -1,9 +1,9 @@
 #pragma once
 // What sign-in and sign-out ask of other parts of the program that come
-// later (Google sign-in, the sign-in security sheet, the daily brief, server
-// notifications, the call recorder, the onboarding window). Each is a hook
-// the owning part installs at start-up; until it does, the stand-in below
-// answers honestly.
+// later (Google sign-in, the daily brief, server notifications, the call
+// recorder, the onboarding window), and the sign-in security entry points.
+// Each is a hook the owning part may install at start-up; until it does, the
+// default below answers honestly.
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
@@ -21,12 +21,14 @@ public:
         // answer, or {"cancelled": true}. Stand-in: fails, Google sign-in is
         // not available yet.
         std::function<nlohmann::json(const Post&)> googleSignIn;
-        // The second factor of a held sign-in ("mfaRequired"). Stand-in: a
-        // held sign-in fails with a clear message; any other answer passes.
+        // The second factor of a held sign-in ("mfaRequired"). Default:
+        // NativeAccountSecurity::completeIfNeeded.
         std::function<nlohmann::json(const nlohmann::json&, const Post&)> completeSecurity;
-        // Offers two-step protection after a sign-in. Stand-in: none offered.
+        // Offers two-step protection after a sign-in. Default:
+        // NativeAccountSecurity::offerProtectionIfNeeded.
         std::function<nlohmann::json(const nlohmann::json&, const Post&)> offerProtection;
-        // The security sheet for an existing session. Stand-in: fails.
+        // The security sheet for an existing session. Default:
+        // NativeAccountSecurity::manage.
         std::function<void(const std::string& session, const Post&)> manageSecurity;
         // Stops a call recording and waits. Stand-in: nothing records yet.
         std::function<void()> stopRecording;
