@@ -113,17 +113,27 @@ TEST_F(VitalsTest, FreshMachineSendsLaunchesEvenWithoutACountersFile) {
 
 TEST_F(VitalsTest, FirstReportAfterTheDelayThenEveryInterval) {
     gateway.on("/vitals", Reply::text("not json", 500));  // the answer changes nothing
-    auto began = std::chrono::steady_clock::now();
+    tavik::ManualClock clock;
     {
-        OpsReport timed(OpsReport::Options{&counters, 100ms, 50ms, address()});
+        OpsReport timed(OpsReport::Options{&counters, 100ms, 50ms, address(), &clock});
         timed.start();
         timed.start();
-        ASSERT_TRUE(gateway.waitForRequests(3, 10s));
-        EXPECT_GE(std::chrono::steady_clock::now() - began, 200ms);
+        timed.settle();
+        clock.advance(0.09);
+        timed.settle();
+        EXPECT_EQ(gateway.requestCount(), 0u) << "nothing before the first delay";
+        clock.advance(0.02);
+        timed.settle();
+        EXPECT_EQ(gateway.requests("/vitals").size(), 1u) << "one report however often it was started";
+        clock.advance(0.04);  // the interval counts from the end of the report
+        timed.settle();
+        EXPECT_EQ(gateway.requests("/vitals").size(), 1u);
+        clock.advance(0.02);
+        timed.settle();
+        EXPECT_EQ(gateway.requests("/vitals").size(), 2u);
     }
-    auto after = gateway.requestCount();
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(gateway.requestCount(), after) << "reporting ends with its owner";
+    clock.advance(1);
+    EXPECT_EQ(gateway.requests("/vitals").size(), 2u) << "reporting ends with its owner";
 }
 
 TEST(VitalsCodeTest, FirstFourWordsInLowerCase) {

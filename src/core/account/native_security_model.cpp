@@ -48,7 +48,7 @@ constexpr const char* kConfirmed = "Identity confirmed. You can now update your 
 constexpr const char* kNoEmail = "Close this screen and sign in again.";
 constexpr const char* kEmailFailed = "The email could not be sent. Try again.";
 
-bool isSpace(char32_t c) {
+bool isUnicodeSpace(char32_t c) {
     return c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
@@ -57,8 +57,8 @@ bool isSpace(char32_t c) {
 std::string trimmed(const std::string& text) {
     auto chars = utf8::decode(text);
     std::size_t begin = 0, end = chars.size();
-    while (begin < end && isSpace(chars[begin])) ++begin;
-    while (end > begin && isSpace(chars[end - 1])) --end;
+    while (begin < end && isUnicodeSpace(chars[begin])) ++begin;
+    while (end > begin && isUnicodeSpace(chars[end - 1])) --end;
     std::string out;
     for (std::size_t i = begin; i < end; ++i) utf8::append(out, chars[i]);
     return out;
@@ -80,7 +80,7 @@ std::vector<std::string> texts(const json& object, const char* key) {
     return out;
 }
 
-std::string describe(const std::exception& e) {
+std::string describeFailure(const std::exception& e) {
     if (const auto* error = dynamic_cast<const Error*>(&e)) return error->message();
     return e.what();
 }
@@ -282,7 +282,7 @@ void NativeSecurityModel::run(Operation operation) {
         try {
             operation(*this);
         } catch (const std::exception& e) {
-            failure = SecurityCancellation::is(e) ? std::string(kCanceledNote) : describe(e);
+            failure = SecurityCancellation::is(e) ? std::string(kCanceledNote) : describeFailure(e);
         }
         if (failure && *failure == kReauthenticationRequired) {
             clearPrivateState();

@@ -120,7 +120,13 @@ OpsReport& OpsReport::shared() {
     return report;
 }
 
-OpsReport::OpsReport(Options options) : options_(options), q_(std::make_unique<SerialQueue>("tavik.vitals")) {}
+OpsReport::OpsReport(Options options)
+    : options_(options),
+      q_(std::make_unique<SerialQueue>("tavik.vitals", options.clock ? *options.clock : Clock::system())) {}
+
+void OpsReport::settle() {
+    q_->sync([] {});
+}
 
 OpsReport::~OpsReport() {
     // Cancelled from the queue itself, so its worker is not waiting on that time.

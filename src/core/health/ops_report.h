@@ -11,6 +11,8 @@
 // (an instance may be given another, as tests do), not to the gateway base
 // address; the account token travels in the body, so only over HTTPS (or to
 // this machine itself).
+#include "core/util/clock.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
@@ -29,7 +31,8 @@ public:
         UsageCounters* counters = nullptr;  // the shared counters when null
         std::chrono::milliseconds firstDelay{std::chrono::seconds(8)};
         std::chrono::milliseconds interval{std::chrono::hours(1)};
-        std::string address;  // empty: `url()`
+        std::string address;           // empty: `url()`
+        const Clock* clock = nullptr;  // the delays' clock; the system's when null
     };
 
     static OpsReport& shared();
@@ -40,6 +43,8 @@ public:
 
     // Starts the background reporting; a second call does nothing.
     void start();
+    // Returns once the work queued so far (a due report included) has run.
+    void settle();
     // Builds and sends one report, or returns at once when it may not send.
     // Blocks until the send ends; never throws.
     void report();

@@ -203,7 +203,7 @@ void NativeSecurityView::refresh() {
                                          security::secondaryText(), true));
         }
         auto* old = column_->itemAt(0)->widget();
-        column_->replaceWidget(old, block);
+        delete column_->replaceWidget(old, block);  // the caller owns the old item
         old->hide();
         old->deleteLater();
         heading_ = block;
@@ -254,7 +254,7 @@ void NativeSecurityView::rebuildPage() {
             break;
     }
     QWidget* old = page_ ? static_cast<QWidget*>(page_) : column_->itemAt(2)->widget();
-    column_->replaceWidget(old, next);
+    delete column_->replaceWidget(old, next);  // the caller owns the old item
     old->hide();
     old->deleteLater();
     page_ = next;

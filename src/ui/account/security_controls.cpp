@@ -81,7 +81,7 @@ namespace {
 constexpr double kPadX = 20;
 constexpr double kPadY = 14;
 constexpr double kMinHeight = 44;
-constexpr double kGlyphGap = 7;
+constexpr double kControlGlyphGap = 7;
 }  // namespace
 
 SecurityButton::SecurityButton(const QString& title, bool secondary, const QString& symbol, QWidget* parent)
@@ -110,7 +110,7 @@ QSize SecurityButton::sizeHint() const {
     const QFontMetricsF m(font());
     // A little slack so that the title laid out at exactly this width does not wrap.
     double w = std::ceil(m.horizontalAdvance(text())) + 2 + 2 * kPadX;
-    if (!symbol_.isEmpty()) w += m.height() + kGlyphGap;
+    if (!symbol_.isEmpty()) w += m.height() + kControlGlyphGap;
     return {int(std::ceil(w)), int(std::ceil(std::max(kMinHeight, m.height() + 2 * kPadY)))};
 }
 
@@ -125,7 +125,7 @@ int SecurityButton::heightForWidth(int width) const {
 
 QRectF SecurityButton::titleBox(double width) const {
     const QFontMetricsF m(font());
-    const double glyph = symbol_.isEmpty() ? 0 : m.height() + kGlyphGap;
+    const double glyph = symbol_.isEmpty() ? 0 : m.height() + kControlGlyphGap;
     return m.boundingRect(QRectF(0, 0, std::max(1.0, width - 2 * kPadX - glyph), 1e6),
                           Qt::AlignHCenter | Qt::TextWordWrap, text());
 }
@@ -148,7 +148,7 @@ void SecurityButton::paintEvent(QPaintEvent*) {
     const QColor fg = secondary_ ? security::ink() : QColor(Qt::white);
 
     const QFontMetricsF m(font());
-    const double glyph = symbol_.isEmpty() ? 0 : m.height() + kGlyphGap;
+    const double glyph = symbol_.isEmpty() ? 0 : m.height() + kControlGlyphGap;
     const double textWidth = std::max(1.0, r.width() - 2 * kPadX - glyph);
     const QRectF box = titleBox(r.width());
     const double contentWidth = std::min(textWidth, box.width()) + glyph;

@@ -10,12 +10,19 @@ namespace {
 
 class ManualAnimationDriver : public QAnimationDriver {
 public:
+    // Qt reads its own wall clock while the driver is stopped and the
+    // driver's time while it runs; a driver that never stops keeps every
+    // animation, the first and the hundredth of a process, on manual time.
+    void begin() { start(); }
     qint64 elapsed() const override { return now_; }
 
     void step(int ms) {
         now_ += ms;
         advance();
     }
+
+protected:
+    void stop() override {}
 
 private:
     qint64 now_ = 0;
@@ -26,9 +33,16 @@ ManualAnimationDriver* driver = nullptr;
 }  // namespace
 
 void installAnimationClock() {
-    if (driver) return;
-    driver = new ManualAnimationDriver;  // lives as long as the process
+    // A fresh driver each time: Qt keeps per-driver bookkeeping of when it
+    // last ticked, which must not carry over from one test to the next. Qt
+    // takes one custom driver at a time, so the old one leaves first.
+    if (driver) {
+        driver->uninstall();
+        delete driver;
+    }
+    driver = new ManualAnimationDriver;
     driver->install();
+    if (!driver->isRunning()) driver->begin();
 }
 
 void advanceAnimations(int ms) {

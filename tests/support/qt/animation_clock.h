@@ -5,7 +5,7 @@
 // machine is.
 namespace tavik::test {
 
-// Installs the manual driver (once per process; QtApplication does it).
+// Installs a fresh manual driver; QtApplication does it before every test.
 void installAnimationClock();
 
 // Moves every running animation forward by `ms` milliseconds, in frame-sized

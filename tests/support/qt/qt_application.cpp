@@ -6,6 +6,14 @@
 #include <QApplication>
 
 namespace tavik::test {
+namespace {
+
+// Every test starts on a fresh animation clock at zero.
+class AnimationClockReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { installAnimationClock(); }
+};
+
+}  // namespace
 
 QtApplication::QtApplication(std::string name) : name_(std::move(name)) {}
 
@@ -21,6 +29,7 @@ void QtApplication::SetUp() {
     argv_[1] = nullptr;
     app_ = std::make_unique<QApplication>(argc_, argv_);
     installAnimationClock();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new AnimationClockReset);
     if (started_) started_();
 }
 
