@@ -1,10 +1,13 @@
 #include "core/health/test_mode.h"
+#include "core/platform/app_paths.h"
 #include "core/platform/preferences.h"
 #include "core/util/main_thread.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <filesystem>
 
 namespace tavik {
 
@@ -24,6 +27,9 @@ TEST_F(TestModeTest, SwitchesComeFromThePreferencesAndAreWrittenBack) {
     mode.setOn(false);
     EXPECT_EQ(Preferences::standard().value("tavik.testOnly"), nlohmann::json(false));
     EXPECT_FALSE(TestMode().on());
+    // Settings live in a folder only this user may enter.
+    EXPECT_EQ(std::filesystem::status(AppPaths::configRoot()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
 }
 
 TEST_F(TestModeTest, BlocksOutboundActionsWhileOnOrMuted) {

@@ -63,6 +63,11 @@ TEST_F(MirrorSweepTest, EveryKeyedTableGoesUpInBatchesFollowedByOneReconcile) {
 }
 
 TEST_F(MirrorSweepTest, LargeRowsMakeSmallerBatchesAndAVeryLargeOneTravelsAlone) {
+    // Megabyte batches take the sanitized loopback server seconds on a busy
+    // machine; the fixture's short call limit is for answers that never come.
+    GatewayLimits limits;
+    limits.call = 60s;
+    GatewayLimits::set(limits);
     auto& m = machine({.deviceId = "A"});
     const std::string mib(1024 * 1024, 'm');
     const std::string five(5 * 1024 * 1024, 'f');

@@ -57,6 +57,8 @@ std::optional<double> Preferences::number(const std::string& key) const {
 bool Preferences::saveLocked(const nlohmann::json& next) {
     std::error_code ec;
     std::filesystem::create_directories(AppPaths::configRoot(), ec);
+    // The folder is ours alone: settings name the account and the gateway.
+    std::filesystem::permissions(AppPaths::configRoot(), std::filesystem::perms::owner_all, ec);
     if (!writeFileAtomically(file(), next.dump(2)).empty()) return false;
     *values_ = next;
     return true;
