@@ -57,4 +57,30 @@ TEST(Utf8, PrefixNeverCutsACharacter) {
     EXPECT_EQ(utf8::prefix("short", 200), "short");
 }
 
+TEST(Utf8, TrimmingMovesTheEndsByWholeCharactersAndLeavesTheMiddle) {
+    struct Case {
+        std::string text;
+        bool lines;
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        {"\xC2\xA0 a b\t\xE3\x80\x80", true, "a b"},        // no-break and ideographic spaces
+        {"\n a \xE2\x80\xA8", true, "a"},                   // line breaks with `lines`
+        {"\n a \xE2\x80\xA8", false, "\n a \xE2\x80\xA8"},  // kept without
+        {" \x80x\xFF ", true, "\x80x\xFF"},                 // stray bytes stay as they were
+        {" \t ", true, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8::trimmed(c.text, c.lines), c.trimmed) << c.text;
+}
+
+TEST(Utf8, LowerCasingIsUnicodeWhateverTheLocale) {
+    EXPECT_EQ(utf8::lower("Ana@Example.COM"), "ana@example.com");
+    EXPECT_EQ(utf8::lower("\xC3\x89"
+                          "COLE \xCE\xA3"),
+              "\xC3\xA9"
+              "cole \xCF\x83");  // É, Σ
+    EXPECT_TRUE(utf8::isLetterOrDigit(U'\u00E9'));
+    EXPECT_FALSE(utf8::isLetterOrDigit(U'-'));
+}
+
 }  // namespace tavik

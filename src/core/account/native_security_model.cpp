@@ -48,22 +48,6 @@ constexpr const char* kConfirmed = "Identity confirmed. You can now update your 
 constexpr const char* kNoEmail = "Close this screen and sign in again.";
 constexpr const char* kEmailFailed = "The email could not be sent. Try again.";
 
-bool isUnicodeSpace(char32_t c) {
-    return c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// White space and line breaks off both ends; inner ones stay.
-std::string trimmed(const std::string& text) {
-    auto chars = utf8::decode(text);
-    std::size_t begin = 0, end = chars.size();
-    while (begin < end && isUnicodeSpace(chars[begin])) ++begin;
-    while (end > begin && isUnicodeSpace(chars[end - 1])) --end;
-    std::string out;
-    for (std::size_t i = begin; i < end; ++i) utf8::append(out, chars[i]);
-    return out;
-}
-
 bool succeeded(const json& answer) { return boolField(answer, "ok") == true; }
 
 json objectAt(const json& object, const char* key) {
@@ -355,7 +339,7 @@ void NativeSecurityModel::enroll() {
         if (options == now.setup.end() || !options->is_object()) throw NativeSecurityError(kPasskeyAgain);
         body["response"] = authorization_->registerPasskey(*options);
     } else {
-        body["code"] = trimmed(now.code);
+        body["code"] = utf8::trimmed(now.code);
     }
     call("enroll/finish", body);
     update([](Fields& f) { f.pendingEnrollment.reset(); });
@@ -374,7 +358,7 @@ void NativeSecurityModel::verify(const std::string& kind) {
         if (options == challenge.end() || !options->is_object()) throw NativeSecurityError(kNoPasskeyOptions);
         body["response"] = authorization_->assertCredential(*options);
     } else {
-        body["code"] = trimmed(code());
+        body["code"] = utf8::trimmed(code());
     }
     auto answer = post_("/auth/security/challenge/verify", body);
     if (!succeeded(answer) || !textField(answer, "session")) {
@@ -466,7 +450,7 @@ void NativeSecurityModel::sendEmailCode() {
 }
 
 void NativeSecurityModel::verifyEmailCode() {
-    auto answer = post_("/auth/verify", {{"email", email()}, {"code", trimmed(code())}});
+    auto answer = post_("/auth/verify", {{"email", email()}, {"code", utf8::trimmed(code())}});
     acceptProof(answer);
 }
 

@@ -33,8 +33,4 @@ public:
     static std::string accessIdentity(const std::optional<AccountCredential>& credential);
 };
 
-// Unicode lower-casing of UTF-8 text (code point by code point); bytes that
-// are not UTF-8 pass through as replacement characters.
-std::string unicodeLower(std::string_view text);
-
 }  // namespace tavik

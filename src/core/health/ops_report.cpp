@@ -9,25 +9,16 @@
 #include "core/net/json_fields.h"
 #include "core/platform/app_info.h"
 #include "core/store/usage_counters.h"
-#include "core/util/ascii.h"
 #include "core/util/serial_queue.h"
 #include "core/util/utf8.h"
 
 #include <nlohmann/json.hpp>
 
-#include <locale.h>
 #include <algorithm>
-#include <cwctype>
 #include <utility>
 
 namespace tavik {
 namespace {
-
-// Unicode letter and digit classes, independent of the process's own locale.
-locale_t unicodeLocale() {
-    static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return loc;
-}
 
 // The combining marks (general categories Mn, Mc, Me): part of the word they
 // sit in ("e" and a combining acute are one letter to a reader), while the
@@ -162,21 +153,9 @@ std::string OpsReport::url() { return GatewayAddress::builtIn() + "/vitals"; }
 std::string OpsReport::code(const std::string& message) {
     std::vector<std::string> pieces;
     std::string piece;
-    locale_t loc = unicodeLocale();
-    auto wordCharacter = [loc](char32_t cp) {
-        if (cp < 0x80) {
-            const char c = asciiLower(static_cast<char>(cp));
-            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        }
-        return isMark(cp) || (loc && iswalnum_l(static_cast<wint_t>(cp), loc) != 0);
-    };
-    auto lower = [loc](char32_t cp) -> char32_t {
-        if (cp < 0x80) return static_cast<char32_t>(asciiLower(static_cast<char>(cp)));
-        return loc ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), loc)) : cp;
-    };
     for (char32_t cp : utf8::decode(message, U' ') + U" ") {
-        if (wordCharacter(cp)) {
-            utf8::append(piece, lower(cp));
+        if (utf8::isLetterOrDigit(cp) || isMark(cp)) {
+            utf8::append(piece, utf8::lower(cp));
         } else if (!piece.empty()) {
             pieces.push_back(piece);
             piece.clear();

@@ -8,7 +8,7 @@
 namespace tavik {
 
 bool TeamInviteIdentity::validEmail(const std::string& email) {
-    auto text = trimmedText(email);
+    auto text = utf8::trimmed(email);
     if (utf8::decode(text).size() > 254) return false;
     static const std::regex pattern(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)");
     return std::regex_match(text, pattern);

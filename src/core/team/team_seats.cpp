@@ -33,7 +33,7 @@ std::string textOr(const nlohmann::json& object, const char* key, const std::str
 // The local roster's member with this e-mail (a copy: changing it reloads the roster).
 std::optional<TeamMember> rosterMember(const TeamStore& roster, const std::string& email) {
     for (const auto& m : roster.members()) {
-        if (unicodeLower(m.email) == email) return m;
+        if (utf8::lower(m.email) == email) return m;
     }
     return std::nullopt;
 }
@@ -56,7 +56,7 @@ Subscription TeamSeats::observe(std::function<void()> changed) { return observer
 std::string TeamSeats::business() {
     auto c = AccountCredential::current();
     if (!c) return "";
-    return unicodeLower(c->team ? *c->team : c->email);
+    return utf8::lower(c->team ? *c->team : c->email);
 }
 
 void TeamSeats::adoptIdentity() {
@@ -120,7 +120,7 @@ void TeamSeats::take(const nlohmann::json& reply) {
             auto email = entry.find("email");
             if (email == entry.end() || !email->is_string()) continue;
             Remote r;
-            r.email = unicodeLower(email->get<std::string>());
+            r.email = utf8::lower(email->get<std::string>());
             r.status = textOr(entry, "status", "invited");
             r.name = textOr(entry, "name");
             r.role = textOr(entry, "role");
@@ -140,7 +140,7 @@ void TeamSeats::take(const nlohmann::json& reply) {
 
 void TeamSeats::name(const std::string& raw, Answer done) {
     if (!Actor::isOwner()) return done(kOwnerOnly);
-    auto trimmed = trimmedText(raw);
+    auto trimmed = utf8::trimmed(raw);
     if (trimmed.empty()) return done(kNoOrganizationName);
     TeamGateway::post(guard_, "/team/org", {{"name", trimmed}},
                       [this, done](const nlohmann::json* reply, const std::string& failure) {
@@ -154,7 +154,7 @@ void TeamSeats::saveOrganization(const std::string& name, const std::string& abo
                                  const std::string& logo, Answer done) {
     if (!Actor::isOwner()) return done(kOwnerOnly);
     const auto remembered = business();
-    const auto trimmed = trimmedText(name);
+    const auto trimmed = utf8::trimmed(name);
     if (trimmed.empty() || characters(trimmed) > 80) return done(kBadName);
     if (characters(about) > 280) return done(kLongAbout);
     auto site = normalizedWebsite(website);

@@ -6,6 +6,7 @@
 #include "core/team/team_seats.h"
 #include "core/team/team_text.h"
 #include "core/util/hex.h"
+#include "core/util/utf8.h"
 
 #include <openssl/evp.h>
 #include <nlohmann/json.hpp>
@@ -108,7 +109,7 @@ void TeamSeats::takeOrganization(const nlohmann::json& organization) {
 }
 
 std::optional<std::string> TeamSeats::normalizedWebsite(const std::string& website) {
-    auto site = trimmedText(website);
+    auto site = utf8::trimmed(website);
     if (site.empty()) return site;
     if (site.find("://") == std::string::npos) site = "https://" + site;
     constexpr std::string_view scheme = "https://";

@@ -12,6 +12,7 @@
 #include "core/team/team_text.h"
 #include "core/util/clock.h"
 #include "core/util/notification_center.h"
+#include "core/util/utf8.h"
 
 #include <sqlite3.h>
 
@@ -71,7 +72,7 @@ std::string zoneIdentifier() {
     if (const char* tz = std::getenv("TZ"); tz && *tz) return *tz == ':' ? tz + 1 : tz;
     std::ifstream file("/etc/timezone");
     std::string line;
-    if (file && std::getline(file, line) && !trimmedText(line).empty()) return trimmedText(line);
+    if (file && std::getline(file, line) && !utf8::trimmed(line).empty()) return utf8::trimmed(line);
     std::error_code error;
     auto target = std::filesystem::read_symlink("/etc/localtime", error).string();
     if (auto at = target.find("zoneinfo/"); !error && at != std::string::npos) return target.substr(at + 9);
@@ -139,10 +140,10 @@ std::string TeamStore::meId() const {
                 if (m.id == seat) return seat;
             }
         }
-        const auto email = unicodeLower(c->email);
+        const auto email = utf8::lower(c->email);
         if (!email.empty()) {
             for (const auto& m : members_) {
-                if (unicodeLower(m.email) == email) return m.id;
+                if (utf8::lower(m.email) == email) return m.id;
             }
         }
         return seat.empty() ? kMemberId : seat;
@@ -159,7 +160,7 @@ void TeamStore::seedOwnerIfEmpty() {
     auto reading = AccountCredential::read();
     if (!seedsOwner(reading)) return;
     const auto& c = reading.credential;
-    std::string name = c ? trimmedText(c->name) : "";
+    std::string name = c ? utf8::trimmed(c->name) : "";
     if (OwnerIdentity::isFounder() && !OwnerIdentity::founderName().empty()) name = OwnerIdentity::founderName();
     if (name.empty()) name = c ? c->email : "Workspace owner";
     if (name.empty()) return;
@@ -208,7 +209,7 @@ bool TeamStore::setCapacity(const TeamMember& member, long long leads, long long
 }
 
 void TeamStore::revokeAccess(const std::string& email) {
-    auto e = unicodeLower(trimmedText(email, false));
+    auto e = utf8::lower(utf8::trimmed(email, false));
     if (e.empty() || !Actor::seesEverything()) return;
     seats().withdraw(e);
 }

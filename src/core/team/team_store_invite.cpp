@@ -13,6 +13,7 @@
 #include "core/team/team_store.h"
 #include "core/team/team_text.h"
 #include "core/util/clock.h"
+#include "core/util/utf8.h"
 #include "core/util/uuid.h"
 
 #include <nlohmann/json.hpp>
@@ -39,8 +40,8 @@ std::string inviterName() {
     if (OwnerIdentity::isFounder() && !OwnerIdentity::founderName().empty()) return OwnerIdentity::founderName();
     auto c = AccountCredential::current();
     if (!c) return "";
-    auto name = trimmedText(c->name);
-    return name.empty() ? trimmedText(c->email) : name;
+    auto name = utf8::trimmed(c->name);
+    return name.empty() ? utf8::trimmed(c->email) : name;
 }
 
 // The seat the server keeps for this e-mail, when it names one.
@@ -50,7 +51,7 @@ std::optional<std::string> seatFor(const nlohmann::json& reply, const std::strin
     for (const auto& entry : *members) {
         if (!entry.is_object()) continue;
         auto e = entry.find("email");
-        if (e == entry.end() || !e->is_string() || unicodeLower(e->get<std::string>()) != email) continue;
+        if (e == entry.end() || !e->is_string() || utf8::lower(e->get<std::string>()) != email) continue;
         auto seat = entry.find("seat");
         if (seat != entry.end() && seat->is_string() && !seat->get<std::string>().empty())
             return seat->get<std::string>();
@@ -63,14 +64,14 @@ std::optional<std::string> seatFor(const nlohmann::json& reply, const std::strin
 
 void TeamStore::invite(const std::string& rawName, const std::string& rawEmail, const std::string& role,
                        std::function<void(InviteResult)> done) {
-    const auto name = trimmedText(rawName);
-    const auto email = unicodeLower(trimmedText(rawEmail));
+    const auto name = utf8::trimmed(rawName);
+    const auto email = utf8::lower(utf8::trimmed(rawEmail));
     if (name.empty()) return done({std::nullopt, false, kNoInviteeName});
     if (!TeamInviteIdentity::validEmail(email)) return done({std::nullopt, false, kNoEmail});
 
     std::optional<TeamMember> existing;
     for (const auto& m : members_) {
-        if (unicodeLower(m.email) == email) {
+        if (utf8::lower(m.email) == email) {
             existing = m;
             break;
         }

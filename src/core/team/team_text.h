@@ -5,10 +5,6 @@
 
 namespace tavik {
 
-// Without white space at either end; line breaks count as white space only
-// when `lines` is set.
-std::string trimmedText(std::string_view text, bool lines = true);
-
 // A gateway failure's message without its leading HTTP status: leading
 // digits and spaces removed.
 std::string withoutStatus(std::string_view message);

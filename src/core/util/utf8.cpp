@@ -1,6 +1,10 @@
 #include "core/util/utf8.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cwctype>
+
+#include <locale.h>
 
 namespace tavik::utf8 {
 namespace {
@@ -30,6 +34,13 @@ size_t sequence(std::string_view s, size_t i, char32_t& cp) {
     if ((more == 1 && cp < 0x80) || (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000)) return 0;
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return more + 1;
+}
+
+// The C.UTF-8 locale carries the Unicode character tables; null when the
+// system lacks it.
+locale_t unicodeLocale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
 }
 
 }  // namespace
@@ -111,6 +122,49 @@ std::string_view prefix(std::string_view bytes, std::size_t count) {
         ++chars;
     }
     return bytes.substr(0, std::min(i, bytes.size()));
+}
+
+bool isWhiteSpace(char32_t c, bool lines) {
+    if (c == U' ' || c == U'\t' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+        c == 0x205F || c == 0x3000)
+        return true;
+    return lines && ((c >= U'\n' && c <= U'\r') || c == 0x85 || c == 0x2028 || c == 0x2029);
+}
+
+std::string trimmed(std::string_view text, bool lines) {
+    // Positions of each character, so the ends move by whole sequences and
+    // whatever lies between is returned untouched.
+    std::size_t begin = text.size(), end = 0;
+    char32_t cp;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = sequence(text, i, cp);
+        if (n == 0) n = 1, cp = 0xFFFD;
+        if (!isWhiteSpace(cp, lines)) {
+            begin = std::min(begin, i);
+            end = i + n;
+        }
+        i += n;
+    }
+    return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
+}
+
+char32_t lower(char32_t c) {
+    if (c < 0x80) return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+    const locale_t locale = unicodeLocale();
+    return locale ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), locale)) : c;
+}
+
+std::string lower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : decode(text)) append(out, lower(c));
+    return out;
+}
+
+bool isLetterOrDigit(char32_t c) {
+    if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+    const locale_t locale = unicodeLocale();
+    return locale && iswalnum_l(static_cast<wint_t>(c), locale) != 0;
 }
 
 }  // namespace tavik::utf8

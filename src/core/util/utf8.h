@@ -22,4 +22,21 @@ std::string_view prefix(std::string_view bytes, std::size_t count);
 // UTF-16 little-endian text as UTF-8; nothing for an odd length or an unpaired surrogate.
 std::optional<std::string> fromUtf16le(std::string_view bytes);
 
+// Unicode white space (category Zs and tab); line breaks (LF, VT, FF, CR,
+// NEL, U+2028, U+2029) count only when `lines` is set.
+bool isWhiteSpace(char32_t c, bool lines = true);
+
+// The text without white space at either end; inner text, stray bytes
+// included, stays as it was.
+std::string trimmed(std::string_view text, bool lines = true);
+
+// Unicode simple lower-casing, code point by code point, whatever the
+// process's own locale; ASCII only where the system has no Unicode tables.
+char32_t lower(char32_t c);
+// Bytes that are not UTF-8 come out as replacement characters.
+std::string lower(std::string_view text);
+
+// A Unicode letter or digit, whatever the process's own locale.
+bool isLetterOrDigit(char32_t c);
+
 }  // namespace tavik::utf8
