@@ -71,7 +71,7 @@ bool browse(const std::string& url, std::stop_token stop) {
     struct Clear {
         std::shared_ptr<Browse> state;
         ~Clear() {
-            openBrowse().with([&](std::shared_ptr<Browse>& slot) {
+            openBrowse().mutate([&](std::shared_ptr<Browse>& slot) {
                 if (slot == state) slot.reset();
             });
             MainThread::post([state = state] {

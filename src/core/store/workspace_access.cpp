@@ -168,13 +168,13 @@ bool WorkspaceAccess::apply(const nlohmann::json& snapshot, TavikDB& db) {
     if (!revision || revision->empty() || !role) return false;
     const auto stored = db.metaValue("workspace.access.revision").value_or("");
     if (*revision == stored) {
-        state().with([&](State& s) { s.snapshot = snapshot; });
+        state().mutate([&](State& s) { s.snapshot = snapshot; });
         return true;
     }
     if (!db.writeLocal([&](sqlite3* h) { return Filter(h, snapshot).run(*role); })) return false;
     // Views showing removed rows must hear about it.
     db.postChanged();
-    state().with([&](State& s) { s.filtered = *revision; });
+    state().mutate([&](State& s) { s.filtered = *revision; });
     std::string text;
     try {
         text = snapshot.dump();
@@ -182,20 +182,20 @@ bool WorkspaceAccess::apply(const nlohmann::json& snapshot, TavikDB& db) {
         return false;
     }
     db.setMetaValue("workspace.access.snapshot", text);
-    state().with([&](State& s) { s.snapshot = snapshot; });
+    state().mutate([&](State& s) { s.snapshot = snapshot; });
     return true;
 }
 
 void WorkspaceAccess::acknowledge(const nlohmann::json& snapshot, TavikDB& db) {
     const auto revision = textOf(snapshot, "revision");
     if (!revision || revision->empty()) return;
-    const bool filtered = state().with([&](State& s) { return s.filtered == *revision; });
+    const bool filtered = state().mutate([&](State& s) { return s.filtered == *revision; });
     if (!filtered && db.metaValue("workspace.access.revision").value_or("") != *revision) return;
     db.setMetaValue("workspace.access.revision", *revision);
 }
 
 std::string WorkspaceAccess::role(const std::string& fallback, const std::string& identity) {
-    return state().with([&](const State& s) {
+    return state().mutate([&](const State& s) {
         auto id = textOf(s.snapshot, "identity");
         if (!id || *id != identity) return fallback;
         return textOf(s.snapshot, "role").value_or(fallback);
@@ -205,7 +205,7 @@ std::string WorkspaceAccess::role(const std::string& fallback, const std::string
 bool WorkspaceAccess::permits(const std::string& permission, const std::string& role, const std::string& identity) {
     if (role == "owner") return true;
     if (role != "manager") return false;
-    return state().with([&](const State& s) {
+    return state().mutate([&](const State& s) {
         auto id = textOf(s.snapshot, "identity");
         if (!id || *id != identity) return false;
         auto p = s.snapshot.find("permissions");
@@ -216,7 +216,7 @@ bool WorkspaceAccess::permits(const std::string& permission, const std::string& 
 }
 
 void WorkspaceAccess::resetForTesting() {
-    state().with([](State& s) { s = State{}; });
+    state().mutate([](State& s) { s = State{}; });
 }
 
 }  // namespace tavik

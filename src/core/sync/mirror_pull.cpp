@@ -27,7 +27,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
 // behind it; say so once, with the row, so the stall can be found.
 void noteStall(MirrorContext& ctx, const std::string& table, const std::string& key) {
     const auto identity = table + kIdentitySeparator + key;
-    const bool fresh = ctx.notedStalls.with([&](std::set<std::string>& s) { return s.insert(identity).second; });
+    const bool fresh = ctx.notedStalls.mutate([&](std::set<std::string>& s) { return s.insert(identity).second; });
     if (!fresh) return;
     HealthLog::shared().note(
         kHealthArea,
@@ -36,14 +36,14 @@ void noteStall(MirrorContext& ctx, const std::string& table, const std::string& 
 
 void noteUnfetched(MirrorContext& ctx, const std::string& why) {
     const auto identity = std::string("/os/pull") + kIdentitySeparator + why;
-    const bool fresh = ctx.notedStalls.with([&](std::set<std::string>& s) { return s.insert(identity).second; });
+    const bool fresh = ctx.notedStalls.mutate([&](std::set<std::string>& s) { return s.insert(identity).second; });
     if (!fresh) return;
     HealthLog::shared().note(
         kHealthArea, "the server's changes could not be fetched (" + why + "); the pull tries again later", true);
 }
 
 void clearStalls(MirrorContext& ctx) {
-    const bool had = ctx.notedStalls.with([](std::set<std::string>& s) {
+    const bool had = ctx.notedStalls.mutate([](std::set<std::string>& s) {
         const bool any = !s.empty();
         s.clear();
         return any;
@@ -111,7 +111,7 @@ void MirrorPull::followUps(MirrorContext& ctx, bool accessChanged, const std::se
 }
 
 int MirrorPull::live(MirrorContext& ctx) {
-    const bool started = ctx.pulling.with([](bool& running) {
+    const bool started = ctx.pulling.mutate([](bool& running) {
         if (running) return false;
         running = true;
         return true;

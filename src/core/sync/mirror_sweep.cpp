@@ -124,7 +124,7 @@ json MirrorSweepRows::next(double readAt) {
 
 MirrorSweep::Result MirrorSweep::run(MirrorContext& ctx) {
     Result result;
-    const bool started = ctx.sweeping.with([](bool& running) {
+    const bool started = ctx.sweeping.mutate([](bool& running) {
         if (running) return false;
         running = true;
         return true;

@@ -161,7 +161,7 @@ bool MirrorTables::schemaTable(sqlite3* db, const std::string& table) {
 }
 
 std::vector<std::string> MirrorTables::pkColumns(sqlite3* db, const std::string& table) {
-    if (auto hit = pkCache_.with([&](Cache& c) -> std::optional<std::vector<std::string>> {
+    if (auto hit = pkCache_.mutate([&](Cache& c) -> std::optional<std::vector<std::string>> {
             auto it = c.find(table);
             if (it == c.end()) return std::nullopt;
             return it->second;
@@ -169,14 +169,14 @@ std::vector<std::string> MirrorTables::pkColumns(sqlite3* db, const std::string&
         return *hit;
     // Only the store's own schema: never a temporary table of the connection.
     TableInfo info = safe(table) && schemaTable(db, table) ? TableInfo::read(db, table, "main") : TableInfo{};
-    pkCache_.with([&](Cache& c) { c[table] = info.key; });
-    columnCache_.with([&](Cache& c) { c[table] = info.columns; });
+    pkCache_.mutate([&](Cache& c) { c[table] = info.key; });
+    columnCache_.mutate([&](Cache& c) { c[table] = info.columns; });
     return info.key;
 }
 
 std::vector<std::string> MirrorTables::columns(sqlite3* db, const std::string& table) {
     auto find = [&] {
-        return columnCache_.with([&](Cache& c) -> std::optional<std::vector<std::string>> {
+        return columnCache_.mutate([&](Cache& c) -> std::optional<std::vector<std::string>> {
             auto it = c.find(table);
             if (it == c.end()) return std::nullopt;
             return it->second;
@@ -292,8 +292,8 @@ bool MirrorTables::remove(sqlite3* db, const std::string& table, const std::stri
 }
 
 void MirrorTables::forget() {
-    pkCache_.with([](Cache& c) { c.clear(); });
-    columnCache_.with([](Cache& c) { c.clear(); });
+    pkCache_.mutate([](Cache& c) { c.clear(); });
+    columnCache_.mutate([](Cache& c) { c.clear(); });
 }
 
 }  // namespace tavik

@@ -47,7 +47,7 @@ void OSMirror::onCommitted(const std::string& table, const std::string& actor) {
 
 void OSMirror::pushSoon(const std::string& table) {
     if (MirrorTables::excluded(table)) return;
-    const bool schedule = pushPending_.with([](bool& pending) {
+    const bool schedule = pushPending_.mutate([](bool& pending) {
         if (pending) return false;
         pending = true;
         return true;

@@ -12,12 +12,12 @@ public:
     explicit Locked(T value) : value_(std::move(value)) {}
 
     template <typename F>
-    auto with(F&& f) {
+    auto mutate(F&& f) {
         std::lock_guard lock(mutex_);
         return f(value_);
     }
     template <typename F>
-    auto with(F&& f) const {
+    auto mutate(F&& f) const {
         std::lock_guard lock(mutex_);
         return f(value_);
     }

@@ -4,7 +4,7 @@
 // rows every 16 ms up to its page; a sentinel at the end asks for the next
 // page. Rows are keyed by item identity, so the shown count survives data
 // refreshes; a new list identity or a memory release starts over.
-#include "ui/design/delay_scheduler.h"
+#include "core/util/delay_scheduler.h"
 
 #include <functional>
 #include <memory>

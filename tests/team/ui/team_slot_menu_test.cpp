@@ -10,7 +10,7 @@
 #include "core/team/team_store.h"
 #include "support/qt/shots.h"
 #include "support/temp_home.h"
-#include "ui/design/delay_scheduler.h"
+#include "core/util/delay_scheduler.h"
 #include "ui/design/os_button.h"
 #include "ui/team/team_image_decoder.h"
 #include "ui/team/team_pick_row.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Work run a little later on the thread that owns the views. Views use the
-// Qt timer form; tests use ManualDelayScheduler and move time themselves.
+// Work run a little later on the thread that owns the views. The program uses
+// the Qt timer form; tests use ManualDelayScheduler and move time themselves.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,6 +11,8 @@ class DelayScheduler {
 public:
     virtual ~DelayScheduler() = default;
     virtual void after(double seconds, std::function<void()> work) = 0;
+    // Monotonic seconds on the scheduler's own time line (virtual in tests).
+    virtual double now() const = 0;
 };
 
 // Runs scheduled work when told that time has passed, in time order (and in
@@ -21,7 +23,7 @@ public:
     // Moves time forward by `seconds`, running everything that falls due,
     // including work scheduled while advancing.
     void advance(double seconds);
-    double now() const { return now_; }
+    double now() const override { return now_; }
     size_t pending() const { return queue_.size(); }
 
 private:

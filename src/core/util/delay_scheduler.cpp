@@ -1,4 +1,4 @@
-#include "ui/design/delay_scheduler.h"
+#include "core/util/delay_scheduler.h"
 
 #include <algorithm>
 
