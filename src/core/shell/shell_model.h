@@ -161,6 +161,7 @@ public:
     void claim(const std::string& key, ShellRect rect);
     void unclaim(const std::string& key);
     bool claims(double x, double y) const;
+    const std::map<std::string, ShellRect>& claimedRects() const { return claimed_; }
 
 private:
     void openLater(Observed<bool>& open);
