@@ -1,0 +1,354 @@
+#include "ui/shell/app_delegate.h"
+
+#include "core/account/account.h"
+#include "core/account/onboarding.h"
+#include "core/gateway/gateway_address.h"
+#include "core/health/health_log.h"
+#include "core/health/notice_engine.h"
+#include "core/health/ops_report.h"
+#include "core/health/product_telemetry.h"
+#include "core/health/session_snapshots.h"
+#include "core/health/store_watch.h"
+#include "core/health/test_mode.h"
+#include "core/shell/app_activity.h"
+#include "core/shell/board_documents_stand_in.h"
+#include "core/shell/boot.h"
+#include "core/shell/command_palette.h"
+#include "core/shell/delegate_services.h"
+#include "core/shell/engine_status.h"
+#include "core/shell/launch_tuning.h"
+#include "core/shell/link_handover.h"
+#include "core/shell/reindex_scheduler.h"
+#include "core/shell/room_warmup.h"
+#include "core/shell/shell_keys.h"
+#include "core/shell/shell_model.h"
+#include "core/shell/workspace_backup.h"
+#include "core/platform/preferences.h"
+#include "core/store/data_store.h"
+#include "core/store/tavik_db.h"
+#include "core/store/usage_counters.h"
+#include "core/sync/os_mirror.h"
+#include "core/team/actor.h"
+#include "core/util/main_thread.h"
+#include "core/util/notification_center.h"
+#include "core/util/room_hooks.h"
+#include "ui/design/display_font.h"
+#include "ui/design/motion.h"
+#include "ui/design/widget_frame_link.h"
+#include "ui/design/window_frame_meter.h"
+#include "ui/shell/boot_veil.h"
+#include "ui/shell/key_monitor.h"
+#include "ui/shell/main_menu.h"
+#include "ui/shell/qt_backup_dialogs.h"
+#include "ui/shell/room_host_view.h"
+#include "ui/shell/shell_overlay.h"
+#include "ui/shell/tavik_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <iostream>
+#include <thread>
+
+namespace tavik {
+
+AppDelegate::AppDelegate(Environment environment)
+    : env_(std::move(environment)),
+      shellModel_(std::make_unique<ShellModel>(ShellModel::launchSectionFrom(env_.arguments))),
+      store_(std::make_unique<StandInBoardDocuments>()) {}
+
+AppDelegate::~AppDelegate() {
+    // The warm-up and the reindex hold on to the shell; they go first.
+    warmup_.reset();
+    reindex_.reset();
+    delete window_.data();
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    attachSteps();
+    const bool ran = sequence_.run(env_.variables);
+    if (ran) {
+        const auto gaps = sequence_.unbuilt();
+        if (!gaps.empty()) {
+            std::string line = "tavik.native: start-up steps not built yet:";
+            for (const auto& step : gaps) line += " " + step;
+            std::cerr << line << "\n";
+        }
+    }
+    return ran;
+}
+
+void AppDelegate::notYetBuilt(const std::string& what) {
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(what),
+                    QStringLiteral("This part of Tavik isn't built yet."), QMessageBox::Ok, window_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void AppDelegate::attachSteps() {
+    auto& s = sequence_;
+    s.on("lightAppearance", [] {
+        // The program draws in the light appearance; the kit starts light.
+    });
+    s.on("fontsAndMainMenu", [this] {
+        DisplayFont::registerFonts();
+        installMainMenu();
+    });
+    s.on("boardDocuments", [] { SessionSnapshots::take(); });
+    s.on("healthLogCallback", [this] {
+        watches_.push_back(HealthLog::shared().observeDegraded([this](const std::set<std::string>& areas) {
+            std::vector<std::string> sorted(areas.begin(), areas.end());
+            MainThread::post(guard_, [this, sorted] { shellModel_->healthDegraded.set(sorted); });
+        }));
+    });
+    s.on("storeWatchCrashReports", [] { StoreWatch::shared().start(); });
+    s.on("firstReindex", [this] {
+        reindex_ = std::make_unique<ReindexScheduler>(env_.scheduler);
+        scheduleReindex(0.1);
+    });
+    s.on("launchPhasesAndWarmUp", [this] {
+        RoomWarmup::Hooks hooks;
+        hooks.refreshSettingsInfo = [this] { refreshSettingsInfo(); };
+        warmup_ = std::make_unique<RoomWarmup>(env_.boot, *shellModel_, env_.scheduler, hooks);
+        env_.boot.begin();
+        warmup_->warmTheApp();
+    });
+    s.on("databaseOpen", [this] { openDatabase(); });
+    s.on("mainWindow", [this] { buildMainWindow(); });
+    s.on("knowledgeExportCallback", [this] {
+        shellModel_->onExportKnowledge = [this](bool) { notYetBuilt("Knowledge export"); };
+    });
+    s.on("windowOnScreen", [this] {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+    });
+    s.on("keyMonitor", [this] {
+        keys_ = new KeyMonitor([this] { focusInboxSearch(); }, [this] { return escapePeel(); }, this);
+        keys_->install();
+    });
+    s.on("launchReadyAction", [this] {
+        env_.boot.onReady([this] {
+            if (!env_.boot.onboardingAtLaunch.get()) shellModel_->raiseWorld(ShellModel::World::os);
+        });
+    });
+    s.on("lookAndFeel", [this] {
+        applyPersistedFeel();
+        refreshSettingsInfo();
+    });
+    s.on("memoryValveAndLaunchCounter", [] { UsageCounters::shared().bump("launches", 1); });
+    s.on("vitalsReports", [] { OpsReport::shared().start(); });
+    s.on("productAnalytics", [] {
+        const std::string base = GatewayAddress::base();
+        if (!GatewayAddress::isValidUrl(base)) return;
+        // Connecting asks the gateway and waits: never on the main thread.
+        std::thread([base] {
+            auto session = Account::load();
+            std::optional<std::string> id;
+            if (session) id = session->id;
+            ProductTelemetry::shared().connect(id, base, TestMode::shared().on());
+        }).detach();
+    });
+    s.on("supportContext", [this] {
+        shellModel_->supportContext = [this, alive = std::weak_ptr<char>(alive_)] {
+            if (alive.expired()) return SupportContext{};
+            const std::string section = shellModel_->osSection.get();
+            return SupportContext{"room", section, section, 0};
+        };
+    });
+    s.on("renderPathLog", [] { std::cerr << "tavik.native: drawing path = Qt Widgets (software raster)\n"; });
+}
+
+void AppDelegate::openDatabase() {
+    auto& db = TavikDB::shared();
+    db.setWriteEnabled([] { return true; });
+    db.setOnFault([](const std::string& area, const std::string& message, bool) {
+        std::cerr << "[" << area << "] " << message << "\n";
+    });
+    // Local commits reach the server through the change-log mirror; rows the
+    // mirror itself applied ("remote") are never sent back.
+    db.setOnCommitted(
+        [](const std::string& table, const std::string& origin) { OSMirror::shared().onCommitted(table, origin); });
+    // The launch goes on whatever the open answers: its failures reach the
+    // fault callback and the health log.
+    db.open();
+}
+
+void AppDelegate::installMainMenu() {
+    if (!window_) {
+        window_ = new TavikWindow(*shellModel_);
+        window_->keepRunningOnClose = [this] { return env_.keepRunningOnClose; };
+        window_->onClosed = [this] { applicationWillTerminate(); };
+    }
+    MainMenuActions a;
+    a.about = [this] {
+        QMessageBox::about(window_, QStringLiteral("About Tavik Native"),
+                           QStringLiteral("Tavik %1").arg(QString::fromStdString(DelegateServices::appVersion())));
+    };
+    a.checkForUpdates = [this] { notYetBuilt("Check for Updates"); };
+    a.openSettings = [this] { shellModel_->onOpenSettings(SettingsSection::profile); };
+    a.hide = [this] { window_->showMinimized(); };
+    a.quit = [this] { env_.quit(); };
+    a.exportKnowledge = [this] { shellModel_->onExportKnowledge(false); };
+    a.exportZip = [this] { shellModel_->onExportKnowledge(true); };
+    a.toggleAsk = [this] {
+        shellModel_->osSection.set("ask");
+        shellModel_->raiseWorld(ShellModel::World::os);
+    };
+    a.toggleOS = [this] { shellModel_->raiseWorld(ShellModel::World::os); };
+    a.togglePerfPanel = [this] {
+        const bool open = !shellModel_->perfPanelOpen.get();
+        shellModel_->perfPanelOpen.set(open);
+        if (open) shellModel_->onRefreshMetrics();
+    };
+    a.minimize = [this] { window_->showMinimized(); };
+    a.zoom = [this] { window_->isMaximized() ? window_->showNormal() : window_->showMaximized(); };
+    MainMenu::install(window_, std::move(a));
+}
+
+void AppDelegate::buildMainWindow() {
+    if (!window_) installMainMenu();
+    auto* container = new ShellContainerView(window_);
+    container->resize(TavikWindow::kDefault);
+    roomHost_ = new RoomHostView(*shellModel_, container);
+    roomHost_->setGeometry(container->rect());
+    WindowFrameMeter::shared().attach(std::make_shared<WidgetFrameLinkHost>(roomHost_));
+    wireShell();
+    const bool showsWorkspace = !Onboarding::neededAtLaunch();
+    overlay_ = new ShellOverlay(
+        *shellModel_, env_.boot.veilVisible,
+        [this, showsWorkspace](QWidget* parent) {
+            BootVeilModel::Inputs in;
+            in.hold = env_.tuning.hold();
+            in.exitSlowMo = env_.tuning.exitSlowMo();
+            in.showsWorkspace = showsWorkspace;
+            in.selection = shellModel_->osSection.get();
+            in.reduceMotion = OSMotion::reduce();
+            Boot& boot = env_.boot;
+            return new BootVeil(env_.scheduler, in, boot.ready, [&boot] { boot.liftVeil(); }, parent);
+        },
+        container);
+    overlay_->setGeometry(container->rect());
+    overlay_->defersTo = [this](QPoint p) { return roomHost_->childAt(roomHost_->mapFromParent(p)) != nullptr; };
+    window_->setCentralWidget(container);
+    window_->restoreFrame();
+    // The backstop that lifts the veil waits for the program to be active.
+    auto track = [this](Qt::ApplicationState state) { env_.activity.setActive(state == Qt::ApplicationActive); };
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, track);
+    track(QGuiApplication::applicationState());
+}
+
+void AppDelegate::wireShell() {
+    ShellModel& shell = *shellModel_;
+    shell.writeEnabled.set(store_->writeEnabled());
+    shell.onToggleWrite = [this](bool on) { shellModel_->writeEnabled.set(backup_->attemptWrite(on)); };
+    shell.onExport = [this] { backup_->exportBackup(); };
+    shell.onImport = [this] { backup_->importBackup(); };
+    shell.onPaletteSearch = [](const std::string& query) { return CommandPalette::search(query); };
+    shell.onPaletteRun = [this](const PaletteResult& result) {
+        CommandPalette::run(result, *shellModel_, Actor::role());
+    };
+    shell.onRefreshMetrics = [this] { refreshMetrics(); };
+    shell.saveState = !store_->writeEnabled() ? "viewing" : (store_->dirty() ? "saving" : "saved");
+    shell.onAskAboutAnalysis = [this](const std::string&) {
+        shellModel_->analysisOpen.set(false);
+        shellModel_->askSection.set("ask");
+        shellModel_->osSection.set("ask");
+        shellModel_->raiseWorld(ShellModel::World::os);
+    };
+    shell.onOpenFullAnalysis = [this](const std::string&) { shellModel_->analysisOpen.set(false); };
+    shell.onOpenSettings = [this](SettingsSection section) {
+        shellModel_->settingsSection.set(section);
+        refreshSettingsInfo();
+        shellModel_->setSettingsOpen(true);
+    };
+    shell.onCloseSettings = [this] { shellModel_->setSettingsOpen(false); };
+    NoticeEngine::shared().start();
+    RoomHooks::installOpenRoom([this, alive = std::weak_ptr<char>(alive_)](
+                                   const std::string& section, const std::optional<std::string>& threadId) {
+        if (alive.expired()) return;
+        reopen();
+        shellModel_->raiseWorld(ShellModel::World::os);
+        shellModel_->osSection.set(section);
+        if (threadId) {
+            MainThread::post(guard_, [thread = *threadId] {
+                NotificationCenter::defaultCenter().post("tavik.inbox.openThread", {{"object", thread}});
+            });
+        }
+    });
+    RoomHooks::installFocusedRoom([this, alive = std::weak_ptr<char>(alive_)]() -> std::optional<std::string> {
+        // The team room and the inbox say what they show once they exist.
+        if (alive.expired() || shellModel_->settingsOpen.get()) return std::nullopt;
+        return std::nullopt;
+    });
+    shell.onSoundSelect = [this](const std::string& name) {
+        Preferences::standard().set(DelegateServices::kSoundKey, name);
+        shellModel_->soundVariant.set(name);
+    };
+    shell.onHapticsToggle = [this](bool on) {
+        Preferences::standard().set(DelegateServices::kHapticsKey, on);
+        shellModel_->hapticsOn.set(on);
+    };
+    shell.onRefreshEngine = [this] { refreshEngineStatus(); };
+    dialogs_ = std::make_unique<QtBackupDialogs>([this] { return window_.data(); });
+    backup_ = std::make_unique<WorkspaceBackup>(*store_, *dialogs_);
+}
+
+void AppDelegate::reopen() {
+    if (!window_) return;
+    if (window_->isMinimized()) window_->showNormal();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void AppDelegate::openLinks(const std::string& message) {
+    for (const auto& link : LinkHandover::accept(message)) LinkHandover::route(link);
+}
+
+bool AppDelegate::escapePeel() { return tavik::escapePeel(*shellModel_).has_value(); }
+
+void AppDelegate::focusInboxSearch() { tavik::focusInboxSearch(*shellModel_, env_.scheduler); }
+
+void AppDelegate::applicationWillTerminate() {
+    if (window_) window_->saveFrame();
+}
+
+void AppDelegate::scheduleReindex(double seconds) {
+    if (reindex_) reindex_->scheduleReindex(seconds);
+}
+
+void AppDelegate::refreshSettingsInfo() {
+    shellModel_->appVersion.set(DelegateServices::appVersion());
+    shellModel_->dataDirPath.set(DataStore::nativeDir().string());
+    refreshEngineStatus();
+}
+
+void AppDelegate::refreshEngineStatus() {
+    shellModel_->brainPresent.set(EngineStatus::brainPresent());
+    // The probe waits up to 0.7 s for a local service: off the main thread;
+    // the last answer to arrive wins.
+    std::thread([this, guard = guard_] {
+        auto status = EngineStatus::probe();
+        MainThread::post(guard, [this, status] { shellModel_->brainStatus.set(status); });
+    }).detach();
+}
+
+void AppDelegate::refreshMetrics() {
+    auto& meter = WindowFrameMeter::shared();
+    meter.wake();
+    PerfMetrics& m = shellModel_->perfMetrics;
+    m.fps.set(meter.fps());
+    m.renderMs.set(0.0);
+    m.linkParked.set(!meter.running());
+    m.framesDrawn.set(int(meter.framesDrawn()));
+}
+
+void AppDelegate::applyPersistedFeel() {
+    const auto feel = DelegateServices::persistedFeel();
+    shellModel_->soundVariant.set(feel.soundName);
+    shellModel_->hapticsOn.set(feel.haptics);
+}
+
+}  // namespace tavik
