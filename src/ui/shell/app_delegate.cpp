@@ -10,6 +10,7 @@
 #include "core/health/session_snapshots.h"
 #include "core/health/store_watch.h"
 #include "core/health/test_mode.h"
+#include "core/platform/preferences.h"
 #include "core/shell/app_activity.h"
 #include "core/shell/board_documents_stand_in.h"
 #include "core/shell/boot.h"
@@ -23,7 +24,6 @@
 #include "core/shell/shell_keys.h"
 #include "core/shell/shell_model.h"
 #include "core/shell/workspace_backup.h"
-#include "core/platform/preferences.h"
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
 #include "core/store/usage_counters.h"
@@ -45,8 +45,10 @@
 #include "ui/shell/tavik_window.h"
 
 #include <QApplication>
+
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <nlohmann/json.hpp>
 
 #include <iostream>
 #include <thread>
@@ -116,9 +118,8 @@ void AppDelegate::attachSteps() {
     });
     s.on("databaseOpen", [this] { openDatabase(); });
     s.on("mainWindow", [this] { buildMainWindow(); });
-    s.on("knowledgeExportCallback", [this] {
-        shellModel_->onExportKnowledge = [this](bool) { notYetBuilt("Knowledge export"); };
-    });
+    s.on("knowledgeExportCallback",
+         [this] { shellModel_->onExportKnowledge = [this](bool) { notYetBuilt("Knowledge export"); }; });
     s.on("windowOnScreen", [this] {
         window_->show();
         window_->raise();
@@ -129,6 +130,9 @@ void AppDelegate::attachSteps() {
         keys_->install();
     });
     s.on("launchReadyAction", [this] {
+        watches_.push_back(env_.boot.veilVisible.observe([](bool veiled) {
+            if (!veiled) std::cout << "tavik.native: workspace shown" << std::endl;
+        }));
         env_.boot.onReady([this] {
             if (!env_.boot.onboardingAtLaunch.get()) shellModel_->raiseWorld(ShellModel::World::os);
         });
@@ -226,7 +230,8 @@ void AppDelegate::buildMainWindow() {
             in.selection = shellModel_->osSection.get();
             in.reduceMotion = OSMotion::reduce();
             Boot& boot = env_.boot;
-            return new BootVeil(env_.scheduler, in, boot.ready, [&boot] { boot.liftVeil(); }, parent);
+            return new BootVeil(
+                env_.scheduler, in, boot.ready, [&boot] { boot.liftVeil(); }, parent);
         },
         container);
     overlay_->setGeometry(container->rect());
@@ -265,8 +270,8 @@ void AppDelegate::wireShell() {
     };
     shell.onCloseSettings = [this] { shellModel_->setSettingsOpen(false); };
     NoticeEngine::shared().start();
-    RoomHooks::installOpenRoom([this, alive = std::weak_ptr<char>(alive_)](
-                                   const std::string& section, const std::optional<std::string>& threadId) {
+    RoomHooks::installOpenRoom([this, alive = std::weak_ptr<char>(alive_)](const std::string& section,
+                                                                           const std::optional<std::string>& threadId) {
         if (alive.expired()) return;
         reopen();
         shellModel_->raiseWorld(ShellModel::World::os);
@@ -304,7 +309,14 @@ void AppDelegate::reopen() {
 }
 
 void AppDelegate::openLinks(const std::string& message) {
-    for (const auto& link : LinkHandover::accept(message)) LinkHandover::route(link);
+    static const char* const kRouteNames[] = {"sign-in", "no sign-in waiting", "widget", "widgets not available",
+                                              "ignored"};
+    for (const auto& link : LinkHandover::accept(message)) {
+        const auto route = LinkHandover::route(link);
+        // The scheme only: a sign-in link carries a one-time code.
+        std::cout << "tavik.native: link from another start: " << link.substr(0, link.find(':')) << " -> "
+                  << kRouteNames[static_cast<int>(route)] << std::endl;
+    }
 }
 
 bool AppDelegate::escapePeel() { return tavik::escapePeel(*shellModel_).has_value(); }

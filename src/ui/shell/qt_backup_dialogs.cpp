@@ -32,8 +32,8 @@ std::optional<std::filesystem::path> QtBackupDialogs::chooseFileToOpen(const std
 }
 
 void QtBackupDialogs::warn(const std::string& title, const std::string& message) {
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(title),
-                    QMessageBox::Ok, window());
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(title), QMessageBox::Ok,
+                    window());
     // Messages are plain sentences; never let one be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(QString::fromStdString(message));

@@ -1,0 +1,129 @@
+#include "ui/shell/app_delegate.h"
+#include "core/shell/app_activity.h"
+#include "core/shell/boot.h"
+#include "core/shell/launch_sequence.h"
+#include "core/shell/launch_tuning.h"
+#include "core/shell/shell_model.h"
+#include "core/store/tavik_db.h"
+#include "core/util/delay_scheduler.h"
+#include "core/util/main_thread.h"
+#include "support/qt/shots.h"
+#include "ui/design/placeholder.h"
+#include "ui/shell/room_host_view.h"
+#include "ui/shell/shell_overlay.h"
+#include "ui/shell/tavik_window.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tavik;
+
+namespace {
+
+// A launch on virtual time: the delegate, its launch-phase store and the
+// warm-up all run on one manual scheduler.
+struct Launch {
+    ManualDelayScheduler clock;
+    LaunchTuning tuning{[](const std::string&) { return std::optional<std::string>(); }};
+    AppActivity activity{true};
+    Boot boot;
+    int quits = 0;
+    AppDelegate delegate;
+
+    explicit Launch(std::vector<std::string> arguments)
+        : boot(clock, tuning, activity, bootOptions()),
+          delegate(AppDelegate::Environment{clock, boot, tuning, activity, std::move(arguments),
+                                            [](const std::string&) { return std::optional<std::string>(); }, false,
+                                            [this] { ++quits; }}) {}
+
+    static Boot::Options bootOptions() {
+        Boot::Options o;
+        o.onboardingNeeded = [] { return false; };
+        o.showOnboarding = [] {};
+        o.restoreNeeded = [] { return false; };
+        o.restoreRun = [] {};
+        o.background = [](std::function<void()> work) { work(); };
+        return o;
+    }
+
+    // Moves virtual time in small steps, running what the steps post.
+    void pass(double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            clock.advance(0.05);
+            MainThread::drain();
+            QApplication::processEvents();
+        }
+    }
+};
+
+}  // namespace
+
+TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
+    Launch launch({"tavik", "-tavik.section", "team"});
+    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+    const auto& steps = LaunchSequence::steps();
+    EXPECT_EQ(launch.delegate.launch().ran(), std::vector<std::string>(steps.begin(), steps.end()));
+
+    TavikWindow* window = launch.delegate.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, QStringList({"Tavik", "File", "Edit", "View", "Window", "Help"}));
+    EXPECT_TRUE(std::filesystem::exists(TavikDB::shared().file()));
+
+    // The veil covers the workspace until the launch is ready.
+    EXPECT_TRUE(launch.boot.veilVisible.get());
+    EXPECT_NE(launch.delegate.overlay()->veil(), nullptr);
+    launch.pass(6);
+    EXPECT_TRUE(launch.boot.ready.get());
+    EXPECT_FALSE(launch.boot.veilVisible.get());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(launch.delegate.overlay()->veil(), nullptr);
+    EXPECT_EQ(launch.delegate.shellModel().osSection.get(), "team");
+    EXPECT_EQ(launch.delegate.roomHost()->placeholder()->accessibleDescription(), "team");
+    test::saveShot(window, "main-window-team");
+
+    // Escape closes the palette; a second Escape has nothing to close.
+    launch.delegate.shellModel().paletteOpen.set(true);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(launch.delegate.shellModel().paletteOpen.get());
+    EXPECT_FALSE(launch.delegate.escapePeel());
+    // Ctrl+Shift+K still jumps to the inbox.
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(launch.delegate.shellModel().osSection.get(), "inbox");
+
+    for (QAction* menu : window->menuBar()->actions()) {
+        for (QAction* item : menu->menu()->actions()) {
+            if (item->text() == "Quit Tavik Native") item->trigger();
+        }
+    }
+    EXPECT_EQ(launch.quits, 1);
+}
+
+TEST(AppDelegateTest, TestHostStartsNothing) {
+    ManualDelayScheduler clock;
+    LaunchTuning tuning([](const std::string&) { return std::optional<std::string>(); });
+    AppActivity activity(true);
+    Boot boot(clock, tuning, activity, Launch::bootOptions());
+    AppDelegate delegate(AppDelegate::Environment{clock,
+                                                  boot,
+                                                  tuning,
+                                                  activity,
+                                                  {"tavik"},
+                                                  [](const std::string& name) {
+                                                      return name == LaunchSequence::kTestHostVariable
+                                                                 ? std::optional<std::string>("1")
+                                                                 : std::nullopt;
+                                                  },
+                                                  false,
+                                                  [] {}});
+    EXPECT_FALSE(delegate.applicationDidFinishLaunching());
+    EXPECT_EQ(delegate.window(), nullptr);
+    EXPECT_FALSE(boot.ready.get());
+}
