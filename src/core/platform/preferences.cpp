@@ -81,4 +81,17 @@ bool Preferences::remove(const std::string& key) {
     return saveLocked(next);
 }
 
+nlohmann::json Preferences::persistentDomain() const {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    return *values_;
+}
+
+bool Preferences::setPersistentDomain(const nlohmann::json& values) {
+    if (!values.is_object()) return false;
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    return saveLocked(values);
+}
+
 }  // namespace tavik

@@ -29,6 +29,12 @@ public:
     bool set(const std::string& key, const nlohmann::json& value);
     bool remove(const std::string& key);
 
+    // The whole domain as one object (empty when there is none yet), and its
+    // replacement in one atomic write: a failed write leaves the old domain
+    // whole and answers false.
+    nlohmann::json persistentDomain() const;
+    bool setPersistentDomain(const nlohmann::json& values);
+
     std::filesystem::path file() const;
 
 private:
