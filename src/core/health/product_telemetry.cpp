@@ -194,6 +194,13 @@ void ProductTelemetry::record(ProductEvent event, const json& properties) {
     }
 }
 
+bool ProductTelemetry::exception(const json& properties) {
+    std::lock_guard lock(mutex_);
+    if (!ready_) return false;
+    client_->capture("$exception", properties);
+    return true;
+}
+
 void ProductTelemetry::showScreen(const std::string& name) {
     {
         std::lock_guard lock(mutex_);

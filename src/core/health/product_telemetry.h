@@ -63,6 +63,10 @@ public:
     void record(ProductEvent event, const nlohmann::json& properties);
     // Reports a screen (already normalised) unless it is the last one sent.
     void showScreen(const std::string& name);
+    // Hands a report of the program's own failure to the client as one
+    // "$exception" event, which the before-send filter scrubs like any other;
+    // true when it was taken. Only while ready: nothing is buffered.
+    bool exception(const nlohmann::json& properties);
 
     // The user's switch.
     void setDisabled(bool disabled);

@@ -15,6 +15,7 @@ constexpr const char* kRefined = "tavikInboxWorkspaceStyle";
 constexpr const char* kRoomReleased = "tavikRoomReleased";  // 0 false, 1 true, 2 absent
 constexpr const char* kLaunchReady = "tavikLaunchReady";
 constexpr const char* kStartupDecode = "tavikStartupDecode";
+constexpr const char* kOnboardingCharcoal = "tavikOnboardingCharcoal";
 
 QVariant lookup(const QWidget* w, const char* name) {
     for (const QWidget* at = w; at; at = at->parentWidget()) {
@@ -87,5 +88,11 @@ bool DesignEnvironment::startupDecode(const QWidget* w) {
     return v.isValid() && v.toBool();
 }
 void DesignEnvironment::setStartupDecode(QWidget* w, bool on) { store(w, kStartupDecode, on); }
+
+bool DesignEnvironment::onboardingCharcoal(const QWidget* w) {
+    QVariant v = lookup(w, kOnboardingCharcoal);
+    return v.isValid() && v.toBool();
+}
+void DesignEnvironment::setOnboardingCharcoal(QWidget* w, bool on) { store(w, kOnboardingCharcoal, on); }
 
 }  // namespace tavik

@@ -1,7 +1,8 @@
 #pragma once
 // Values a widget inherits from the place it sits in, the way a subtree of
 // the window learns that it is on charcoal, dark, in the refined inbox look,
-// inside a room that is not released yet, or still waiting for the launch.
+// inside a room that is not released yet, still waiting for the launch, or
+// drawn on the charcoal surface of onboarding.
 // A value set on a widget holds for all its descendants until one of them
 // sets it again.
 #include "ui/design/dynamic_color.h"
@@ -40,6 +41,11 @@ public:
 
     static bool startupDecode(const QWidget* w);
     static void setStartupDecode(QWidget* w, bool on);
+
+    // Onboarding's containers set it for their subtree; components read it to
+    // draw their on-charcoal variant. False unless a container above sets it.
+    static bool onboardingCharcoal(const QWidget* w);
+    static void setOnboardingCharcoal(QWidget* w, bool on);
 };
 
 }  // namespace tavik

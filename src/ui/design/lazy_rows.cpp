@@ -65,7 +65,7 @@ public:
         row->addWidget(label_, 0, Qt::AlignVCenter);
         row->addStretch(1);
         label_->installEventFilter(this);
-        font_ = OS::tavikText(10, QFont::DemiBold);
+        font_ = OS::captionFont();
         font_.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     }
     void setRemaining(int n) {

@@ -123,6 +123,10 @@ const QFont& OS::countFont() {
     static const QFont f = tavikNumber(11.5, QFont::DemiBold);
     return f;
 }
+const QFont& OS::captionFont() {
+    static const QFont f = tavikText(10, QFont::DemiBold);
+    return f;
+}
 
 QString OS::money(std::int64_t cents) { return QString::fromStdString(tavik::money(cents)); }
 

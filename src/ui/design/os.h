@@ -79,6 +79,8 @@ public:
     static const QFont& metaFont();
     static const QFont& chipFont();
     static const QFont& countFont();
+    // The small caption (10, semibold), e.g. the count under a lazy list.
+    static const QFont& captionFont();
 
     // Cents as dollars in the current locale; see util/money.h.
     static QString money(std::int64_t cents);

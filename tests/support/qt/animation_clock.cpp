@@ -2,6 +2,7 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -55,5 +56,17 @@ void advanceAnimations(int ms) {
     }
     QApplication::processEvents(QEventLoop::AllEvents);
 }
+
+AnimationClockKeeper::AnimationClockKeeper() : ticking_(new QVariantAnimation) {
+    ticking_->setStartValue(0.0);
+    ticking_->setEndValue(1.0);
+    ticking_->setDuration(1000);
+    ticking_->setLoopCount(-1);
+    ticking_->start();
+    // Registered with Qt's timer now, not at the first step.
+    QApplication::processEvents();
+}
+
+AnimationClockKeeper::~AnimationClockKeeper() { delete ticking_; }
 
 }  // namespace tavik::test
