@@ -2,6 +2,7 @@
 #include "core/account/account_session.h"
 #include "core/account/account_startup.h"
 #include "core/account/apple_web_auth.h"
+#include "core/health/exception_capture.h"
 #include "core/health/health_log.h"
 #include "core/platform/preferences.h"
 #include "core/platform/url_opener.h"
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
     // Preferences of the program's earlier name are carried over once, before
     // anything reads them.
     AppIdentity::preparePreferences();
+    // From here an uncaught exception or a fatal signal leaves a report for
+    // the next start.
+    ExceptionCapture::install();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavik"));

@@ -3,6 +3,7 @@
 #include "core/account/account.h"
 #include "core/account/onboarding.h"
 #include "core/gateway/gateway_address.h"
+#include "core/health/exception_capture.h"
 #include "core/health/health_log.h"
 #include "core/health/notice_engine.h"
 #include "core/health/ops_report.h"
@@ -33,9 +34,11 @@
 #include "core/util/notification_center.h"
 #include "core/util/room_hooks.h"
 #include "ui/design/display_font.h"
+#include "ui/design/focus_release.h"
 #include "ui/design/motion.h"
 #include "ui/design/widget_frame_link.h"
 #include "ui/design/window_frame_meter.h"
+#include "ui/health/test_only_marker.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/key_monitor.h"
 #include "ui/shell/main_menu.h"
@@ -117,6 +120,7 @@ void AppDelegate::attachSteps() {
         warmup_->warmTheApp();
     });
     s.on("databaseOpen", [this] { openDatabase(); });
+    s.on("focusRelease", [] { FocusRelease::install(); });
     s.on("mainWindow", [this] { buildMainWindow(); });
     s.on("knowledgeExportCallback",
          [this] { shellModel_->onExportKnowledge = [this](bool) { notYetBuilt("Knowledge export"); }; });
@@ -152,6 +156,9 @@ void AppDelegate::attachSteps() {
             std::optional<std::string> id;
             if (session) id = session->id;
             ProductTelemetry::shared().connect(id, base, TestMode::shared().on());
+            // Reports of a crash of an earlier run go out once telemetry is
+            // connected (or are dropped when it is off).
+            ExceptionCapture::sweep(ProductTelemetry::shared());
         }).detach();
     });
     s.on("supportContext", [this] {
@@ -235,6 +242,7 @@ void AppDelegate::buildMainWindow() {
         },
         container);
     overlay_->setGeometry(container->rect());
+    overlay_->setMarker(new TestOnlyMarker(TestMode::shared(), overlay_));
     overlay_->defersTo = [this](QPoint p) { return roomHost_->childAt(roomHost_->mapFromParent(p)) != nullptr; };
     window_->setCentralWidget(container);
     window_->restoreFrame();

@@ -15,7 +15,7 @@ namespace tavik {
 namespace {
 
 bool chromeIsInvisible(const QWidget* w) {
-    if (w->isHidden()) return true;
+    if (w->isHidden() || w->testAttribute(Qt::WA_TransparentForMouseEvents)) return true;
     if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())) {
         if (effect->isEnabled() && effect->opacity() <= 0.01) return true;
     }

@@ -30,7 +30,7 @@ void RoomHostView::show(const std::string& section) {
                                  QStringLiteral("This room (%1) isn't built yet.").arg(key), this);
     next->setAccessibleDescription(key);
     if (placeholder_) {
-        layout()->replaceWidget(placeholder_, next);
+        delete layout()->replaceWidget(placeholder_, next);
         delete placeholder_;
     } else {
         layout()->addWidget(next);

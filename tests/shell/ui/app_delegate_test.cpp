@@ -91,11 +91,13 @@ TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
 
     // Escape closes the palette; a second Escape has nothing to close.
     launch.delegate.shellModel().paletteOpen.set(true);
-    QTest::keyClick(window, Qt::Key_Escape);
+    // Keys go where the focus is, as they do for the person typing.
+    auto focused = [window] { return QApplication::focusWidget() ? QApplication::focusWidget() : window; };
+    QTest::keyClick(focused(), Qt::Key_Escape);
     EXPECT_FALSE(launch.delegate.shellModel().paletteOpen.get());
     EXPECT_FALSE(launch.delegate.escapePeel());
     // Ctrl+Shift+K still jumps to the inbox.
-    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(focused(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(launch.delegate.shellModel().osSection.get(), "inbox");
 
     for (QAction* menu : window->menuBar()->actions()) {
