@@ -57,6 +57,26 @@ void quitOnTerminate(QApplication& app) {
 
 std::vector<std::string> argumentsOf(int argc, char** argv) { return {argv, argv + argc}; }
 
+class FirstFrameProbe : public QObject {
+public:
+    FirstFrameProbe(QWidget* window, QObject* parent) : QObject(parent), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !said_ && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == window_) {
+            said_ = true;
+            std::cout << "tavik.native: first frame" << std::endl;
+            QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QWidget* window_;
+    bool said_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +153,11 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QApplication::aboutToQuit, [&] { app_delegate.applicationWillTerminate(); });
     if (!app_delegate.applicationDidFinishLaunching()) return 0;
     if (!links.empty()) app_delegate.openLinks(*LinkHandover::compose(links));
+    // The start-up benchmark asks the program to say when its window first
+    // painted and to end there.
+    if (std::getenv("TAVIK_FIRST_FRAME_EXIT")) {
+        app.installEventFilter(new FirstFrameProbe(app_delegate.window(), &app));
+    }
     const int status = QApplication::exec();
     delegate = nullptr;
     return status;

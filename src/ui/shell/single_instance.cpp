@@ -59,11 +59,12 @@ bool SingleInstance::sendToRunning(const QByteArray& message, int timeoutMs) {
 
 bool SingleInstance::listen() {
     const QString path = socketPath();
-    if (server_->listen(path)) return true;
-    // A socket file left by a program that is gone answers nobody: take it over.
+    // Ask first: Qt binds a private socket elsewhere and renames it into
+    // place, which would silently take the path from a running program.
     QLocalSocket probe;
     probe.connectToServer(path);
     if (probe.waitForConnected(500)) return false;
+    // Whatever is left there answers nobody: a program that is gone.
     QLocalServer::removeServer(path);
     return server_->listen(path);
 }
