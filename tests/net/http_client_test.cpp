@@ -272,4 +272,12 @@ TEST(HttpClient, AddressCheckRefusesConnectionsAndRedirects) {
     EXPECT_EQ(HttpClient::send(r).body, "secret");
     r.url = front.baseUrl() + "/file";
     EXPECT_EQ(failureOf(r), UrlErrorCode::unsupportedURL);
+
+    // From https, a redirect down to plain http is not followed.
+    TestGateway secureFront(TestGateway::Mode::tls);
+    secureFront.on("GET", "/down", Reply::text("", 302).header("Location", target.baseUrl() + "/inside"));
+    r.url = secureFront.baseUrl() + "/down";
+    const auto reached = target.requests().size();
+    EXPECT_EQ(failureOf(r), UrlErrorCode::unsupportedURL);
+    EXPECT_EQ(target.requests().size(), reached);
 }

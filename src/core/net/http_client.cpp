@@ -221,7 +221,9 @@ HttpResponse perform(const HttpRequest& request, const HttpClient::HeadHandler* 
     if (curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()) != CURLE_OK) throw UrlError(UrlErrorCode::badURL);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A secure request never follows a redirect down to plain http.
+    const bool secure = equalsIgnoringAsciiCase(std::string_view(request.url).substr(0, 6), "https:");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     auto ca = request.caBundlePath ? request.caBundlePath : defaultCa().get();
