@@ -74,7 +74,7 @@ void ShellOverlay::layoutChrome() {
                               std::min(size.height(), height() * 2 / 3));
     }
     if (veil_) veil_->raise();
-    scheduleMaskUpdate();
+    updateMask();
 }
 
 void ShellOverlay::resizeEvent(QResizeEvent* e) {
