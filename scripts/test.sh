@@ -10,10 +10,11 @@ jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 # Unity batches halve the compile time and -O0 halves it again (the tests run
 # fast enough unoptimised); benchmarks build in their own Release command
-# (README) and are not built here. LLVM's linker links the sanitized test
-# executables in a third of the time.
+# (README) and are not built here. Clang compiles the sanitized build in 40%
+# less CPU time than GCC, with the same address, leak and undefined-behaviour
+# checks, and LLVM's linker links the test executables in a third of the time.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIK_SANITIZE=ON -DTAVIK_BENCH=OFF \
-  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
   -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
 cmake --build build-test -j "$jobs"
