@@ -55,8 +55,8 @@ struct AnalyticsClient::State {
 
 AnalyticsClient::AnalyticsClient(const Clock& clock)
     : clock_(clock),
-      anonymousId_(uuidV4()),
       state_(std::make_unique<State>()),
+      anonymousId_(uuidV4()),
       sender_(std::make_unique<SerialQueue>("tavik.analytics")) {
     distinctId_ = anonymousId_;
 }
