@@ -18,10 +18,6 @@ namespace {
 
 [[noreturn]] void refuse(MlsFault fault, const std::string& message) { throw MlsError(fault, message); }
 
-bool contains(const std::vector<std::uint16_t>& list, std::uint16_t value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 // RFC 9420 section 11.1: a required_capabilities extension binds every
 // member, not only the ones that join after it.
 void checkRequiredCapabilities(const RatchetTree& tree, const ExtensionList& extensions) {
@@ -31,15 +27,15 @@ void checkRequiredCapabilities(const RatchetTree& tree, const ExtensionList& ext
     for (std::uint32_t leaf : tree.occupiedLeaves()) {
         const Capabilities& caps = tree.leafNode(leaf)->capabilities;
         for (std::uint16_t t : req.extensionTypes) {
-            if (!isDefaultExtensionType(t) && !contains(caps.extensions, t))
+            if (!isDefaultExtensionType(t) && !capabilityListed(caps.extensions, t))
                 refuse(MlsFault::Invalid, "a member lacks a required extension");
         }
         for (std::uint16_t t : req.proposalTypes) {
-            if (t > kProposalGroupContextExtensions && !contains(caps.proposals, t))
+            if (t > kProposalGroupContextExtensions && !capabilityListed(caps.proposals, t))
                 refuse(MlsFault::Invalid, "a member lacks a required proposal");
         }
         for (std::uint16_t t : req.credentialTypes) {
-            if (!contains(caps.credentials, t)) refuse(MlsFault::Invalid, "a member lacks a required credential type");
+            if (!capabilityListed(caps.credentials, t)) refuse(MlsFault::Invalid, "a member lacks a required credential type");
         }
     }
 }

@@ -13,10 +13,6 @@ namespace {
 
 [[noreturn]] void invalid(const std::string& message) { throw MlsError(MlsFault::Invalid, "leaf node: " + message); }
 
-bool contains(const std::vector<std::uint16_t>& list, std::uint16_t value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 const char* sourceName(LeafNodeSource s) {
     switch (s) {
         case LeafNodeSource::KeyPackage:
@@ -38,6 +34,10 @@ std::vector<std::uint16_t> decodeU16s(TlsReader& r) {
 }
 
 }  // namespace
+
+bool capabilityListed(const std::vector<std::uint16_t>& list, std::uint16_t value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
 
 void RequiredCapabilities::encode(TlsWriter& w) const {
     encodeU16s(w, extensionTypes);
@@ -61,12 +61,12 @@ void validateLeafNode(const LeafNode& leaf, const LeafNodeCheck& check) {
         throw MlsError(MlsFault::Authentication, "leaf node: signature does not verify");
     }
     const Capabilities& caps = leaf.capabilities;
-    if (!contains(caps.versions, kProtocolVersionMls10)) invalid("capabilities lack protocol version mls10");
-    if (!contains(caps.cipherSuites, kCipherSuite)) invalid("capabilities lack the group's cipher suite");
-    if (!contains(caps.credentials, leaf.credential.type)) invalid("capabilities lack its own credential type");
+    if (!capabilityListed(caps.versions, kProtocolVersionMls10)) invalid("capabilities lack protocol version mls10");
+    if (!capabilityListed(caps.cipherSuites, kCipherSuite)) invalid("capabilities lack the group's cipher suite");
+    if (!capabilityListed(caps.credentials, leaf.credential.type)) invalid("capabilities lack its own credential type");
     if (hasDuplicateExtensionTypes(leaf.extensions)) invalid("an extension type appears twice");
     for (const auto& e : leaf.extensions) {
-        if (!isDefaultExtensionType(e.type) && !contains(caps.extensions, e.type)) {
+        if (!isDefaultExtensionType(e.type) && !capabilityListed(caps.extensions, e.type)) {
             invalid("extension " + std::to_string(e.type) + " is not in its capabilities");
         }
     }
@@ -75,15 +75,15 @@ void validateLeafNode(const LeafNode& leaf, const LeafNodeCheck& check) {
         if (const Extension* required = findExtension(*check.groupExtensions, kExtensionRequiredCapabilities)) {
             auto req = tlsDecode<RequiredCapabilities>(required->data);
             for (std::uint16_t t : req.extensionTypes) {
-                if (!isDefaultExtensionType(t) && !contains(caps.extensions, t))
+                if (!isDefaultExtensionType(t) && !capabilityListed(caps.extensions, t))
                     invalid("lacks required extension " + std::to_string(t));
             }
             for (std::uint16_t t : req.proposalTypes) {
-                if (t > kProposalGroupContextExtensions && !contains(caps.proposals, t))
+                if (t > kProposalGroupContextExtensions && !capabilityListed(caps.proposals, t))
                     invalid("lacks required proposal " + std::to_string(t));
             }
             for (std::uint16_t t : req.credentialTypes) {
-                if (!contains(caps.credentials, t)) invalid("lacks required credential type " + std::to_string(t));
+                if (!capabilityListed(caps.credentials, t)) invalid("lacks required credential type " + std::to_string(t));
             }
         }
     }
@@ -109,10 +109,10 @@ void validateLeafNode(const LeafNode& leaf, const LeafNodeCheck& check) {
                 invalid("signature key already used by leaf " + std::to_string(other));
             if (member->encryptionKey == leaf.encryptionKey)
                 invalid("encryption key already used by leaf " + std::to_string(other));
-            if (!contains(member->capabilities.credentials, leaf.credential.type)) {
+            if (!capabilityListed(member->capabilities.credentials, leaf.credential.type)) {
                 invalid("credential type not supported by leaf " + std::to_string(other));
             }
-            if (!contains(caps.credentials, member->credential.type)) {
+            if (!capabilityListed(caps.credentials, member->credential.type)) {
                 invalid("does not support the credential type of leaf " + std::to_string(other));
             }
         }

@@ -44,6 +44,10 @@ struct LeafNodeCheck {
 
 // Throws MlsError: Authentication for a bad signature, Invalid for any other
 // broken rule, each with a message naming the rule.
+// Whether a capability list (versions, suites, extensions, proposals,
+// credentials) names `value`.
+bool capabilityListed(const std::vector<std::uint16_t>& list, std::uint16_t value);
+
 void validateLeafNode(const LeafNode& leaf, const LeafNodeCheck& check);
 
 // A whole tree received with a Welcome (RFC 9420 section 12.4.3.1): every
