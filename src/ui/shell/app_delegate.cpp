@@ -33,6 +33,7 @@
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
 #include "core/util/room_hooks.h"
+#include "core/util/workspace_notifications.h"
 #include "ui/design/display_font.h"
 #include "ui/design/focus_release.h"
 #include "ui/design/motion.h"
@@ -286,7 +287,7 @@ void AppDelegate::wireShell() {
         shellModel_->osSection.set(section);
         if (threadId) {
             MainThread::post(guard_, [thread = *threadId] {
-                NotificationCenter::defaultCenter().post("tavik.inbox.openThread", {{"object", thread}});
+                NotificationCenter::defaultCenter().post(workspace::inboxOpenThread, {{workspace::kObjectKey, thread}});
             });
         }
     });

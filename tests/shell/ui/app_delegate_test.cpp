@@ -7,6 +7,9 @@
 #include "core/store/tavik_db.h"
 #include "core/util/delay_scheduler.h"
 #include "core/util/main_thread.h"
+#include "core/util/notification_center.h"
+#include "core/util/room_hooks.h"
+#include "core/util/workspace_notifications.h"
 #include "support/qt/shots.h"
 #include "ui/design/placeholder.h"
 #include "ui/shell/room_host_view.h"
@@ -99,6 +102,20 @@ TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
     // Ctrl+Shift+K still jumps to the inbox.
     QTest::keyClick(focused(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(launch.delegate.shellModel().osSection.get(), "inbox");
+
+    // Notifications and widgets open a room, and a conversation on the next turn.
+    std::vector<std::string> opened;
+    auto watch = NotificationCenter::defaultCenter().addObserver(
+        workspace::inboxOpenThread,
+        [&](const NotificationCenter::UserInfo& info) { opened.push_back(info.at(workspace::kObjectKey)); });
+    EXPECT_TRUE(RoomHooks::openRoom("team", "t-1"));
+    EXPECT_EQ(launch.delegate.shellModel().osSection.get(), "team");
+    EXPECT_TRUE(opened.empty());
+    MainThread::drain();
+    EXPECT_EQ(opened, std::vector<std::string>{"t-1"});
+    RoomHooks::openRoom("inbox");
+    MainThread::drain();
+    EXPECT_EQ(opened.size(), 1u);
 
     for (QAction* menu : window->menuBar()->actions()) {
         for (QAction* item : menu->menu()->actions()) {
