@@ -1,6 +1,7 @@
 #include "ui/shell/app_delegate.h"
 
 #include "core/account/account.h"
+#include "core/account/onboard_window.h"
 #include "core/account/onboarding.h"
 #include "core/gateway/gateway_address.h"
 #include "core/health/exception_capture.h"
@@ -241,7 +242,7 @@ void AppDelegate::buildMainWindow() {
             return new BootVeil(
                 env_.scheduler, in, boot.ready, [&boot] { boot.liftVeil(); }, parent);
         },
-        container);
+        OnboardWindow::shared(), container);
     overlay_->setGeometry(container->rect());
     overlay_->setMarker(new TestOnlyMarker(TestMode::shared(), overlay_));
     overlay_->defersTo = [this](QPoint p) { return roomHost_->childAt(roomHost_->mapFromParent(p)) != nullptr; };

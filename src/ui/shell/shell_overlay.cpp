@@ -1,15 +1,29 @@
 #include "ui/shell/shell_overlay.h"
 
+#include "core/account/onboard_window.h"
 #include "core/shell/shell_model.h"
+#include "core/util/notification_center.h"
+#include "ui/design/os.h"
 #include "ui/shell/command_palette_view.h"
 
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tavik {
 
+namespace {
+
+// Posted when the signed-in account changes (sign-out).
+constexpr const char* kAccountChanged = "tavik.account.changed";
+
+}  // namespace
+
 ShellOverlay::ShellOverlay(ShellModel& model, const Observed<bool>& veilVisible,
-                           std::function<QWidget*(QWidget*)> makeVeil, QWidget* parent)
-    : PassthroughHostingView(parent), model_(model), makeVeil_(std::move(makeVeil)) {
+                           std::function<QWidget*(QWidget*)> makeVeil, OnboardWindow& onboarding, QWidget* parent)
+    : PassthroughHostingView(parent), model_(model), makeVeil_(std::move(makeVeil)), onboarding_(onboarding) {
     worldIsUp = [this] { return model_.worldOwnsWindow(); };
     claimsPoint = [this](QPoint q) { return model_.claims(q.x(), q.y()); };
     claimedRegion = [this] {
@@ -33,8 +47,59 @@ ShellOverlay::ShellOverlay(ShellModel& model, const Observed<bool>& veilVisible,
     Observed<bool>* worlds[] = {&model_.settingsOpen,        &model_.adminOpen,   &model_.askOpen,
                                 &model_.mythosInterviewOpen, &model_.beliefsOpen, &model_.paletteOpen};
     for (int i = 0; i < 6; ++i) worldWatches_[i] = worlds[i]->observe([this](bool) { scheduleMaskUpdate(); });
+    onboardingWatch_ = onboarding_.showing.observe([this](bool showing) { showOnboarding(showing); });
+    showOnboarding(onboarding_.showing.get());
+    // Signing out sends the window back to the workspace and drops the
+    // settings panel built for the account that left.
+    accountWatch_ = NotificationCenter::defaultCenter().addObserver(kAccountChanged, [this](const auto&) {
+        model_.raiseWorld(ShellModel::World::os);
+        model_.settingsMounted.set(false);
+    });
     veilWatch_ = veilVisible.observe([this](bool visible) { showVeil(visible); });
     showVeil(veilVisible.get());
+}
+
+void ShellOverlay::showOnboarding(bool showing) {
+    if (showing && !onboardingSheet_) {
+        // The first-run flow (sign-in and workspace set-up) is not part of
+        // this build: the sheet says so and lets the person carry on.
+        auto* sheet = new QFrame(this);
+        sheet->setObjectName(QStringLiteral("tavik.native.onboarding"));
+        sheet->setProperty(kSurfaceProperty, true);
+        sheet->setAutoFillBackground(true);
+        QPalette pal = sheet->palette();
+        pal.setColor(QPalette::Window, OS::night());
+        sheet->setPalette(pal);
+        auto* layout = new QVBoxLayout(sheet);
+        layout->addStretch();
+        auto* title = new QLabel(QStringLiteral("Welcome to Tavik"), sheet);
+        auto* note = new QLabel(
+            QStringLiteral("Signing in and setting up your workspace arrive in a later version of Tavik."), sheet);
+        for (QLabel* label : {title, note}) {
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignCenter);
+            label->setStyleSheet(QStringLiteral("color: %1;").arg(OS::onNightText().name()));
+        }
+        QFont big = title->font();
+        big.setPointSizeF(big.pointSizeF() * 1.6);
+        title->setFont(big);
+        auto* carryOn = new QPushButton(QStringLiteral("Continue"), sheet);
+        connect(carryOn, &QPushButton::clicked, this, [this] {
+            onboarding_.finish();
+            model_.raiseWorld(ShellModel::World::os);
+        });
+        layout->addWidget(title);
+        layout->addWidget(note);
+        layout->addWidget(carryOn, 0, Qt::AlignHCenter);
+        layout->addStretch();
+        onboardingSheet_ = sheet;
+        sheet->show();
+    } else if (!showing && onboardingSheet_) {
+        onboardingSheet_->hide();
+        onboardingSheet_->deleteLater();
+        onboardingSheet_ = nullptr;
+    }
+    layoutChrome();
 }
 
 void ShellOverlay::showVeil(bool visible) {
@@ -63,6 +128,7 @@ void ShellOverlay::setMarker(QWidget* marker) {
 
 void ShellOverlay::layoutChrome() {
     if (veil_) veil_->setGeometry(rect());
+    if (onboardingSheet_) onboardingSheet_->setGeometry(rect());
     if (marker_) {
         const QSize size = marker_->sizeHint();
         marker_->setGeometry((width() - size.width()) / 2, height() - kMarkerBottomGap - size.height(), size.width(),

@@ -13,6 +13,7 @@ namespace tavik {
 
 class ShellModel;
 class CommandPaletteView;
+class OnboardWindow;
 template <typename T>
 class Observed;
 
@@ -22,11 +23,13 @@ public:
 
     // `makeVeil` builds the veil when `veilVisible` is true; it is dropped
     // when the flag turns false.
+    // `onboarding` says when the first-run sheet shows.
     ShellOverlay(ShellModel& model, const Observed<bool>& veilVisible, std::function<QWidget*(QWidget*)> makeVeil,
-                 QWidget* parent = nullptr);
+                 OnboardWindow& onboarding, QWidget* parent = nullptr);
 
     QWidget* veil() const { return veil_; }
     CommandPaletteView* palette() const { return palette_; }
+    QWidget* onboardingSheet() const { return onboardingSheet_; }
     // Places the marker at the bottom centre; the overlay owns it.
     void setMarker(QWidget* marker);
 
@@ -35,16 +38,21 @@ protected:
 
 private:
     void showVeil(bool visible);
+    void showOnboarding(bool showing);
     void layoutChrome();
 
     ShellModel& model_;
     std::function<QWidget*(QWidget*)> makeVeil_;
     QPointer<QWidget> veil_;
     QPointer<QWidget> marker_;
+    OnboardWindow& onboarding_;
     CommandPaletteView* palette_ = nullptr;
+    QPointer<QWidget> onboardingSheet_;
     Subscription veilWatch_;
     Subscription paletteWatch_;
     Subscription worldWatches_[6];
+    Subscription onboardingWatch_;
+    Subscription accountWatch_;
 };
 
 }  // namespace tavik

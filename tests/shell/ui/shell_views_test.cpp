@@ -1,5 +1,8 @@
+#include "core/account/onboard_window.h"
 #include "core/shell/shell_model.h"
 #include "core/util/delay_scheduler.h"
+#include "core/util/main_thread.h"
+#include "core/util/notification_center.h"
 #include "support/qt/shots.h"
 #include "ui/design/placeholder.h"
 #include "ui/shell/boot_veil.h"
@@ -117,6 +120,7 @@ TEST(ShellOverlayTest, VeilSwallowsClicksUntilItLiftsAndPaletteRunsAnEntry) {
     ManualDelayScheduler clock;
     Observed<bool> ready{false};
     Observed<bool> veilVisible{true};
+    OnboardWindow onboarding;
     QWidget container;
     container.resize(900, 600);
     auto* room = new RoomHostView(model, &container);
@@ -129,7 +133,7 @@ TEST(ShellOverlayTest, VeilSwallowsClicksUntilItLiftsAndPaletteRunsAnEntry) {
             return new BootVeil(
                 clock, in, ready, [&] { veilVisible.set(false); }, parent);
         },
-        &container);
+        onboarding, &container);
     overlay->setGeometry(container.rect());
     container.show();
     overlay->updateMask();
@@ -168,4 +172,33 @@ TEST(ShellOverlayTest, VeilSwallowsClicksUntilItLiftsAndPaletteRunsAnEntry) {
     emit overlay->palette()->query()->returnPressed();
     EXPECT_EQ(ran, std::vector<std::string>{"action:room:team"});
     EXPECT_FALSE(model.paletteOpen.get());
+}
+
+TEST(ShellOverlayTest, OnboardingSheetCoversTheWorkspaceAndSignOutReturnsToIt) {
+    ShellModel model("inbox");
+    Observed<bool> veilVisible{false};
+    OnboardWindow onboarding;
+    QWidget container;
+    container.resize(900, 600);
+    auto* overlay = new ShellOverlay(
+        model, veilVisible, [](QWidget*) { return nullptr; }, onboarding, &container);
+    overlay->setGeometry(container.rect());
+    container.show();
+    int finished = 0;
+    onboarding.show([&] { ++finished; });
+    MainThread::drain();
+    ASSERT_NE(overlay->onboardingSheet(), nullptr);
+    EXPECT_EQ(overlay->hitTest({450, 300}), overlay->onboardingSheet());
+    test::saveShot(&container, "shell-onboarding-sheet");
+    overlay->onboardingSheet()->findChild<QPushButton*>()->click();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(onboarding.showing.get());
+    EXPECT_EQ(overlay->onboardingSheet(), nullptr);
+
+    model.setSettingsOpen(true);
+    MainThread::drain();
+    ASSERT_TRUE(model.settingsOpen.get());
+    NotificationCenter::defaultCenter().post("tavik.account.changed");
+    EXPECT_FALSE(model.settingsOpen.get());
+    EXPECT_FALSE(model.settingsMounted.get());
 }
