@@ -12,6 +12,7 @@
 #include "core/shell/external_ai_gate.h"
 #include "core/shell/launch_tuning.h"
 #include "core/shell/link_handover.h"
+#include "core/shell/sound_kit.h"
 #include "core/team/team_startup.h"
 #include "ui/account/apple_browser_wait_dialog.h"
 #include "ui/account/qt_url_opener.h"
@@ -20,6 +21,7 @@
 #include "ui/design/qt_delay_scheduler.h"
 #include "ui/design/qt_main_thread.h"
 #include "ui/shell/app_delegate.h"
+#include "ui/shell/qt_sound_output.h"
 #include "ui/shell/single_instance.h"
 #include "ui/shell/tavik_window.h"
 #include "ui/shell/tray_item.h"
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
         [](bool on) { return Preferences::standard().set(OSMotion::reducePreferenceKey(), on); },
     });
 
+    SoundKit::install(std::make_shared<QtSoundOutput>(), QtSoundOutput::shippedSoundsFolder());
     QtDelayScheduler scheduler;
     Boot::installSharedScheduler(scheduler);
     // Closing the window keeps the program running only where a tray item

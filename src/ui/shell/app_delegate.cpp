@@ -25,6 +25,8 @@
 #include "core/shell/room_warmup.h"
 #include "core/shell/shell_keys.h"
 #include "core/shell/shell_model.h"
+#include "core/shell/sound_kit.h"
+#include "core/shell/sound_variant.h"
 #include "core/shell/workspace_backup.h"
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
@@ -123,6 +125,8 @@ void AppDelegate::attachSteps() {
     });
     s.on("databaseOpen", [this] { openDatabase(); });
     s.on("focusRelease", [] { FocusRelease::install(); });
+    // Rendering the interface sounds takes a while: off the main thread.
+    s.on("interfaceSounds", [] { std::thread([] { SoundKit::shared().prepare(); }).detach(); });
     s.on("mainWindow", [this] { buildMainWindow(); });
     s.on("knowledgeExportCallback",
          [this] { shellModel_->onExportKnowledge = [this](bool) { notYetBuilt("Knowledge export"); }; });
@@ -297,9 +301,13 @@ void AppDelegate::wireShell() {
         if (alive.expired() || shellModel_->settingsOpen.get()) return std::nullopt;
         return std::nullopt;
     });
+    shell.onSoundPreview = [](const std::string& name) { SoundKit::shared().play(soundVariantFromText(name)); };
     shell.onSoundSelect = [this](const std::string& name) {
+        const SoundVariant variant = soundVariantFromText(name);
+        SoundKit::shared().select(variant);
         Preferences::standard().set(DelegateServices::kSoundKey, name);
         shellModel_->soundVariant.set(name);
+        SoundKit::shared().play(variant);
     };
     shell.onHapticsToggle = [this](bool on) {
         Preferences::standard().set(DelegateServices::kHapticsKey, on);
@@ -369,6 +377,7 @@ void AppDelegate::refreshMetrics() {
 
 void AppDelegate::applyPersistedFeel() {
     const auto feel = DelegateServices::persistedFeel();
+    SoundKit::shared().select(soundVariantFromText(feel.soundName));
     shellModel_->soundVariant.set(feel.soundName);
     shellModel_->hapticsOn.set(feel.haptics);
 }
