@@ -17,6 +17,7 @@
 #include "ui/shell/tavik_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QTest>
 
@@ -90,7 +91,8 @@ TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
     EXPECT_EQ(launch.delegate.overlay()->veil(), nullptr);
     EXPECT_EQ(launch.delegate.shellModel().osSection.get(), "team");
     EXPECT_EQ(launch.delegate.roomHost()->placeholder()->accessibleDescription(), "team");
-    test::saveShot(window, "main-window-team");
+    // Named by platform: the same test also runs on a real X server.
+    test::saveShot(window, "main-window-team-" + QGuiApplication::platformName());
 
     // Escape closes the palette; a second Escape has nothing to close.
     launch.delegate.shellModel().paletteOpen.set(true);

@@ -24,7 +24,8 @@ QtApplication::~QtApplication() = default;
 
 void QtApplication::SetUp() {
     if (tempHome_) home_ = std::make_unique<TempHome>();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a run asks for a real display (the Xvfb runs).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     argv_[0] = name_.data();
     argv_[1] = nullptr;
     app_ = std::make_unique<QApplication>(argc_, argv_);
