@@ -8,27 +8,42 @@
 #include <gtest/gtest.h>
 
 using tavik::escapePeel;
+using tavik::Observed;
 using tavik::ShellModel;
 
 TEST(ShellKeys, EscapeClosesOneOverlayAtATimeTopFirst) {
     tavik::MainThread::drain();
-    ShellModel shell;
-    int closeSettingsCalls = 0;
-    shell.onCloseSettings = [&] {
-        ++closeSettingsCalls;
-        shell.setSettingsOpen(false);
+    // At most one full-window world is up at a time, so each is peeled in
+    // turn under the overlays that can sit with it.
+    const struct {
+        Observed<bool> ShellModel::*world;
+        const char* name;
+    } worlds[] = {
+        {&ShellModel::adminOpen, "admin"},
+        {&ShellModel::settingsOpen, "settings"},
+        {&ShellModel::mythosInterviewOpen, "mythosInterview"},
+        {&ShellModel::beliefsOpen, "beliefs"},
     };
-    for (auto* flag : {&shell.paletteOpen, &shell.compEditorOpen, &shell.clientEditorOpen, &shell.adminOpen,
-                       &shell.switcherOpen, &shell.settingsOpen, &shell.mythosInterviewOpen, &shell.beliefsOpen}) {
-        flag->set(true);
+    for (const auto& w : worlds) {
+        ShellModel shell;
+        int closeSettingsCalls = 0;
+        shell.onCloseSettings = [&] {
+            ++closeSettingsCalls;
+            shell.setSettingsOpen(false);
+        };
+        for (auto* flag : {&shell.paletteOpen, &shell.compEditorOpen, &shell.clientEditorOpen, &shell.switcherOpen,
+                           &(shell.*w.world)}) {
+            flag->set(true);
+        }
+        std::vector<std::string> peeled;
+        while (auto name = escapePeel(shell)) peeled.push_back(*name);
+        std::vector<std::string> expected{"palette", "compEditor", "clientEditor", "switcher"};
+        expected.insert(w.world == &ShellModel::adminOpen ? expected.begin() + 3 : expected.end(), w.name);
+        EXPECT_EQ(peeled, expected);
+        EXPECT_EQ(closeSettingsCalls, w.world == &ShellModel::settingsOpen ? 1 : 0) << w.name;
+        EXPECT_FALSE(shell.worldOwnsWindow());
+        EXPECT_FALSE(escapePeel(shell)) << "nothing open: the key passes on";
     }
-    std::vector<std::string> peeled;
-    while (auto name = escapePeel(shell)) peeled.push_back(*name);
-    EXPECT_EQ(peeled, (std::vector<std::string>{"palette", "compEditor", "clientEditor", "admin", "switcher",
-                                                "settings", "mythosInterview", "beliefs"}));
-    EXPECT_EQ(closeSettingsCalls, 1);
-    EXPECT_FALSE(shell.worldOwnsWindow());
-    EXPECT_FALSE(escapePeel(shell)) << "nothing open: the key passes on";
 }
 
 TEST(ShellKeys, InboxSearchShortcutShowsTheInboxThenAsksForFocus) {
