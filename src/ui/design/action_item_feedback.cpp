@@ -1,5 +1,6 @@
 #include "ui/design/action_item_feedback.h"
 
+#include "core/util/hover_gate.h"
 #include "ui/design/animated_value.h"
 #include "ui/design/feedback.h"
 #include "ui/design/motion.h"
@@ -66,7 +67,8 @@ bool ActionItemFeedback::eventFilter(QObject* watched, QEvent* event) {
     if (watched != item_) return false;
     switch (event->type()) {
         case QEvent::Enter:
-            hovering_ = true;
+            // A pointer that only passes by during a scroll lights nothing.
+            hovering_ = HoverGate::allow(true);
             refresh();
             break;
         case QEvent::Leave:

@@ -11,10 +11,17 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <set>
 
 namespace tavik {
 
 namespace {
+
+// Every list alive, so that one memory release reaches them all.
+std::set<LazyRows*>& liveLazyRowsLists() {
+    static std::set<LazyRows*> lists;
+    return lists;
+}
 
 // A small indeterminate spinner, drawn at 0.6 of the small control size.
 class Spinner : public QWidget {
@@ -133,9 +140,11 @@ LazyRows::LazyRows(Options options, RowBuilder row, QWidget* parent, DelaySchedu
     sentinel_ = std::make_unique<SentinelTrigger>(
         options_.viewport != nullptr, options_.viewportHeight, [this] { model_->sentinelFired(); }, *scheduler_);
     footer_->installEventFilter(this);
+    liveLazyRowsLists().insert(this);
 }
 
 LazyRows::~LazyRows() {
+    liveLazyRowsLists().erase(this);
     model_->changed = nullptr;
     model_->onShown = nullptr;
 }
@@ -152,6 +161,14 @@ void LazyRows::setListID(std::optional<QString> id) {
 }
 
 void LazyRows::memoryReleased() { model_->valveReleased(); }
+
+void LazyRows::memoryReleasedEverywhere() {
+    // A list may go while another collapses: work on a copy.
+    const std::set<LazyRows*> lists = liveLazyRowsLists();
+    for (LazyRows* list : lists) {
+        if (liveLazyRowsLists().count(list)) list->memoryReleased();
+    }
+}
 
 std::vector<QWidget*> LazyRows::builtRows() const {
     std::vector<QWidget*> out;

@@ -48,6 +48,8 @@ public:
     void setListID(std::optional<QString> id);
     // The process's memory valve released its caches.
     void memoryReleased();
+    // The same for every list alive now (main thread).
+    static void memoryReleasedEverywhere();
 
     const LazyRowsModel& model() const { return *model_; }
     // Rows currently built, in order.

@@ -1,5 +1,6 @@
 #include "ui/design/os_button.h"
 
+#include "core/util/hover_gate.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 
@@ -68,7 +69,8 @@ void OSButton::paintEvent(QPaintEvent*) {
 
 void OSButton::enterEvent(QEnterEvent* e) {
     QAbstractButton::enterEvent(e);
-    setHovering(isEnabled());
+    // A pointer that only passes by during a scroll lights nothing.
+    setHovering(isEnabled() && HoverGate::allow(true));
 }
 
 void OSButton::leaveEvent(QEvent* e) {
