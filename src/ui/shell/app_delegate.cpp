@@ -23,6 +23,7 @@
 #include "core/shell/link_handover.h"
 #include "core/shell/reindex_scheduler.h"
 #include "core/shell/room_warmup.h"
+#include "core/shell/row_heights.h"
 #include "core/shell/shell_keys.h"
 #include "core/shell/shell_model.h"
 #include "core/shell/sound_kit.h"
@@ -46,8 +47,10 @@
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/key_monitor.h"
 #include "ui/shell/main_menu.h"
+#include "ui/shell/memory_valve_lists.h"
 #include "ui/shell/qt_backup_dialogs.h"
 #include "ui/shell/room_host_view.h"
+#include "ui/shell/scroll_activity_watch.h"
 #include "ui/shell/shell_overlay.h"
 #include "ui/shell/tavik_window.h"
 
@@ -119,6 +122,7 @@ void AppDelegate::attachSteps() {
     s.on("launchPhasesAndWarmUp", [this] {
         RoomWarmup::Hooks hooks;
         hooks.refreshSettingsInfo = [this] { refreshSettingsInfo(); };
+        hooks.sealRowHeights = [] { RowHeights::shared().seal(); };
         warmup_ = std::make_unique<RoomWarmup>(env_.boot, *shellModel_, env_.scheduler, hooks);
         env_.boot.begin();
         warmup_->warmTheApp();
@@ -151,7 +155,11 @@ void AppDelegate::attachSteps() {
         applyPersistedFeel();
         refreshSettingsInfo();
     });
-    s.on("memoryValveAndLaunchCounter", [] { UsageCounters::shared().bump("launches", 1); });
+    s.on("scrollWatch", [] { ScrollActivityWatch::installEventWatch(); });
+    s.on("memoryValveAndLaunchCounter", [] {
+        MemoryValveLists::startShared();
+        UsageCounters::shared().bump("launches", 1);
+    });
     s.on("vitalsReports", [] { OpsReport::shared().start(); });
     s.on("productAnalytics", [] {
         const std::string base = GatewayAddress::base();
