@@ -5,6 +5,7 @@
 #include "core/util/notification_center.h"
 #include "ui/design/os.h"
 #include "ui/shell/command_palette_view.h"
+#include "ui/shell/settings_panel.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -47,6 +48,24 @@ ShellOverlay::ShellOverlay(ShellModel& model, const Observed<bool>& veilVisible,
     Observed<bool>* worlds[] = {&model_.settingsOpen,        &model_.adminOpen,   &model_.askOpen,
                                 &model_.mythosInterviewOpen, &model_.beliefsOpen, &model_.paletteOpen};
     for (int i = 0; i < 6; ++i) worldWatches_[i] = worlds[i]->observe([this](bool) { scheduleMaskUpdate(); });
+    // Settings is built once it is mounted and shown while it is open.
+    auto settingsChanged = [this](bool) {
+        if (model_.settingsMounted.get() && !settings_) {
+            settings_ = new SettingsPanel(model_, this);
+            settings_->hide();
+        } else if (!model_.settingsMounted.get() && settings_) {
+            settings_->hide();
+            settings_->deleteLater();
+            settings_ = nullptr;
+        }
+        if (settings_) {
+            if (model_.settingsOpen.get() && !settings_->isVisible()) settings_->refreshSections();
+            settings_->setVisible(model_.settingsOpen.get());
+        }
+        layoutChrome();
+    };
+    settingsWatches_[0] = model_.settingsMounted.observe(settingsChanged);
+    settingsWatches_[1] = model_.settingsOpen.observe(settingsChanged);
     onboardingWatch_ = onboarding_.showing.observe([this](bool showing) { showOnboarding(showing); });
     showOnboarding(onboarding_.showing.get());
     // Signing out sends the window back to the workspace and drops the
@@ -129,6 +148,7 @@ void ShellOverlay::setMarker(QWidget* marker) {
 void ShellOverlay::layoutChrome() {
     if (veil_) veil_->setGeometry(rect());
     if (onboardingSheet_) onboardingSheet_->setGeometry(rect());
+    if (settings_) settings_->setGeometry(rect());
     if (marker_) {
         const QSize size = marker_->sizeHint();
         marker_->setGeometry((width() - size.width()) / 2, height() - kMarkerBottomGap - size.height(), size.width(),
@@ -139,7 +159,10 @@ void ShellOverlay::layoutChrome() {
         palette_->setGeometry((width() - CommandPaletteView::kWidth) / 2, height() / 6, CommandPaletteView::kWidth,
                               std::min(size.height(), height() * 2 / 3));
     }
-    if (veil_) veil_->raise();
+    // Bottom to top: settings, the palette, the marker, onboarding, the veil.
+    for (QWidget* w : std::initializer_list<QWidget*>{settings_, palette_, marker_, onboardingSheet_, veil_}) {
+        if (w) w->raise();
+    }
     updateMask();
 }
 

@@ -14,6 +14,7 @@ namespace tavik {
 class ShellModel;
 class CommandPaletteView;
 class OnboardWindow;
+class SettingsPanel;
 template <typename T>
 class Observed;
 
@@ -30,6 +31,7 @@ public:
     QWidget* veil() const { return veil_; }
     CommandPaletteView* palette() const { return palette_; }
     QWidget* onboardingSheet() const { return onboardingSheet_; }
+    SettingsPanel* settings() const { return settings_; }
     // Places the marker at the bottom centre; the overlay owns it.
     void setMarker(QWidget* marker);
 
@@ -48,11 +50,13 @@ private:
     OnboardWindow& onboarding_;
     CommandPaletteView* palette_ = nullptr;
     QPointer<QWidget> onboardingSheet_;
+    SettingsPanel* settings_ = nullptr;
     Subscription veilWatch_;
     Subscription paletteWatch_;
     Subscription worldWatches_[6];
     Subscription onboardingWatch_;
     Subscription accountWatch_;
+    Subscription settingsWatches_[2];
 };
 
 }  // namespace tavik

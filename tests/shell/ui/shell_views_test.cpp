@@ -4,12 +4,14 @@
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
 #include "support/qt/shots.h"
+#include "ui/account/about_tavik_settings.h"
 #include "ui/design/placeholder.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/command_palette_view.h"
 #include "ui/shell/launch_scene.h"
 #include "ui/shell/passthrough_host.h"
 #include "ui/shell/room_host_view.h"
+#include "ui/shell/settings_panel.h"
 #include "ui/shell/shell_overlay.h"
 #include "ui/shell/tavik_window.h"
 
@@ -201,4 +203,34 @@ TEST(ShellOverlayTest, OnboardingSheetCoversTheWorkspaceAndSignOutReturnsToIt) {
     NotificationCenter::defaultCenter().post("tavik.account.changed");
     EXPECT_FALSE(model.settingsOpen.get());
     EXPECT_FALSE(model.settingsMounted.get());
+}
+
+TEST(ShellOverlayTest, SettingsPanelListsTheOfferedSectionsAndShowsAboutOrAnHonestPage) {
+    ShellModel model("inbox");
+    Observed<bool> veilVisible{false};
+    OnboardWindow onboarding;
+    QWidget container;
+    container.resize(1100, 700);
+    auto* overlay = new ShellOverlay(
+        model, veilVisible, [](QWidget*) { return nullptr; }, onboarding, &container);
+    overlay->setGeometry(container.rect());
+    container.show();
+    model.onCloseSettings = [&] { model.setSettingsOpen(false); };
+    model.setSettingsOpen(true);
+    MainThread::drain();
+    SettingsPanel* panel = overlay->settings();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->sections()->count(), int(SettingsSection::forActor().size()));
+    EXPECT_NE(overlay->hitTest({600, 350}), nullptr);
+    EXPECT_EQ(panel->page()->accessibleDescription(), "profile");
+    test::saveShot(&container, "shell-settings-profile");
+
+    model.settingsSection.set(SettingsSection::about);
+    EXPECT_NE(dynamic_cast<AboutTavikSettings*>(panel->page()), nullptr);
+    test::saveShot(&container, "shell-settings-about");
+
+    panel->findChild<QPushButton*>("tavik.native.settings.done")->click();
+    EXPECT_FALSE(model.settingsOpen.get());
+    EXPECT_FALSE(panel->isVisible());
 }

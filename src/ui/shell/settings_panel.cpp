@@ -1,0 +1,87 @@
+#include "ui/shell/settings_panel.h"
+
+#include "core/shell/shell_model.h"
+#include "ui/account/about_tavik_settings.h"
+#include "ui/design/os.h"
+#include "ui/design/placeholder.h"
+#include "ui/design/symbols.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tavik {
+
+SettingsPanel::SettingsPanel(ShellModel& model, QWidget* parent)
+    : QFrame(parent), model_(model), list_(new QListWidget(this)), pages_(new QStackedWidget(this)) {
+    setObjectName(QStringLiteral("tavik.native.settings"));
+    setProperty("tavikChromeSurface", true);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, OS::paper().light);
+    setPalette(pal);
+
+    auto* side = new QVBoxLayout();
+    list_->setFixedWidth(240);
+    list_->setIconSize(QSize(16, 16));
+    side->addWidget(list_, 1);
+    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    done->setObjectName(QStringLiteral("tavik.native.settings.done"));
+    connect(done, &QPushButton::clicked, this, [this] { model_.onCloseSettings(); });
+    side->addWidget(done);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(side);
+    layout->addWidget(pages_, 1);
+
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < int(offered_.size())) model_.settingsSection.set(offered_[std::size_t(row)]);
+    });
+    sectionWatch_ = model_.settingsSection.observe([this](const SettingsSection& s) { showSection(s); });
+    refreshSections();
+}
+
+void SettingsPanel::refreshSections() {
+    offered_ = SettingsSection::forActor();
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    for (const auto& section : offered_) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(section.label().data(), int(section.label().size())));
+        item->setToolTip(QString::fromUtf8(section.blurb().data(), int(section.blurb().size())));
+        const QPixmap glyph = Symbols::pixmap(QString::fromUtf8(section.glyph().data(), int(section.glyph().size())),
+                                              16, OS::text().light, devicePixelRatioF());
+        if (!glyph.isNull()) item->setIcon(QIcon(glyph));
+        list_->addItem(item);
+    }
+    showSection(model_.settingsSection.get());
+}
+
+QWidget* SettingsPanel::page() const { return pages_->currentWidget(); }
+
+void SettingsPanel::showSection(SettingsSection section) {
+    for (std::size_t i = 0; i < offered_.size(); ++i) {
+        if (offered_[i] == section) {
+            const QSignalBlocker quiet(list_);
+            list_->setCurrentRow(int(i));
+        }
+    }
+    while (pages_->count() > 0) {
+        QWidget* old = pages_->widget(0);
+        pages_->removeWidget(old);
+        old->deleteLater();
+    }
+    QWidget* page = nullptr;
+    if (section == SettingsSection::about) {
+        page = new AboutTavikSettings(pages_);
+    } else {
+        const QString label = QString::fromUtf8(section.label().data(), int(section.label().size()));
+        page = new Placeholder(QString::fromUtf8(section.glyph().data(), int(section.glyph().size())), label,
+                               QStringLiteral("This page isn't built yet."), pages_);
+    }
+    page->setAccessibleDescription(QString::fromUtf8(section.id().data(), int(section.id().size())));
+    pages_->addWidget(page);
+    pages_->setCurrentWidget(page);
+}
+
+}  // namespace tavik
