@@ -2,6 +2,7 @@
 
 #include "core/platform/preferences.h"
 #include "core/shell/shell_model.h"
+#include "ui/design/sheet_surface.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -30,6 +31,8 @@ TavikWindow::TavikWindow(ShellModel& model, QWidget* parent) : QMainWindow(paren
     setPalette(pal);
     setAutoFillBackground(true);
     setMouseTracking(true);
+    // Sheets shown inside the main window leave its frame and opacity alone.
+    SheetWindowCorners::keepOwnChrome(this);
 }
 
 QRect TavikWindow::placement(std::optional<QRect> saved, std::optional<QRect> visible) {
