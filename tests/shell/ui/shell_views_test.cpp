@@ -176,16 +176,33 @@ TEST(ShellOverlayTest, VeilSwallowsClicksUntilItLiftsAndPaletteRunsAnEntry) {
     EXPECT_FALSE(model.paletteOpen.get());
 }
 
-TEST(ShellOverlayTest, OnboardingSheetCoversTheWorkspaceAndSignOutReturnsToIt) {
-    ShellModel model("inbox");
+namespace {
+
+// An overlay on the inbox after the launch, over an empty window.
+struct LaunchedOverlay {
+    ShellModel model{"inbox"};
     Observed<bool> veilVisible{false};
     OnboardWindow onboarding;
     QWidget container;
-    container.resize(900, 600);
-    auto* overlay = new ShellOverlay(
-        model, veilVisible, [](QWidget*) { return nullptr; }, onboarding, &container);
-    overlay->setGeometry(container.rect());
-    container.show();
+    ShellOverlay* overlay;
+
+    explicit LaunchedOverlay(QSize size)
+        : overlay(new ShellOverlay(
+              model, veilVisible, [](QWidget*) { return nullptr; }, onboarding, &container)) {
+        container.resize(size);
+        overlay->setGeometry(container.rect());
+        container.show();
+    }
+};
+
+}  // namespace
+
+TEST(ShellOverlayTest, OnboardingSheetCoversTheWorkspaceAndSignOutReturnsToIt) {
+    LaunchedOverlay launched(QSize(900, 600));
+    ShellModel& model = launched.model;
+    OnboardWindow& onboarding = launched.onboarding;
+    QWidget& container = launched.container;
+    ShellOverlay* overlay = launched.overlay;
     int finished = 0;
     onboarding.show([&] { ++finished; });
     MainThread::drain();
@@ -206,15 +223,10 @@ TEST(ShellOverlayTest, OnboardingSheetCoversTheWorkspaceAndSignOutReturnsToIt) {
 }
 
 TEST(ShellOverlayTest, SettingsPanelListsTheOfferedSectionsAndShowsAboutOrAnHonestPage) {
-    ShellModel model("inbox");
-    Observed<bool> veilVisible{false};
-    OnboardWindow onboarding;
-    QWidget container;
-    container.resize(1100, 700);
-    auto* overlay = new ShellOverlay(
-        model, veilVisible, [](QWidget*) { return nullptr; }, onboarding, &container);
-    overlay->setGeometry(container.rect());
-    container.show();
+    LaunchedOverlay launched(QSize(1100, 700));
+    ShellModel& model = launched.model;
+    QWidget& container = launched.container;
+    ShellOverlay* overlay = launched.overlay;
     model.onCloseSettings = [&] { model.setSettingsOpen(false); };
     model.setSettingsOpen(true);
     MainThread::drain();
