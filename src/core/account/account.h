@@ -37,6 +37,9 @@ class Clock;
 class Account {
 public:
     using Session = SavedSession;
+    // Posted (without details) on the main thread when the signed-in account
+    // changes.
+    static constexpr const char* kChangedNotification = "tavik.account.changed";
 
     struct State {
         std::optional<Session> session;

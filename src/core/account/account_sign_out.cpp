@@ -55,7 +55,7 @@ void Account::signOut() {
         s.note = "Signed out. Your saved work stays private to your account.";
     });
     MainThread::post([presentSignIn = hooks.presentSignIn] {
-        NotificationCenter::defaultCenter().post("tavik.account.changed");
+        NotificationCenter::defaultCenter().post(kChangedNotification);
         presentSignIn();
     });
     end();

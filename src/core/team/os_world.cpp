@@ -15,6 +15,12 @@ bool roleSeesEveryWorld(std::string_view role) { return role == "owner" || role 
 
 std::string_view OSWorld::rawValue() const { return kOSWorldKeys[value_]; }
 
+std::string_view OSWorld::title() const {
+    static constexpr std::array<std::string_view, 10> kTitles = {
+        "Inbox", "Team", "Leads", "Automations", "Calendar", "Payments", "Links", "Analytics", "Ask Tavik", "Settings"};
+    return kTitles[value_];
+}
+
 std::optional<OSWorld> OSWorld::fromRawValue(std::string_view key) {
     for (std::size_t i = 0; i < kOSWorldKeys.size(); ++i) {
         if (kOSWorldKeys[i] == key) return OSWorld(static_cast<Value>(i));

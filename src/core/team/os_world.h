@@ -30,6 +30,9 @@ public:
 
     // The key: the case's name.
     std::string_view rawValue() const;
+    // The title the person sees: "Leads" for pipeline, "Ask Tavik" for ask,
+    // otherwise the key with a capital first letter.
+    std::string_view title() const;
     // The world whose key is exactly `key` (no trimming, case-sensitive).
     static std::optional<OSWorld> fromRawValue(std::string_view key);
 

@@ -58,6 +58,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QStyle>
 #include <nlohmann/json.hpp>
 
 #include <iostream>
@@ -100,9 +101,8 @@ void AppDelegate::notYetBuilt(const std::string& what) {
 
 void AppDelegate::attachSteps() {
     auto& s = sequence_;
-    s.on("lightAppearance", [] {
-        // The program draws in the light appearance; the kit starts light.
-    });
+    // The program draws in the light appearance, whatever the desktop's theme.
+    s.on("lightAppearance", [] { QApplication::setPalette(QApplication::style()->standardPalette()); });
     s.on("fontsAndMainMenu", [this] {
         DisplayFont::registerFonts();
         installMainMenu();
@@ -304,11 +304,8 @@ void AppDelegate::wireShell() {
             });
         }
     });
-    RoomHooks::installFocusedRoom([this, alive = std::weak_ptr<char>(alive_)]() -> std::optional<std::string> {
-        // The team room and the inbox say what they show once they exist.
-        if (alive.expired() || shellModel_->settingsOpen.get()) return std::nullopt;
-        return std::nullopt;
-    });
+    // The focused-room hook stays uninstalled until the inbox and the team
+    // room can say what they show; until then nothing counts as on screen.
     shell.onSoundPreview = [](const std::string& name) { SoundKit::shared().play(soundVariantFromText(name)); };
     shell.onSoundSelect = [this](const std::string& name) {
         const SoundVariant variant = soundVariantFromText(name);

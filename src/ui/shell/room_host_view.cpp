@@ -1,9 +1,9 @@
 #include "ui/shell/room_host_view.h"
 
 #include "core/shell/shell_model.h"
+#include "core/team/os_world.h"
 #include "ui/design/placeholder.h"
 
-#include <QHash>
 #include <QVBoxLayout>
 
 namespace tavik {
@@ -17,11 +17,10 @@ RoomHostView::RoomHostView(ShellModel& model, QWidget* parent) : QWidget(parent)
 }
 
 QString RoomHostView::sectionTitle(const QString& key) {
-    static const QHash<QString, QString> titles = {
-        {"inbox", "Inbox"},       {"pipeline", "Leads"},   {"automations", "Automations"}, {"calendar", "Calendar"},
-        {"payments", "Payments"}, {"links", "Links"},      {"analytics", "Analytics"},     {"team", "Team"},
-        {"ask", "Ask Tavik"},     {"settings", "Settings"}};
-    return titles.value(key, key);
+    const auto world = OSWorld::fromRawValue(key.toStdString());
+    if (!world) return key;
+    const std::string_view title = world->title();
+    return QString::fromUtf8(title.data(), qsizetype(title.size()));
 }
 
 void RoomHostView::show(const std::string& section) {

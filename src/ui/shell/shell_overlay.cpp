@@ -1,5 +1,6 @@
 #include "ui/shell/shell_overlay.h"
 
+#include "core/account/account.h"
 #include "core/account/onboard_window.h"
 #include "core/shell/shell_model.h"
 #include "core/util/notification_center.h"
@@ -14,13 +15,6 @@
 #include <QVBoxLayout>
 
 namespace tavik {
-
-namespace {
-
-// Posted when the signed-in account changes (sign-out).
-constexpr const char* kAccountChanged = "tavik.account.changed";
-
-}  // namespace
 
 ShellOverlay::ShellOverlay(ShellModel& model, const Observed<bool>& veilVisible,
                            std::function<QWidget*(QWidget*)> makeVeil, OnboardWindow& onboarding, QWidget* parent)
@@ -70,7 +64,7 @@ ShellOverlay::ShellOverlay(ShellModel& model, const Observed<bool>& veilVisible,
     showOnboarding(onboarding_.showing.get());
     // Signing out sends the window back to the workspace and drops the
     // settings panel built for the account that left.
-    accountWatch_ = NotificationCenter::defaultCenter().addObserver(kAccountChanged, [this](const auto&) {
+    accountWatch_ = NotificationCenter::defaultCenter().addObserver(Account::kChangedNotification, [this](const auto&) {
         model_.raiseWorld(ShellModel::World::os);
         model_.settingsMounted.set(false);
     });
