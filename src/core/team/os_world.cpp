@@ -21,6 +21,27 @@ std::string_view OSWorld::title() const {
     return kTitles[value_];
 }
 
+std::string_view OSWorld::glyph() const {
+    static constexpr std::array<std::string_view, 10> kGlyphs = {
+        "tray", "person.2",        "person.crop.rectangle.stack", "bolt",     "calendar", "creditcard",
+        "link", "chart.bar.xaxis", "circle.hexagonpath",          "gearshape"};
+    return kGlyphs[value_];
+}
+
+std::string_view OSWorld::hint() const {
+    static constexpr std::array<std::string_view, 10> kHints = {"Every conversation, newest first",
+                                                                "Who answers, and what they can reach",
+                                                                "Where everyone stands",
+                                                                "Sequences that run without you",
+                                                                "Team meetings and every booked call",
+                                                                "Money in, money out, and what is left",
+                                                                "What people click, and what happens after",
+                                                                "What the pipe is actually doing",
+                                                                "Every conversation you have had with Tavik",
+                                                                ""};
+    return kHints[value_];
+}
+
 std::optional<OSWorld> OSWorld::fromRawValue(std::string_view key) {
     for (std::size_t i = 0; i < kOSWorldKeys.size(); ++i) {
         if (kOSWorldKeys[i] == key) return OSWorld(static_cast<Value>(i));

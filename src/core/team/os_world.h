@@ -33,6 +33,10 @@ public:
     // The title the person sees: "Leads" for pipeline, "Ask Tavik" for ask,
     // otherwise the key with a capital first letter.
     std::string_view title() const;
+    // The symbol-image name the navigation draws for the world.
+    std::string_view glyph() const;
+    // The one-line hint under the world's name; empty for settings.
+    std::string_view hint() const;
     // The world whose key is exactly `key` (no trimming, case-sensitive).
     static std::optional<OSWorld> fromRawValue(std::string_view key);
 
