@@ -6,15 +6,27 @@
 #include "core/util/notification_center.h"
 #include "ui/design/os.h"
 #include "ui/shell/command_palette_view.h"
+#include "ui/shell/perf_hud.h"
 #include "ui/shell/settings_panel.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tavik {
+
+namespace {
+ShellOverlayParts& installedOverlayParts() {
+    static ShellOverlayParts parts;
+    return parts;
+}
+}  // namespace
+
+void ShellOverlay::installParts(ShellOverlayParts parts) { installedOverlayParts() = std::move(parts); }
+const ShellOverlayParts& ShellOverlay::parts() { return installedOverlayParts(); }
 
 ShellOverlay::ShellOverlay(ShellModel& model, const Observed<bool>& veilVisible,
                            std::function<QWidget*(QWidget*)> makeVeil, OnboardWindow& onboarding, QWidget* parent)
@@ -28,6 +40,13 @@ ShellOverlay::ShellOverlay(ShellModel& model, const Observed<bool>& veilVisible,
         }
         return region;
     };
+    const ShellOverlayParts& parts = ShellOverlay::parts();
+    if (parts.briefWindow) brief_ = parts.briefWindow(this);
+    briefOpen_ = parts.briefOpen;
+    if (parts.noticeBanner) banner_ = parts.noticeBanner(model_, this);
+    refreshBrief();
+    perfHUD_ = new PerfHUD(model_, this);
+    perfWatch_ = model_.perfPanelOpen.observe([this](bool) { layoutChrome(); });
     palette_ = new CommandPaletteView(model_, this);
     palette_->hide();
     paletteWatch_ = model_.paletteOpen.observe([this](bool open) {
@@ -68,8 +87,23 @@ ShellOverlay::ShellOverlay(ShellModel& model, const Observed<bool>& veilVisible,
         model_.raiseWorld(ShellModel::World::os);
         model_.settingsMounted.set(false);
     });
+    // The board switcher's state reaches both of its start-up listeners.
+    switcherWatches_[0] = model_.switcherOpen.observe([this](bool open) { model_.onSwitcherToggle(open); });
+    switcherWatches_[1] = model_.switcherOpen.observe([this](bool open) { model_.onObservatory(open); });
     veilWatch_ = veilVisible.observe([this](bool visible) { showVeil(visible); });
     showVeil(veilVisible.get());
+}
+
+void ShellOverlay::refreshHold() {
+    held_ = revealHolds();
+    layoutChrome();
+}
+
+void ShellOverlay::refreshBrief() {
+    if (!brief_) return;
+    const bool open = briefOpen_ && briefOpen_();
+    brief_->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
+    scheduleMaskUpdate();
 }
 
 void ShellOverlay::showOnboarding(bool showing) {
@@ -153,8 +187,28 @@ void ShellOverlay::layoutChrome() {
         palette_->setGeometry((width() - CommandPaletteView::kWidth) / 2, height() / 6, CommandPaletteView::kWidth,
                               std::min(size.height(), height() * 2 / 3));
     }
-    // Bottom to top: settings, the palette, the marker, onboarding, the veil.
-    for (QWidget* w : std::initializer_list<QWidget*>{settings_, palette_, marker_, onboardingSheet_, veil_}) {
+    if (perfHUD_->isVisible()) {
+        const QSize size = perfHUD_->sizeHint();
+        perfHUD_->setGeometry((width() - size.width()) / 2, height() - kMarkerBottomGap - size.height(), size.width(),
+                              size.height());
+    }
+    if (brief_) brief_->setGeometry(rect());
+    if (banner_) banner_->setGeometry(rect());
+    // Held pieces are drawn at opacity 0 and, being invisible, keep no clicks.
+    for (QWidget* w : {marker_.data(), onboardingSheet_.data(), brief_.data(), banner_.data()}) {
+        if (!w || (w->graphicsEffect() != nullptr) == held_) continue;
+        if (held_) {
+            auto* hidden = new QGraphicsOpacityEffect(w);
+            hidden->setOpacity(0);
+            w->setGraphicsEffect(hidden);
+        } else {
+            w->setGraphicsEffect(nullptr);
+        }
+    }
+    // Bottom to top: settings, the palette, the marker, the brief window, the
+    // banner, onboarding (it covers both), the read-out, the veil.
+    for (QWidget* w : std::initializer_list<QWidget*>{settings_, palette_, marker_, brief_, banner_, onboardingSheet_,
+                                                      perfHUD_, veil_}) {
         if (w) w->raise();
     }
     updateMask();
