@@ -24,6 +24,8 @@ std::unique_ptr<QWidget> inBubble(const TappedMessage::Message& m, TappedMessage
     *out = new TappedMessage(m, frame.get());
     layout->addWidget(*out);
     frame->setFixedWidth(244);
+    const int height = layout->hasHeightForWidth() ? layout->heightForWidth(244) : layout->sizeHint().height();
+    frame->setFixedHeight(height);
     return frame;
 }
 
