@@ -357,6 +357,7 @@ TEST_F(InboxStartupRevealTest, LaunchSceneWithTheSkeletonInstalled) {
     scene.resize(1280, 800);
     scene.show();
     EXPECT_TRUE(dynamic_cast<InboxStartupSkeleton*>(scene.skeleton()));
+    test::advanceAnimations(600);  // layouts settle, the composer's glyphs fade in
     test::saveShot(&scene, "launch-scene-inbox-skeleton");
     TavikLaunchScene::installParts(saved);
 }
