@@ -167,6 +167,13 @@ TEST(MarkArt, FallbacksAndCentring) {
     EXPECT_FALSE(art.image(true, 40, 1));               // no mark for light backgrounds
     EXPECT_EQ(art.cacheSize(), 1u);
     EXPECT_FALSE(art.markDark());
+    // The menu bar's picture is exactly 22 x 22 points, the wide mark fitted inside.
+    const auto bar = art.menuBarImage(2);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->size(), QSize(44, 44));
+    EXPECT_EQ(bar->deviceIndependentSize(), QSizeF(22, 22));
+    EXPECT_EQ(bar->pixelColor(22, 22), QColor(Qt::red));
+    EXPECT_EQ(bar->pixelColor(22, 4).alpha(), 0);
 
     nightPresent = false;
     MarkArt fallback([&](const QString& name) -> std::optional<QImage> {

@@ -16,6 +16,8 @@ constexpr const char* kRoomReleased = "tavikRoomReleased";  // 0 false, 1 true, 
 constexpr const char* kLaunchReady = "tavikLaunchReady";
 constexpr const char* kStartupDecode = "tavikStartupDecode";
 constexpr const char* kOnboardingCharcoal = "tavikOnboardingCharcoal";
+constexpr const char* kStartupPieceCovered = "tavikStartupPieceCovered";
+constexpr const char* kSkeletonMotion = "tavikStartupSkeletonMotion";  // 0 still, 1 moving, 2 absent
 
 QVariant lookup(const QWidget* w, const char* name) {
     for (const QWidget* at = w; at; at = at->parentWidget()) {
@@ -88,6 +90,21 @@ bool DesignEnvironment::startupDecode(const QWidget* w) {
     return v.isValid() && v.toBool();
 }
 void DesignEnvironment::setStartupDecode(QWidget* w, bool on) { store(w, kStartupDecode, on); }
+
+bool DesignEnvironment::startupPieceCovered(const QWidget* w) {
+    QVariant v = lookup(w, kStartupPieceCovered);
+    return v.isValid() && v.toBool();
+}
+void DesignEnvironment::setStartupPieceCovered(QWidget* w, bool covered) { store(w, kStartupPieceCovered, covered); }
+
+std::optional<bool> DesignEnvironment::startupSkeletonMotion(const QWidget* w) {
+    QVariant v = lookup(w, kSkeletonMotion);
+    if (!v.isValid() || v.toInt() == 2) return std::nullopt;
+    return v.toInt() == 1;
+}
+void DesignEnvironment::setStartupSkeletonMotion(QWidget* w, std::optional<bool> moving) {
+    store(w, kSkeletonMotion, moving ? (*moving ? 1 : 0) : 2);
+}
 
 bool DesignEnvironment::onboardingCharcoal(const QWidget* w) {
     QVariant v = lookup(w, kOnboardingCharcoal);

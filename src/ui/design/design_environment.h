@@ -42,6 +42,16 @@ public:
     static bool startupDecode(const QWidget* w);
     static void setStartupDecode(QWidget* w, bool on);
 
+    // Set by an enclosing startup piece on its content: pieces inside it
+    // never draw a placeholder of their own. False by default.
+    static bool startupPieceCovered(const QWidget* w);
+    static void setStartupPieceCovered(QWidget* w, bool covered);
+
+    // Absent outside the startup skeleton; inside it, whether its dither
+    // shapes move.
+    static std::optional<bool> startupSkeletonMotion(const QWidget* w);
+    static void setStartupSkeletonMotion(QWidget* w, std::optional<bool> moving);
+
     // Onboarding's containers set it for their subtree; components read it to
     // draw their on-charcoal variant. False unless a container above sets it.
     static bool onboardingCharcoal(const QWidget* w);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavik {
@@ -75,11 +76,22 @@ std::optional<QPixmap> MarkArt::image(bool light, double points, double scale) {
     return out;
 }
 
-std::optional<QImage> MarkArt::menuBarImage() {
+std::optional<QImage> MarkArt::menuBarImage(double scale) {
     auto night = loader_(kNight);  // no fallback here
-    if (!night) return std::nullopt;
-    QImage copy = night->scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return copy;
+    if (!night || night->isNull()) return std::nullopt;
+    if (!std::isfinite(scale) || scale <= 0) scale = 1;
+    const int px = std::max(1, int(std::round(kMenuBarPoints * scale)));
+    QImage square(px, px, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    {
+        QPainter p(&square);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double fit = std::min(double(px) / night->width(), double(px) / night->height());
+        const double w = night->width() * fit, h = night->height() * fit;
+        p.drawImage(QRectF((px - w) / 2, (px - h) / 2, w, h), *night);
+    }
+    square.setDevicePixelRatio(scale);
+    return square;
 }
 
 const std::optional<QImage>& MarkArt::markImage() {

@@ -28,8 +28,10 @@ public:
     // the main screen's scale (2 without a screen).
     std::optional<QPixmap> image(bool light, double points);
     std::optional<QPixmap> image(bool light, double points, double scale);
-    // 22 x 22 points, from the mark for dark backgrounds only.
-    std::optional<QImage> menuBarImage();
+    // Exactly 22 x 22 points at `scale` pixels per point, from the mark for
+    // dark backgrounds only, fitted and centred; in its own colours.
+    static constexpr double kMenuBarPoints = 22;
+    std::optional<QImage> menuBarImage(double scale = 1);
 
     // Computed once: the default mark (or its fallback) and the mark for
     // light backgrounds.

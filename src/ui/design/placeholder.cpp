@@ -19,11 +19,13 @@ Placeholder::Placeholder(const QString& glyph, const QString& title, const QStri
     stack->addWidget(glyph_, 0, Qt::AlignHCenter);
 
     title_ = new TextBlock(title, OS::bodyFont(), OS::dim().light, this);
+    title_->setDecodeReveal(true);
     stack->addWidget(title_);
 
     if (!note.isEmpty()) {
         note_ = new TextBlock(note, OS::tavikText(12), OS::faint().light, this);
         note_->setLineSpacing(2);
+        note_->setDecodeReveal(true);
         stack->addWidget(note_);
     }
     stack->addStretch(1);

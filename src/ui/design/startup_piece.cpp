@@ -1,5 +1,7 @@
 #include "ui/design/startup_piece.h"
 
+#include "ui/design/design_environment.h"
+
 #include <QPainter>
 #include <QWidget>
 
@@ -12,14 +14,23 @@ StartupPiece::Reveal& reveal() {
     static StartupPiece::Reveal r;
     return r;
 }
+StartupPiece::CoverPainter& coverPainter() {
+    static StartupPiece::CoverPainter painter;
+    return painter;
+}
 }  // namespace
 
 void StartupPiece::install(Reveal r) { reveal() = std::move(r); }
 
-bool StartupPiece::covered(const QWidget* w) { return reveal() && reveal()(w); }
+void StartupPiece::installPainter(CoverPainter painter) { coverPainter() = std::move(painter); }
+
+bool StartupPiece::covered(const QWidget* w) {
+    return reveal() && !DesignEnvironment::startupPieceCovered(w) && reveal()(w);
+}
 
 bool StartupPiece::paintCover(QPainter& p, const QWidget* w, const QRectF& frame, const Spec& spec) {
     if (!covered(w)) return false;
+    if (coverPainter()) return coverPainter()(p, w, frame, spec);
     const double radius = spec.cornerRadius.value_or(spec.media ? std::min(frame.width(), frame.height()) / 2
                                                                 : std::min(4.0, frame.height() / 2));
     QColor ink = spec.ink;

@@ -1,5 +1,6 @@
 #include "ui/design/text_block.h"
 
+#include "ui/design/motion.h"
 #include "ui/design/startup_piece.h"
 #include "ui/design/wrapped_text.h"
 
@@ -89,10 +90,17 @@ QSize TextBlock::sizeHint() const {
     return QSize(w, int(layoutHeight(w)));
 }
 
+void TextBlock::setDecodeReveal(bool on) {
+    if (on == decodeReveal_) return;
+    decodeReveal_ = on;
+    update();
+}
+
 void TextBlock::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    if (StartupPiece::paintCover(p, this, rect(), {false, color_, std::nullopt})) return;
+    const bool revealed = decodeReveal_ && OSMotion::reduce();
+    if (!revealed && StartupPiece::paintCover(p, this, rect(), {false, color_, std::nullopt})) return;
     p.setPen(color_);
     layoutHeight(width(), nullptr, &p, 0);
 }

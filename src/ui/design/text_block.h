@@ -19,6 +19,12 @@ public:
     void setAlignment(Qt::Alignment a);
     // Letter spacing in points (tracking).
     void setTracking(double points);
+    // Shows the text through the start-up decode reveal instead of a plain
+    // startup piece: covered while the reveal runs, unless motion is reduced.
+    // The character-decode drawing itself comes with the bookings' text art;
+    // until then the covered text shows the piece's bar.
+    void setDecodeReveal(bool on);
+    bool decodeReveal() const { return decodeReveal_; }
 
     QString text() const { return text_; }
     QColor color() const { return color_; }
@@ -43,6 +49,7 @@ private:
     double lineSpacing_ = 0;
     double tracking_ = 0;
     Qt::Alignment alignment_ = Qt::AlignHCenter;
+    bool decodeReveal_ = false;
 };
 
 }  // namespace tavik
