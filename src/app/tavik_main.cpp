@@ -21,8 +21,11 @@
 #include "ui/design/qt_delay_scheduler.h"
 #include "ui/design/qt_main_thread.h"
 #include "ui/shell/app_delegate.h"
+#include "ui/shell/inbox_startup_reveal.h"
+#include "ui/shell/launch_scene.h"
 #include "ui/shell/qt_sound_output.h"
 #include "ui/shell/single_instance.h"
+#include "ui/shell/startup_skeleton.h"
 #include "ui/shell/tavik_window.h"
 #include "ui/shell/tray_item.h"
 #include "ui/team/team_image_decoder.h"
@@ -140,6 +143,12 @@ int main(int argc, char** argv) {
     SoundKit::install(std::make_shared<QtSoundOutput>(), QtSoundOutput::shippedSoundsFolder());
     QtDelayScheduler scheduler;
     Boot::installSharedScheduler(scheduler);
+    // The startup reveal's clock exists before any piece of the workspace is built.
+    InboxStartupReveal::installShared(scheduler, Boot::shared(), LaunchTuning::shared(), AppActivity::shared(),
+                                      arguments);
+    LaunchSceneParts sceneParts;
+    sceneParts.skeleton = &InboxStartupSkeleton::make;
+    TavikLaunchScene::installParts(std::move(sceneParts));
     // Closing the window keeps the program running only where a tray item
     // can bring it back.
     std::unique_ptr<TrayItem> tray(TrayItem::make(
