@@ -163,8 +163,6 @@ void WorkspaceRail::buildTabs() {
 }
 
 void WorkspaceRail::buildBadge() {
-    delete badge_;
-    badge_ = nullptr;
     const auto& parts = WorkspaceRailParts::current();
     if (inputs_.launchPreview || !parts.updateBadge) return;
     badge_ = parts.updateBadge(!expanded_, this);
@@ -187,7 +185,9 @@ void WorkspaceRail::toggleExpanded() {
     width_->set(RailMetrics::width(expanded_), railWidthCurve());
     RailExpansion::store(Preferences::standard(), expanded_);
     if (account_) account_->setCompact(!expanded_);
-    buildBadge();
+    // Nothing is rebuilt: the badge is told its new form.
+    if (badge_ && WorkspaceRailParts::current().setUpdateBadgeCompact)
+        WorkspaceRailParts::current().setUpdateBadgeCompact(badge_, !expanded_);
     layoutRail();
     update();
 }

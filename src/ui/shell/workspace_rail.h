@@ -26,8 +26,10 @@ class WorkspaceTabHighlight;
 // them at start-up. Left out: no update badge (and no room kept for it) and
 // no daily-brief dot.
 struct WorkspaceRailParts {
-    // The software-update badge, in its narrow form when `compact`.
+    // The software-update badge, built once per rail, in its narrow form
+    // when `compact`; told when the rail changes width.
     std::function<QWidget*(bool compact, QWidget* parent)> updateBadge;
+    std::function<void(QWidget* badge, bool compact)> setUpdateBadgeCompact;
     // The badge shows something (its phase is not hidden).
     std::function<bool()> updateBadgeShowing;
     // Today's brief is ready and unread.

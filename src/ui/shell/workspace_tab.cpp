@@ -1,5 +1,7 @@
 #include "ui/shell/workspace_tab.h"
 
+#include "core/shell/rail_metrics.h"
+
 #include "ui/design/charcoal_palette.h"
 #include "ui/design/display_font.h"
 #include "ui/design/startup_piece.h"
@@ -47,12 +49,12 @@ void WorkspaceTabLabel::paint(QPainter& p, const QRectF& rect, const RoomSection
     if (!StartupPiece::paintCover(p, w, icon, {true, iconInk, std::nullopt})) SymbolView::paint(p, glyph, 18, fg, icon);
 
     const bool isAsk = section.id == "ask";
-    const bool counted = section.count && *section.count >= 1;
+    const RailCountMark countMark = railCountMark(section.count, look.expanded);
     if (!look.expanded) {
         // Collapsed, attention shows as a dot on the icon's top-trailing corner.
         const QRectF dot(icon.right() - kTabMarkDot + 3, icon.top() - 1, kTabMarkDot, kTabMarkDot);
         if (isAsk && look.briefUnread) paintTabDot(p, dot, fg);
-        if (counted) paintTabDot(p, dot, look.darkInk ? darkInk() : lightInk());
+        if (countMark == RailCountMark::dot) paintTabDot(p, dot, look.darkInk ? darkInk() : lightInk());
     }
     if (look.textOpacity <= 0) return;
 
@@ -70,7 +72,7 @@ void WorkspaceTabLabel::paint(QPainter& p, const QRectF& rect, const RoomSection
                Qt::AlignLeft | Qt::AlignVCenter, title);
 
     double trailing = textRight;
-    if (counted) {
+    if (countMark == RailCountMark::pill) {
         const QFont countFont = DisplayFont::numberFont(11, QFont::DemiBold);
         const QString text = QLocale().toString(*section.count);
         const QFontMetricsF fm(countFont);

@@ -278,6 +278,9 @@ TEST_F(WorkspaceRailTest, BorrowedPartsAreDrawnOnlyWhenInstalled) {
         w->setFixedHeight(30);
         return w;
     };
+    parts.setUpdateBadgeCompact = [](QWidget* badge, bool compact) {
+        badge->setObjectName(compact ? "badge.compact" : "badge.wide");
+    };
     parts.updateBadgeShowing = [&] { return showing; };
     WorkspaceRailParts::install(parts);
     Field f(railInputs(railTestSections(), "inbox", railTestAccount()));
@@ -288,10 +291,30 @@ TEST_F(WorkspaceRailTest, BorrowedPartsAreDrawnOnlyWhenInstalled) {
     EXPECT_EQ(f.rail->accountRow()->geometry().top() - badge.bottom() - 1, 10);
     EXPECT_EQ(badge.left(), 18);
     OSMotion::setReduce(true);
+    QWidget* const badgeBefore = f.rail->updateBadge();
     f.rail->toggleExpanded();
-    ASSERT_NE(f.rail->updateBadge(), nullptr);
+    EXPECT_EQ(f.rail->updateBadge(), badgeBefore);  // the same badge, told its form
     EXPECT_EQ(f.rail->updateBadge()->objectName(), "badge.compact");
     EXPECT_EQ(f.rail->updateBadge()->geometry().left(), 22);
+    // The daily-brief dot shows on the "ask" tab only while the brief waits.
+    f.rail->setTabs(railTabs(railTestSections(), {{"ask", "Ask Tavik", "circle.hexagonpath", std::nullopt, {}}}));
+    WorkspaceTab* ask = f.rail->tab("ask");
+    ASSERT_NE(ask, nullptr);
+    const QImage plain = ask->grab().toImage();
+    bool unread = true;
+    parts.briefUnread = [&] { return unread; };
+    WorkspaceRailParts::install(parts);
+    f.rail->setFullScreen(false);  // any change lays the rail out again
+    const QImage dotted = ask->grab().toImage();
+    EXPECT_NE(plain, dotted);
+    unread = false;
+    f.rail->setFullScreen(false);
+    EXPECT_EQ(ask->grab().toImage(), plain);
+
+    // A hidden badge keeps no room below it.
+    showing = false;
+    f.rail->setFullScreen(false);
+    EXPECT_EQ(f.rail->accountRow()->geometry().top() - f.rail->updateBadge()->geometry().bottom() - 1, 0);
     // The launch copy never shows the badge.
     WorkspaceLaunchSidebar copy("inbox", false);
     EXPECT_EQ(copy.rail()->updateBadge(), nullptr);
