@@ -49,6 +49,7 @@
 #include "ui/shell/main_menu.h"
 #include "ui/shell/memory_valve_lists.h"
 #include "ui/shell/qt_backup_dialogs.h"
+#include "ui/shell/room_account_row.h"
 #include "ui/shell/room_host_view.h"
 #include "ui/shell/scroll_activity_watch.h"
 #include "ui/shell/shell_overlay.h"
@@ -79,6 +80,10 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // The rail's gear opens settings for as long as this delegate lives.
+    openSettingsAction() = [this, alive = std::weak_ptr<char>(alive_)] {
+        if (!alive.expired()) shellModel_->setSettingsOpen(true);
+    };
     attachSteps();
     const bool ran = sequence_.run(env_.variables);
     if (ran) {

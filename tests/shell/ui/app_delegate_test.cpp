@@ -12,6 +12,7 @@
 #include "core/util/workspace_notifications.h"
 #include "support/qt/shots.h"
 #include "ui/design/placeholder.h"
+#include "ui/shell/room_account_row.h"
 #include "ui/shell/room_host_view.h"
 #include "ui/shell/shell_overlay.h"
 #include "ui/shell/tavik_window.h"
@@ -147,4 +148,20 @@ TEST(AppDelegateTest, TestHostStartsNothing) {
     EXPECT_FALSE(delegate.applicationDidFinishLaunching());
     EXPECT_EQ(delegate.window(), nullptr);
     EXPECT_FALSE(boot.ready.get());
+}
+
+TEST(AppDelegateTest, TheRailGearOpensSettingsWhileTheDelegateLives) {
+    {
+        Launch launch({"tavik"});
+        ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+        ASSERT_TRUE(openSettingsAction());
+        EXPECT_FALSE(launch.delegate.shellModel().settingsOpen.get());
+        openSettingsAction()();
+        EXPECT_TRUE(launch.delegate.shellModel().settingsMounted.get());
+        launch.pass(0.2);
+        EXPECT_TRUE(launch.delegate.shellModel().settingsOpen.get());
+    }
+    // The delegate is gone: the gear does nothing.
+    openSettingsAction()();
+    openSettingsAction() = nullptr;
 }
