@@ -28,6 +28,7 @@
 #include "ui/shell/startup_skeleton.h"
 #include "ui/shell/tavik_window.h"
 #include "ui/shell/tray_item.h"
+#include "ui/shell/workspace_launch_sidebar.h"
 #include "ui/team/team_image_decoder.h"
 
 #include <QApplication>
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
                                       arguments);
     LaunchSceneParts sceneParts;
     sceneParts.skeleton = &InboxStartupSkeleton::make;
+    sceneParts.sidebar = WorkspaceLaunchSidebar::part();
     TavikLaunchScene::installParts(std::move(sceneParts));
     // Closing the window keeps the program running only where a tray item
     // can bring it back.
