@@ -28,12 +28,14 @@
 #include "core/shell/shell_model.h"
 #include "core/shell/sound_kit.h"
 #include "core/shell/sound_variant.h"
+#include "core/shell/workspace_account.h"
 #include "core/shell/workspace_backup.h"
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
 #include "core/store/usage_counters.h"
 #include "core/sync/os_mirror.h"
 #include "core/team/actor.h"
+#include "core/team/team_seats.h"
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
 #include "core/util/room_hooks.h"
@@ -48,8 +50,8 @@
 #include "ui/shell/key_monitor.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/memory_valve_lists.h"
+#include "ui/shell/os_room.h"
 #include "ui/shell/qt_backup_dialogs.h"
-#include "ui/shell/room_host_view.h"
 #include "ui/shell/scroll_activity_watch.h"
 #include "ui/shell/shell_overlay.h"
 #include "ui/shell/tavik_window.h"
@@ -236,7 +238,11 @@ void AppDelegate::buildMainWindow() {
     if (!window_) installMainMenu();
     auto* container = new ShellContainerView(window_);
     container->resize(TavikWindow::kDefault);
-    roomHost_ = new RoomHostView(*shellModel_, container);
+    OSRoom::Options room;
+    room.veilVisible = &env_.boot.veilVisible;
+    room.services.refreshOrganisation = [] { TeamSeats::shared().refresh(); };
+    room.account = [] { return WorkspaceAccount::current(); };
+    roomHost_ = new OSRoom(*shellModel_, env_.scheduler, std::move(room), container);
     roomHost_->setGeometry(container->rect());
     WindowFrameMeter::shared().attach(std::make_shared<WidgetFrameLinkHost>(roomHost_));
     wireShell();
