@@ -61,6 +61,8 @@ QWidget* OSRoom::emptyRoom(OSWorld world, QWidget* parent) {
 OSRoom::OSRoom(ShellModel& model, DelayScheduler& scheduler, Options options, QWidget* parent)
     : QWidget(parent), model_(model), options_(std::move(options)) {
     setObjectName(QStringLiteral("tavik.native.room"));
+    // The backdrop: the workspace's own floor, whatever the system's look.
+    osRoomPaintFloor(this);
     if (!options_.holdsInbox) options_.holdsInbox = [] { return false; };
     WorldRouting::Options routing;
     routing.holdsInbox = options_.holdsInbox;
@@ -86,7 +88,10 @@ OSRoom::OSRoom(ShellModel& model, DelayScheduler& scheduler, Options options, QW
         if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
             focus->clearFocus();
     };
-    shell_->onSelect = [this](const std::string& key) { routing_->select(key); };
+    shell_->onSelect = [this](const std::string& key) {
+        routing_->select(key);
+        inbox_.world = routing_->section();
+    };
     // The inbox has its own slot from the start.
     buildSlot(OSWorld::inbox);
 
@@ -171,8 +176,14 @@ void OSRoom::apply() {
         order.emplace_back(routing_->zIndex(world), holder);
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [z, holder] : order) holder->raise();
-    if (usageNotice_) usageNotice_->lower();
+    // Restacking repaints: only when the order changed.
+    std::vector<QWidget*> stacking;
+    for (auto& [z, holder] : order) stacking.push_back(holder);
+    if (stacking != stacking_) {
+        for (QWidget* holder : stacking) holder->raise();
+        if (usageNotice_) usageNotice_->lower();
+        stacking_ = std::move(stacking);
+    }
     routing_->syncGates();
 }
 

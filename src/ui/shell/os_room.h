@@ -95,6 +95,7 @@ private:
     QWidget* workspace_ = nullptr;
     MacAIUsageNotice* usageNotice_ = nullptr;
     std::map<OSWorld::Value, OSResidentLayout*> slots_;
+    std::vector<QWidget*> stacking_;
     bool started_ = false;
     std::vector<Subscription> watches_;
 };

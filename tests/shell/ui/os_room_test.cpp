@@ -44,7 +44,7 @@ struct RootStage {
         QApplication::processEvents();
     }
     void go(const char* key) {
-        room->routing().select(key);
+        room->roomShell()->onSelect(key);  // as the rail does
         settle();
     }
     bool drawn(OSWorld w) const { return room->slot(w) && room->slot(w)->isVisible(); }
@@ -63,6 +63,7 @@ TEST(OSRoomTest, BuildsEachWorldOnceAndParksItAtItsLastActiveSize) {
     ASSERT_NE(team, nullptr);
     QWidget* teamView = team->content();
     EXPECT_TRUE(stage.drawn(OSWorld::team));
+    EXPECT_EQ(stage.room->inbox().world, OSWorld::team);
     // The inbox departs: still built, no longer drawn once the team is committed.
     EXPECT_FALSE(stage.drawn(OSWorld::inbox));
     auto* placeholder = teamView->findChild<Placeholder*>();
