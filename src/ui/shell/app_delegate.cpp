@@ -19,6 +19,7 @@
 #include "core/shell/command_palette.h"
 #include "core/shell/delegate_services.h"
 #include "core/shell/engine_status.h"
+#include "core/shell/inbox_startup_clock.h"
 #include "core/shell/launch_tuning.h"
 #include "core/shell/link_handover.h"
 #include "core/shell/reindex_scheduler.h"
@@ -28,12 +29,14 @@
 #include "core/shell/shell_model.h"
 #include "core/shell/sound_kit.h"
 #include "core/shell/sound_variant.h"
+#include "core/shell/workspace_account.h"
 #include "core/shell/workspace_backup.h"
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
 #include "core/store/usage_counters.h"
 #include "core/sync/os_mirror.h"
 #include "core/team/actor.h"
+#include "core/team/team_seats.h"
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
 #include "core/util/room_hooks.h"
@@ -48,9 +51,9 @@
 #include "ui/shell/key_monitor.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/memory_valve_lists.h"
+#include "ui/shell/os_room.h"
 #include "ui/shell/qt_backup_dialogs.h"
 #include "ui/shell/room_account_row.h"
-#include "ui/shell/room_host_view.h"
 #include "ui/shell/scroll_activity_watch.h"
 #include "ui/shell/shell_overlay.h"
 #include "ui/shell/tavik_window.h"
@@ -241,7 +244,12 @@ void AppDelegate::buildMainWindow() {
     if (!window_) installMainMenu();
     auto* container = new ShellContainerView(window_);
     container->resize(TavikWindow::kDefault);
-    roomHost_ = new RoomHostView(*shellModel_, container);
+    OSRoom::Options room;
+    room.veilVisible = &env_.boot.veilVisible;
+    room.revealClock = InboxStartupClock::sharedIfInstalled();
+    room.services.refreshOrganisation = [] { TeamSeats::shared().refresh(); };
+    room.account = [] { return WorkspaceAccount::current(); };
+    roomHost_ = new OSRoom(*shellModel_, env_.scheduler, std::move(room), container);
     roomHost_->setGeometry(container->rect());
     WindowFrameMeter::shared().attach(std::make_shared<WidgetFrameLinkHost>(roomHost_));
     wireShell();
@@ -263,6 +271,12 @@ void AppDelegate::buildMainWindow() {
     overlay_->setGeometry(container->rect());
     overlay_->setMarker(new TestOnlyMarker(TestMode::shared(), overlay_));
     overlay_->defersTo = [this](QPoint p) { return roomHost_->childAt(roomHost_->mapFromParent(p)) != nullptr; };
+    if (InboxStartupClock* clock = InboxStartupClock::sharedIfInstalled()) {
+        // The overlay's stack stays out of sight while the reveal holds the inbox.
+        overlay_->revealHolds = [clock] { return clock->holdsInbox(); };
+        revealHoldWatch_ = env_.boot.veilVisible.observe([this](bool) { overlay_->refreshHold(); });
+        overlay_->refreshHold();
+    }
     window_->setCentralWidget(container);
     window_->restoreFrame();
     // The backstop that lifts the veil waits for the program to be active.

@@ -26,9 +26,9 @@ class BoardDocuments;
 class DelayScheduler;
 class KeyMonitor;
 class LaunchTuning;
+class OSRoom;
 class QtBackupDialogs;
 class ReindexScheduler;
-class RoomHostView;
 class RoomWarmup;
 class ShellModel;
 class ShellOverlay;
@@ -61,7 +61,7 @@ public:
     ShellModel& shellModel() { return *shellModel_; }
     TavikWindow* window() const { return window_; }
     ShellOverlay* overlay() const { return overlay_; }
-    RoomHostView* roomHost() const { return roomHost_; }
+    OSRoom* roomHost() const { return roomHost_; }
 
     // Brings the window back (second start, tray, reopen).
     void reopen();
@@ -97,7 +97,8 @@ private:
     std::unique_ptr<ReindexScheduler> reindex_;
     std::unique_ptr<RoomWarmup> warmup_;
     QPointer<TavikWindow> window_;
-    RoomHostView* roomHost_ = nullptr;
+    OSRoom* roomHost_ = nullptr;
+    Subscription revealHoldWatch_;
     ShellOverlay* overlay_ = nullptr;
     KeyMonitor* keys_ = nullptr;
     std::vector<Subscription> watches_;

@@ -12,8 +12,9 @@
 #include "core/util/workspace_notifications.h"
 #include "support/qt/shots.h"
 #include "ui/design/placeholder.h"
+#include "ui/shell/os_resident_layout.h"
+#include "ui/shell/os_room.h"
 #include "ui/shell/room_account_row.h"
-#include "ui/shell/room_host_view.h"
 #include "ui/shell/shell_overlay.h"
 #include "ui/shell/tavik_window.h"
 
@@ -91,7 +92,10 @@ TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(launch.delegate.overlay()->veil(), nullptr);
     EXPECT_EQ(launch.delegate.shellModel().osSection.get(), "team");
-    EXPECT_EQ(launch.delegate.roomHost()->placeholder()->accessibleDescription(), "team");
+    const OSResidentLayout* team = launch.delegate.roomHost()->slot(OSWorld::team);
+    ASSERT_NE(team, nullptr);
+    EXPECT_TRUE(team->isVisible());
+    EXPECT_EQ(team->content()->findChild<Placeholder*>()->accessibleDescription(), "team");
     // Named by platform: the same test also runs on a real X server.
     test::saveShot(window, "main-window-team-" + QGuiApplication::platformName());
 

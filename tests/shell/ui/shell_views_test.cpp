@@ -9,8 +9,9 @@
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/command_palette_view.h"
 #include "ui/shell/launch_scene.h"
+#include "ui/shell/os_resident_layout.h"
+#include "ui/shell/os_room.h"
 #include "ui/shell/passthrough_host.h"
-#include "ui/shell/room_host_view.h"
 #include "ui/shell/settings_panel.h"
 #include "ui/shell/shell_overlay.h"
 #include "ui/shell/tavik_window.h"
@@ -125,7 +126,9 @@ TEST(ShellOverlayTest, VeilSwallowsClicksUntilItLiftsAndPaletteRunsAnEntry) {
     OnboardWindow onboarding;
     QWidget container;
     container.resize(900, 600);
-    auto* room = new RoomHostView(model, &container);
+    OSRoom::Options roomOptions;
+    roomOptions.usageNotice = false;
+    auto* room = new OSRoom(model, clock, roomOptions, &container);
     room->setGeometry(container.rect());
     auto* overlay = new ShellOverlay(
         model, veilVisible,
@@ -155,7 +158,9 @@ TEST(ShellOverlayTest, VeilSwallowsClicksUntilItLiftsAndPaletteRunsAnEntry) {
     overlay->updateMask();
     EXPECT_EQ(overlay->veil(), nullptr);
     EXPECT_EQ(overlay->hitTest({450, 300}), nullptr);
-    EXPECT_EQ(room->placeholder()->accessibleDescription(), "team");
+    ASSERT_NE(room->slot(OSWorld::team), nullptr);
+    EXPECT_TRUE(room->slot(OSWorld::team)->isVisible());
+    EXPECT_EQ(room->slot(OSWorld::team)->content()->findChild<Placeholder*>()->accessibleDescription(), "team");
     test::saveShot(&container, "shell-empty-room-team");
 
     std::vector<std::string> ran;
