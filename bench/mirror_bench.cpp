@@ -12,6 +12,7 @@
 #include "core/store/tavik_db.h"
 #include "core/store/workspace_access.h"
 #include "core/sync/os_mirror.h"
+#include "raw_store.h"
 #include "support/mirror_server.h"
 #include "support/temp_home.h"
 
@@ -63,22 +64,7 @@ double pullAndApply(tavik::test::MirrorServer& server) {
 }
 
 // The raw side, on a copy of the same migrated store.
-struct RawStore {
-    tavik::test::TempDir dir;
-    sqlite3* h = nullptr;
-    RawStore() {
-        {
-            tavik::TavikDB db(dir.path());
-            db.setWriteEnabled([] { return true; });
-            db.open();
-        }
-        sqlite3_open_v2((dir.path() / "tavik.sqlite").c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr);
-        sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr,
-                     nullptr);
-    }
-    ~RawStore() { sqlite3_close_v2(h); }
-};
+using tavik::bench::RawStore;
 
 void bindPerson(sqlite3_stmt* st, int i) {
     const auto pid = id(i), pname = name(i);

@@ -54,6 +54,12 @@ std::string GatewayAddress::base() {
     return builtIn();
 }
 
+std::string GatewayAddress::instagram() {
+    auto stored = Preferences::standard().string(kInstagramPreferenceKey);
+    if (stored && !stored->empty()) return *stored;
+    return builtIn();
+}
+
 std::string GatewayAddress::join(std::string base, const std::string& path) {
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base + path;

@@ -15,6 +15,11 @@ public:
 
     static std::string base();
     static std::string builtIn();
+    // Where the Instagram paths ("/ig/...") go: the preference
+    // "tavik.gateway.ig.url" when it is a non-empty string, else the built-in
+    // address. The user's override of the gateway base never moves them.
+    static constexpr const char* kInstagramPreferenceKey = "tavik.gateway.ig.url";
+    static std::string instagram();
     // `base` and `path` with the slashes at the end of `base` dropped, for the
     // services that join that way (the gateway call itself joins as text).
     static std::string join(std::string base, const std::string& path);

@@ -6,10 +6,13 @@
 #include "core/gateway/gateway_errors.h"
 #include "core/gateway/gateway_request.h"
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 namespace tavik {
 namespace {
+
+std::atomic<double> gLastSyncActivityAt{0};
 
 const GatewayErrors& syncErrors() {
     static const GatewayErrors described{
@@ -47,5 +50,9 @@ bool TavikSync::canSync() {
     if (!AccountCredential::currentToken()) return false;
     return !GatewayAddress::base().empty();
 }
+
+void TavikSync::noteActivity(double now) { gLastSyncActivityAt.store(now); }
+
+double TavikSync::lastActivityAt() { return gLastSyncActivityAt.load(); }
 
 }  // namespace tavik

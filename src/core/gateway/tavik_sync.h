@@ -38,6 +38,12 @@ public:
     // Whether the background corpus sync may run: false for a member of
     // another owner's team, or without a token or a gateway address.
     static bool canSync();
+
+    // When the workspace last saw activity worth syncing soon (events pulled
+    // and applied, a local change noted), in seconds since 1970; 0 until the
+    // first. Background schedules pace themselves by it. Any thread.
+    static void noteActivity(double now);
+    static double lastActivityAt();
 };
 
 }  // namespace tavik

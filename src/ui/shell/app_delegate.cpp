@@ -12,6 +12,7 @@
 #include "core/health/session_snapshots.h"
 #include "core/health/store_watch.h"
 #include "core/health/test_mode.h"
+#include "core/messaging/ig_pull.h"
 #include "core/platform/preferences.h"
 #include "core/shell/app_activity.h"
 #include "core/shell/board_documents_stand_in.h"
@@ -191,6 +192,10 @@ void AppDelegate::attachSteps() {
         };
     });
     s.on("renderPathLog", [] { std::cerr << "tavik.native: drawing path = Qt Widgets (software raster)\n"; });
+    // The event log's repair passes run before the pull loop, which then
+    // lives as long as the program.
+    s.on("backfills", [] { IGPull::shared().repair(); });
+    s.on("instagramPullLoop", [] { IGPull::shared().start(); });
 }
 
 void AppDelegate::openDatabase() {
@@ -367,6 +372,7 @@ void AppDelegate::focusInboxSearch() { tavik::focusInboxSearch(*shellModel_, env
 
 void AppDelegate::applicationWillTerminate() {
     if (window_) window_->saveFrame();
+    IGPull::shared().stop();
 }
 
 void AppDelegate::scheduleReindex(double seconds) {
