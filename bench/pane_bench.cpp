@@ -74,6 +74,6 @@ int main(int argc, char** argv) {
     std::printf("100 panes:            %8.3f ms\n", panes / kRounds * 1000);
     std::printf("100 rounded fills:    %8.3f ms\n", plain / kRounds * 1000);
     std::printf("ratio panes / fills:  %8.2f (aim: at most 2)\n", panes / plain);
-    std::printf("shadow pictures kept: %zu\n", tavik::PaneMaterial::cachedShadows());
+    std::printf("pictures kept:        %zu\n", tavik::PaneMaterial::cachedShadows());
     return 0;
 }

@@ -117,6 +117,7 @@ TEST_F(PaneTest, FillRimAndShadowOnTheFloor) {
 TEST_F(PaneTest, TheFramedShadowMatchesTheOneBlurredForItsSizeAndIsShared) {
     const PaneMaterial material;
     const QRectF shape(12, 12, 180, 110);
+    const QPainterPath outline = material.shape().path(shape);
     auto draw = [&](bool framed, double scale) {
         QImage image(QSize(int(204 * scale), int(140 * scale)), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
@@ -133,9 +134,8 @@ TEST_F(PaneTest, TheFramedShadowMatchesTheOneBlurredForItsSizeAndIsShared) {
         for (int y = 0; y < framed.height(); ++y) {
             for (int x = 0; x < framed.width(); ++x) {
                 const QPointF point((x + 0.5) / scale, (y + 0.5) / scale);
-                // The frame leaves out what the fill covers: all but the
-                // corner pieces' reach (radius and two spreads) into the shape.
-                if (shape.adjusted(32, 33, -32, -31).contains(point)) continue;
+                // The frame leaves out what the opaque fill covers.
+                if (outline.contains(point)) continue;
                 worst = std::max(worst, std::abs(qAlpha(framed.pixel(x, y)) - qAlpha(whole.pixel(x, y))));
             }
         }
@@ -147,6 +147,40 @@ TEST_F(PaneTest, TheFramedShadowMatchesTheOneBlurredForItsSizeAndIsShared) {
     QPainter p(&image);
     for (int i = 0; i < 40; ++i) material.paintShadow(p, QRectF(10, 10, 120 + 13 * i, 90 + 7 * i));
     EXPECT_EQ(PaneMaterial::cachedShadows(), 1u);
+}
+
+// The rim is laid from pieces; it must be the ring a stroke on the inner side
+// of the outline would draw.
+TEST_F(PaneTest, TheRimIsTheInnerRingOfTheOutline) {
+    const PaneMaterial material;
+    const QRectF shape(10, 10, 150, 90);
+    for (double scale : {1.0, 2.0}) {
+        auto canvas = [&] {
+            QImage image(QSize(int(170 * scale), int(110 * scale)), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage pieces = canvas();
+        QPainter p(&pieces);
+        material.paintRim(p, shape);
+        p.end();
+        QImage ring = canvas();
+        QPainter r(&ring);
+        r.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path = material.shape().path(shape);
+        path.addPath(OSFeedbackShape::rounded(15).path(shape.adjusted(1, 1, -1, -1)));
+        path.setFillRule(Qt::OddEvenFill);
+        r.fillPath(path, QColor::fromRgbF(0, 0, 0, float(PaneMaterial::kRimOpacity)));
+        r.end();
+        int worst = 0;
+        for (int y = 0; y < ring.height(); ++y) {
+            for (int x = 0; x < ring.width(); ++x) {
+                worst = std::max(worst, std::abs(qAlpha(pieces.pixel(x, y)) - qAlpha(ring.pixel(x, y))));
+            }
+        }
+        EXPECT_LE(worst, 2) << "scale " << scale;
+    }
 }
 
 TEST_F(PaneTest, AnUnrimmedCapsuleShowsFillAndShadowButNoRim) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -33,8 +34,16 @@ constexpr std::size_t kPaneShadowCacheLimit = 96;
 // device pixels or hundredths.
 using PaneShadowKey = std::tuple<int, int, int, int, int>;
 
-std::map<PaneShadowKey, QImage>& paneShadowCache() {
-    static std::map<PaneShadowKey, QImage> cache;
+// The blurred picture, and for a frame its four edges drawn out into strips
+// (top, bottom, left, right) so that long edges are laid as tiles at one
+// device pixel per pixel instead of stretching a single line.
+struct PaneShadowArt {
+    QImage picture;
+    std::array<QImage, 4> strips;
+};
+
+std::map<PaneShadowKey, PaneShadowArt>& paneShadowCache() {
+    static std::map<PaneShadowKey, PaneShadowArt> cache;
     return cache;
 }
 
@@ -92,7 +101,7 @@ QImage renderPaneShadow(const QSize& size, const QRectF& shapeRect, const OSFeed
     return out;
 }
 
-const QImage& cachedPaneShadow(const PaneShadowKey& key, const std::function<QImage()>& make) {
+const PaneShadowArt& cachedPaneShadow(const PaneShadowKey& key, const std::function<PaneShadowArt()>& make) {
     auto& cache = paneShadowCache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     if (cache.size() >= kPaneShadowCacheLimit) cache.clear();
@@ -119,17 +128,47 @@ void paintWholePaneShadow(QPainter& p, const QRectF& rect, const OSFeedbackShape
     const QSize shapePx(int(std::lround(rect.width() * scale)), int(std::lround(rect.height() * scale)));
     const PaneShadowKey key{int(shape.kind), int(std::lround(shape.radius * scale)), shapePx.width(), shapePx.height(),
                             int(std::lround(scale * 100))};
-    const QImage& image = cachedPaneShadow(key, [&] {
+    const PaneShadowArt& art = cachedPaneShadow(key, [&] {
         const QSize size(shapePx.width() + 2 * spreadPx, shapePx.height() + 2 * spreadPx);
         OSFeedbackShape scaled = shape;
         scaled.radius *= scale;
-        return renderPaneShadow(size, QRectF(QPointF(spreadPx, spreadPx), QSizeF(shapePx)), scaled,
-                                kPaneShadowSigma * scale);
+        PaneShadowArt made;
+        made.picture = renderPaneShadow(size, QRectF(QPointF(spreadPx, spreadPx), QSizeF(shapePx)), scaled,
+                                        kPaneShadowSigma * scale);
+        made.picture.setDevicePixelRatio(scale);
+        return made;
     });
     const double spread = spreadPx / scale;
-    const QRectF target(rect.x() - spread, rect.y() - spread + PaneMaterial::kShadowDrop, rect.width() + 2 * spread,
-                        rect.height() + 2 * spread);
-    p.drawImage(target, image, QRectF(image.rect()));
+    p.drawImage(QPointF(rect.x() - spread, rect.y() - spread + PaneMaterial::kShadowDrop), art.picture);
+}
+
+// Long enough that most edges take a tile or two.
+constexpr int kPaneShadowStripPx = 512;
+
+PaneShadowArt framedPaneShadowArt(int cornerPx, int spreadPx, double radiusPx, double scale) {
+    const int side = 2 * cornerPx + 1;
+    const int cp = cornerPx + spreadPx;
+    PaneShadowArt art;
+    art.picture =
+        renderPaneShadow(QSize(side + 2 * spreadPx, side + 2 * spreadPx), QRectF(spreadPx, spreadPx, side, side),
+                         OSFeedbackShape::rounded(radiusPx), kPaneShadowSigma * scale);
+    const int far = cp + 1;
+    // Each strip repeats the picture's middle line.
+    auto strip = [&](QSize size, QRect from) {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter sp(&out);
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
+        sp.drawImage(QRect(QPoint(0, 0), size), art.picture, from);
+        sp.end();
+        out.setDevicePixelRatio(scale);
+        return out;
+    };
+    art.strips[0] = strip(QSize(kPaneShadowStripPx, cp), QRect(cp, 0, 1, cp));
+    art.strips[1] = strip(QSize(kPaneShadowStripPx, cp), QRect(cp, far, 1, cp));
+    art.strips[2] = strip(QSize(cp, kPaneShadowStripPx), QRect(0, cp, cp, 1));
+    art.strips[3] = strip(QSize(cp, kPaneShadowStripPx), QRect(far, cp, cp, 1));
+    art.picture.setDevicePixelRatio(scale);
+    return art;
 }
 
 }  // namespace
@@ -146,44 +185,77 @@ void PaneMaterial::paintShadow(QPainter& p, const QRectF& rect, bool allowFrame)
     // middle row and column of the picture are free of any corner.
     const int spreadPx = int(std::ceil(kPaneShadowSpread * scale));
     const int cornerPx = int(std::ceil((radius + 2 * kPaneShadowSpread) * scale));
-    const bool framed = allowFrame && shape_.kind != OSFeedbackShape::Kind::circle &&
-                        rect.width() * scale >= 2 * cornerPx + 1 && rect.height() * scale >= 2 * cornerPx + 1;
+    const int widthPx = int(std::lround(rect.width() * scale));
+    const int heightPx = int(std::lround(rect.height() * scale));
+    const bool framed = allowFrame && shape_.kind != OSFeedbackShape::Kind::circle && widthPx >= 2 * cornerPx + 1 &&
+                        heightPx >= 2 * cornerPx + 1;
+    // Pictures are laid pixel for pixel: no smoothing, no edge blending.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (!framed) {
         paintWholePaneShadow(p, rect, shape_, scale);
+        p.restore();
         return;
     }
     const PaneShadowKey key{int(OSFeedbackShape::Kind::rounded), int(std::lround(radius * scale)), 0, 0,
                             int(std::lround(scale * 100))};
-    const QImage& image = cachedPaneShadow(key, [&] {
-        const int side = 2 * cornerPx + 1;
-        return renderPaneShadow(QSize(side + 2 * spreadPx, side + 2 * spreadPx), QRectF(spreadPx, spreadPx, side, side),
-                                OSFeedbackShape::rounded(radius * scale), kPaneShadowSigma * scale);
-    });
+    const PaneShadowArt& art =
+        cachedPaneShadow(key, [&] { return framedPaneShadowArt(cornerPx, spreadPx, radius * scale, scale); });
 
-    // Nine parts in device pixels: corners as they are, edges stretched from
-    // the middle row or column, the centre left out (under the fill).
-    const double piece = (cornerPx + spreadPx) / scale;  // corner piece side
-    const double spread = spreadPx / scale;
-    const double midW = rect.width() - 2 * (piece - spread);
-    const double midH = rect.height() - 2 * (piece - spread);
-    const double left = rect.x() - spread;
-    const double top = rect.y() - spread + kShadowDrop;
-    const double right = left + piece + midW;
-    const double bottom = top + piece + midH;
-    const double src = cornerPx + spreadPx;  // first pixel after the corner piece
-    const double srcFar = src + 1;
-    auto part = [&](double x, double y, double w, double h, double sx, double sy, double sw, double sh) {
-        p.drawImage(QRectF(x, y, w, h), image, QRectF(sx, sy, sw, sh));
+    // Nine parts in device pixels: corners from the picture, edges tiled
+    // from the strips. Only what lies outside the shape is drawn: the opaque
+    // fill covers the rest, and blending less keeps long lists cheap.
+    const int cp = cornerPx + spreadPx;
+    const int far = cp + 1;
+    const int dropPx = int(std::lround(kShadowDrop * scale));
+    const int radiusPx = int(std::ceil(radius * scale));
+    const int midW = widthPx + 2 * spreadPx - 2 * cp;
+    const int midH = heightPx + 2 * spreadPx - 2 * cp;
+    const double left = rect.x() - spreadPx / scale;
+    const double top = rect.y() - spreadPx / scale + kShadowDrop;
+    const double right = left + (cp + midW) / scale;
+    const double bottom = top + (cp + midH) / scale;
+    // How far the shadow shows above and below the shape (it falls down).
+    const int above = std::max(0, spreadPx - dropPx);
+    const int below = std::min(cp, spreadPx + dropPx);
+    auto blit = [&](double x, double y, const QImage& image, int sx, int sy, int sw, int sh) {
+        if (sw > 0 && sh > 0) p.drawImage(QPointF(x + sx / scale, y + sy / scale), image, QRectF(sx, sy, sw, sh));
     };
-    const double cp = cornerPx + spreadPx;
-    part(left, top, piece, piece, 0, 0, cp, cp);
-    part(right, top, piece, piece, srcFar, 0, cp, cp);
-    part(left, bottom, piece, piece, 0, srcFar, cp, cp);
-    part(right, bottom, piece, piece, srcFar, srcFar, cp, cp);
-    part(left + piece, top, midW, piece, src, 0, 1, cp);
-    part(left + piece, bottom, midW, piece, src, srcFar, 1, cp);
-    part(left, top + piece, piece, midH, 0, src, cp, 1);
-    part(right, top + piece, piece, midH, srcFar, src, cp, 1);
+    // A corner seen from its own corner: a band along the outer edge, the
+    // square of the rounding, a band along the side; `vertical` is how far the
+    // shadow shows past the top or bottom edge.
+    auto corner = [&](double x, double y, int ox, int oy, bool mirrorX, bool mirrorY, int vertical) {
+        auto part = [&](int px, int py, int pw, int ph) {
+            const int sx = mirrorX ? cp - px - pw : px;
+            const int sy = mirrorY ? cp - py - ph : py;
+            if (pw > 0 && ph > 0) {
+                p.drawImage(QPointF(x + sx / scale, y + sy / scale), art.picture, QRectF(ox + sx, oy + sy, pw, ph));
+            }
+        };
+        const int band = std::min(cp, vertical);
+        const int round = std::min(cp - band, radiusPx + 1);
+        part(0, 0, cp, band);
+        part(0, band, std::min(cp, spreadPx + radiusPx + 1), round);
+        part(0, band + round, spreadPx, cp - band - round);
+    };
+    corner(left, top, 0, 0, false, false, above);
+    corner(right, top, far, 0, true, false, above);
+    corner(left, bottom, 0, far, false, true, below);
+    corner(right, bottom, far, far, true, true, below);
+    for (int done = 0; done < midW; done += kPaneShadowStripPx) {
+        const int run = std::min(kPaneShadowStripPx, midW - done);
+        const double x = left + (cp + done) / scale;
+        blit(x, top, art.strips[0], 0, 0, run, above);
+        blit(x, bottom, art.strips[1], 0, cp - below, run, below);
+    }
+    for (int done = 0; done < midH; done += kPaneShadowStripPx) {
+        const int run = std::min(kPaneShadowStripPx, midH - done);
+        const double y = top + (cp + done) / scale;
+        blit(left, y, art.strips[2], 0, 0, spreadPx, run);
+        blit(right, y, art.strips[3], cp - spreadPx, 0, spreadPx, run);
+    }
+    p.restore();
 }
 
 void PaneMaterial::paintFill(QPainter& p, const QRectF& rect, const QColor& fill) const {
@@ -194,15 +266,77 @@ void PaneMaterial::paintFill(QPainter& p, const QRectF& rect, const QColor& fill
 }
 
 void PaneMaterial::paintRim(QPainter& p, const QRectF& rect) const {
-    if (!rimmed_) return;
+    if (!rimmed_ || rect.isEmpty()) return;
+    const QColor ink = QColor::fromRgbF(0, 0, 0, float(kRimOpacity));
+    const double scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const double radius = paneCornerRadius(shape_, rect.size());
+    const int cornerPx = int(std::ceil(radius * scale));
+    const int lineFrame = std::max(1, int(std::lround(kRimWidth * scale)));
+    const bool pieces = shape_.kind != OSFeedbackShape::Kind::circle && cornerPx >= lineFrame &&
+                        rect.width() * scale >= 2 * cornerPx && rect.height() * scale >= 2 * cornerPx;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const double half = kRimWidth / 2;
-    OSFeedbackShape inset = shape_;
-    inset.radius = std::max(0.0, inset.radius - half);
-    p.setPen(QPen(QColor::fromRgbF(0, 0, 0, float(kRimOpacity)), kRimWidth));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(inset.path(rect.adjusted(half, half, -half, -half)));
+    if (!pieces) {
+        // The ring between the outline and the outline inset by the line
+        // width: the pixels of a stroke on the inner side.
+        OSFeedbackShape inner = shape_;
+        inner.radius = std::max(0.0, shape_.radius - kRimWidth);
+        QPainterPath ring = shape_.path(rect);
+        ring.addPath(inner.path(rect.adjusted(kRimWidth, kRimWidth, -kRimWidth, -kRimWidth)));
+        ring.setFillRule(Qt::OddEvenFill);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(ring, ink);
+        p.restore();
+        return;
+    }
+    // Translucent curves are slow to fill, so the four rounded corners come
+    // from one ring drawn once, and the straight runs are plain lines.
+    const PaneShadowKey key{100 + int(OSFeedbackShape::Kind::rounded), int(std::lround(radius * scale)), 0, 0,
+                            int(std::lround(scale * 100))};
+    const PaneShadowArt& art = cachedPaneShadow(key, [&] {
+        const int side = 2 * cornerPx + 2;
+        PaneShadowArt made;
+        made.picture = QImage(QSize(side, side), QImage::Format_ARGB32_Premultiplied);
+        made.picture.fill(Qt::transparent);
+        QPainter rp(&made.picture);
+        rp.setRenderHint(QPainter::Antialiasing);
+        const QRectF whole(0, 0, side, side);
+        const double line = kRimWidth * scale;
+        QPainterPath ring = OSFeedbackShape::rounded(radius * scale).path(whole);
+        ring.addPath(OSFeedbackShape::rounded(std::max(0.0, radius * scale - line))
+                         .path(whole.adjusted(line, line, -line, -line)));
+        ring.setFillRule(Qt::OddEvenFill);
+        rp.fillPath(ring, ink);
+        rp.end();
+        made.picture.setDevicePixelRatio(scale);
+        // Tall translucent rectangles fill slowly; an upright run is laid
+        // from a tile instead.
+        made.strips[2] = QImage(QSize(lineFrame, kPaneShadowStripPx), QImage::Format_ARGB32_Premultiplied);
+        made.strips[2].fill(ink);
+        made.strips[2].setDevicePixelRatio(scale);
+        return made;
+    });
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const int side = 2 * cornerPx + 2;
+    const double c = cornerPx / scale;
+    const double far = (side - cornerPx);
+    p.drawImage(rect.topLeft(), art.picture, QRectF(0, 0, cornerPx, cornerPx));
+    p.drawImage(QPointF(rect.right() - c, rect.top()), art.picture, QRectF(far, 0, cornerPx, cornerPx));
+    p.drawImage(QPointF(rect.left(), rect.bottom() - c), art.picture, QRectF(0, far, cornerPx, cornerPx));
+    p.drawImage(QPointF(rect.right() - c, rect.bottom() - c), art.picture, QRectF(far, far, cornerPx, cornerPx));
+    const double w = kRimWidth;
+    const double runW = rect.width() - 2 * c;
+    const double runH = rect.height() - 2 * c;
+    if (runW > 0) {
+        p.fillRect(QRectF(rect.left() + c, rect.top(), runW, w), ink);
+        p.fillRect(QRectF(rect.left() + c, rect.bottom() - w, runW, w), ink);
+    }
+    const int runHPx = int(std::lround(runH * scale));
+    for (int done = 0; done < runHPx; done += kPaneShadowStripPx) {
+        const int run = std::min(kPaneShadowStripPx, runHPx - done);
+        const double y = rect.top() + c + done / scale;
+        p.drawImage(QPointF(rect.left(), y), art.strips[2], QRectF(0, 0, lineFrame, run));
+        p.drawImage(QPointF(rect.right() - w, y), art.strips[2], QRectF(0, 0, lineFrame, run));
+    }
     p.restore();
 }
 
