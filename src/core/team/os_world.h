@@ -2,6 +2,7 @@
 // The workspace's worlds, each named by the one text key the shell navigates
 // by, and which of them the navigation offers the signed-in person.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,3 +60,9 @@ private:
 };
 
 }  // namespace tavik
+
+// Worlds hash by case, so they can key sets and maps.
+template <>
+struct std::hash<tavik::OSWorld> {
+    std::size_t operator()(tavik::OSWorld world) const noexcept { return std::hash<int>()(world.value()); }
+};
