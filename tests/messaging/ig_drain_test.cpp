@@ -3,6 +3,7 @@
 #include "ig_pull_fixture.h"
 
 #include "core/gateway/tavik_sync.h"
+#include "core/messaging/ig_reader_notes.h"
 
 namespace tavik::test {
 namespace {
@@ -101,6 +102,25 @@ TEST_F(IGDrainTest, AReaderThatThrowsLeavesItsEventPendingAndTheBatchGoesOn) {
     EXPECT_EQ(pull.drain(), 1);
     EXPECT_EQ(column("SELECT id FROM ig_events WHERE applied_at IS NULL"), std::vector<std::string>{"1"});
     EXPECT_NE(HealthLog::shared().entries().back().message.find("store refused the comment"), std::string::npos);
+}
+
+TEST_F(IGDrainTest, AMessageItsReaderCouldNotStoreStaysPendingWithTheReasonUntilItIsStored) {
+    int calls = 0;
+    auto& pull = makePull([&](IGPull::Options& o) {
+        o.readers->inbound = [&](const std::string&, bool, const json&, const std::optional<std::string>&) {
+            return ++calls == 1
+                       ? std::optional<std::string>(IGReaderNotes::keepPending("the store refused the message"))
+                       : std::optional<std::string>();
+        };
+    });
+    reply(page(json::array({event(1, "messages")}), 1));
+    ASSERT_EQ(pull.pull(25), 1);
+    EXPECT_EQ(pull.drain(), 0);
+    EXPECT_EQ(column("SELECT note FROM ig_events WHERE applied_at IS NULL"),
+              std::vector<std::string>{IGReaderNotes::keepPending("the store refused the message")});
+    EXPECT_EQ(pull.drain(), 1);
+    EXPECT_EQ(column("SELECT applied_by || '|' || IFNULL(note, '-') FROM ig_events"),
+              std::vector<std::string>{"inbound|-"});
 }
 
 TEST_F(IGDrainTest, DrainsRunOneAtATime) {

@@ -1,8 +1,9 @@
 #include "core/gateway/account_credential.h"
+#include "core/gateway/gateway_address.h"
 #include "core/messaging/avatar_file.h"
-#include "core/messaging/ig_gateway.h"
 #include "core/messaging/tapped_text.h"
 #include "core/net/public_host_guard.h"
+#include "core/platform/preferences.h"
 #include "core/team/image_decoding.h"
 #include "ig_reader_fixture.h"
 #include "support/test_gateway.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         IGReaderTest::SetUp();
         gateway_ = std::make_unique<TestGateway>(TestGateway::Mode::tls);
-        IGGateway::setBaseUrl(gateway_->baseUrl());
+        Preferences::standard().set(GatewayAddress::kInstagramPreferenceKey, gateway_->baseUrl());
         AccountCredential::installSource([] {
             AccountCredential c;
             c.token = "tok-ig";
@@ -46,7 +47,7 @@ protected:
         AvatarFile::setAddressCheck(nullptr);
         ImageDecoding::install(nullptr);
         AccountCredential::installSource(nullptr);
-        IGGateway::setBaseUrl(std::nullopt);
+        Preferences::standard().remove(GatewayAddress::kInstagramPreferenceKey);
         gateway_.reset();
         IGReaderTest::TearDown();
     }

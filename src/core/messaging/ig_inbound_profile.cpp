@@ -4,7 +4,6 @@
 #include "core/gateway/gateway_address.h"
 #include "core/messaging/avatar_file.h"
 #include "core/messaging/identities.h"
-#include "core/messaging/ig_gateway.h"
 #include "core/messaging/ig_inbound.h"
 #include "core/messaging/ig_sql.h"
 #include "core/net/http_client.h"
@@ -74,7 +73,7 @@ void IGInbound::nameIfMissing(const std::string& person, const std::string& igsi
     auto token = AccountCredential::currentToken();
     if (!token) return;
     HttpRequest request;
-    request.url = profileAddress(IGGateway::baseUrl(), igsid, handle);
+    request.url = profileAddress(GatewayAddress::instagram(), igsid, handle);
     // The token only travels over https or to this machine.
     if (!GatewayAddress::isValidUrl(request.url) || !GatewayAddress::isSafeForCredentials(request.url)) return;
     request.headers.emplace_back("Authorization", "Bearer " + *token);

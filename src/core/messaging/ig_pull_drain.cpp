@@ -3,6 +3,7 @@
 #include "core/health/health_log.h"
 #include "core/messaging/ig_held_messages.h"
 #include "core/messaging/ig_pull.h"
+#include "core/messaging/ig_reader_notes.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/sync/mirror_tables.h"
@@ -18,6 +19,7 @@ constexpr const char* kIgPendingSql =
     "SELECT id, field, ig_id, sender_id, outbound, payload, spam FROM ig_events WHERE applied_at IS NULL "
     "ORDER BY id LIMIT ?";
 constexpr const char* kIgMarkSql = "UPDATE ig_events SET applied_at = ?, applied_by = ?, note = ? WHERE id = ?";
+constexpr const char* kIgNoteSql = "UPDATE ig_events SET note = ? WHERE id = ? AND applied_at IS NULL";
 
 std::optional<std::string> igCountNote(int changed, const char* nothing) {
     return changed > 0 ? std::nullopt : std::optional<std::string>(nothing);
@@ -85,6 +87,15 @@ int IGPull::drain() {
             // Left pending: the next drain hands it to its reader again.
             HealthLog::shared().note(
                 kHealthArea, "An Instagram reader failed on event " + std::to_string(row.id) + ": " + e.what(), false);
+            continue;
+        }
+        if (IGReaderNotes::keepsPending(note)) {
+            // The reader could not store what the event carries: the event is
+            // its only copy, so it stays pending, with the reason, for the
+            // next drain to try again.
+            db_.apply("ig_events", std::to_string(row.id), "update", TavikDB::defaultActor(), [&](sqlite3* h) {
+                return MirrorTables::exec(h, kIgNoteSql, {*note, row.id});
+            });
             continue;
         }
         if (snapshot) {
