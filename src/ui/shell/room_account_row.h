@@ -6,14 +6,13 @@
 #include "core/shell/room_section.h"
 
 #include <QColor>
+#include <QFrame>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
-
-class QFrame;
 
 namespace tavik {
 
