@@ -5,6 +5,7 @@
 #include "core/shell/launch_tuning.h"
 #include "core/shell/shell_model.h"
 #include "core/store/tavik_db.h"
+#include "core/team/os_world.h"
 #include "core/util/delay_scheduler.h"
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
@@ -15,8 +16,11 @@
 #include "ui/shell/os_resident_layout.h"
 #include "ui/shell/os_room.h"
 #include "ui/shell/room_account_row.h"
+#include "ui/shell/room_shell.h"
 #include "ui/shell/shell_overlay.h"
 #include "ui/shell/tavik_window.h"
+#include "ui/shell/workspace_rail.h"
+#include "ui/shell/workspace_tab.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -96,8 +100,16 @@ TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
     ASSERT_NE(team, nullptr);
     EXPECT_TRUE(team->isVisible());
     EXPECT_EQ(team->content()->findChild<Placeholder*>()->accessibleDescription(), "team");
-    // Named by platform: the same test also runs on a real X server.
-    test::saveShot(window, "main-window-team-" + QGuiApplication::platformName());
+    test::saveShot(window, "main-window-team");
+    // The navigation lists exactly the worlds offered to this person, then Ask.
+    std::vector<std::string> listed, expected;
+    for (const WorkspaceTab* tab : launch.delegate.roomHost()->roomShell()->rail()->tabs()) {
+        listed.push_back(tab->section().title + "|" + tab->section().glyph.value_or(""));
+    }
+    for (OSWorld world : OSWorld::forActor())
+        expected.push_back(std::string(world.title()) + "|" + std::string(world.glyph()));
+    expected.push_back("Ask Tavik|circle.hexagonpath");
+    EXPECT_EQ(listed, expected);
 
     // Escape closes the palette; a second Escape has nothing to close.
     launch.delegate.shellModel().paletteOpen.set(true);

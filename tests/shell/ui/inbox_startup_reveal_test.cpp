@@ -323,7 +323,10 @@ TEST_F(InboxStartupRevealTest, SkeletonLayoutsAndPictures) {
         EXPECT_EQ(skeleton.accessibleName(), "Loading your inbox");
         EXPECT_TRUE(skeleton.content()->conversation()->composer()->testAttribute(Qt::WA_TransparentForMouseEvents));
         EXPECT_TRUE(DesignEnvironment::startupSkeletonMotion(skeleton.content()).value_or(false));
-        test::advanceAnimations(600);  // the composer's glyph buttons fade in
+        // The composer's glyph buttons fade in; hidden, the moving dither
+        // is not painted frame by frame on the way.
+        skeleton.hide();
+        test::advanceAnimations(600);
         test::saveShot(&skeleton, QStringLiteral("inbox-startup-skeleton-%1").arg(c.name));
     }
 
@@ -357,6 +360,7 @@ TEST_F(InboxStartupRevealTest, LaunchSceneWithTheSkeletonInstalled) {
     scene.resize(1280, 800);
     scene.show();
     EXPECT_TRUE(dynamic_cast<InboxStartupSkeleton*>(scene.skeleton()));
+    scene.hide();
     test::advanceAnimations(600);  // layouts settle, the composer's glyphs fade in
     test::saveShot(&scene, "launch-scene-inbox-skeleton");
     TavikLaunchScene::installParts(saved);

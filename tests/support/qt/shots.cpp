@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
 #include <QWidget>
@@ -28,7 +29,11 @@ QImage saveShot(QWidget* w, const QString& name, double scale) {
     // The light look's page colour behind whatever the widget leaves clear.
     img.fill(Qt::white);
     w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    const QString suffix = scale == 1.0 ? QStringLiteral("@1x") : QStringLiteral("@%1x").arg(scale);
+    QString suffix = scale == 1.0 ? QStringLiteral("@1x") : QStringLiteral("@%1x").arg(scale);
+    // The same tests also run on a real X server: its pictures sit beside
+    // the offscreen ones, named by the platform.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen")) suffix.prepend(QLatin1Char('-') + platform);
     img.save(shotsDir() + "/" + name + suffix + ".png");
     return img;
 }

@@ -10,7 +10,8 @@ class QWidget;
 namespace tavik::test {
 
 // Lays out and grabs `w` at device pixel ratio `scale` and saves it as
-// <name>@<scale>x.png; returns the picture (at device pixels).
+// <name>@<scale>x.png (<name>-<platform>@<scale>x.png on a platform other
+// than offscreen); returns the picture (at device pixels).
 QImage saveShot(QWidget* w, const QString& name, double scale = 1.0);
 
 // The folder the pictures go to.
