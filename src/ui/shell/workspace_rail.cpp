@@ -49,6 +49,16 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    // Repaints where the highlight was and where it is now: everything
+    // under a transparent overlay repaints with it, so never the whole rail.
+    void refresh() {
+        const auto r = rail_->highlightRect();
+        const QRect now =
+            r ? r->adjusted(0, -RailMetrics::kTabFlare, 0, RailMetrics::kTabFlare).toAlignedRect() : QRect();
+        update(QRegion(drawn_) + QRegion(now));
+        drawn_ = now;
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         const auto r = rail_->highlightRect();
@@ -68,6 +78,7 @@ protected:
 
 private:
     WorkspaceRail* rail_;
+    QRect drawn_;
 };
 
 WorkspaceRail::WorkspaceRail(Inputs inputs, QWidget* parent)
@@ -94,7 +105,7 @@ WorkspaceRail::WorkspaceRail(Inputs inputs, QWidget* parent)
         if (onWidthChanged) onWidthChanged();
     });
     QObject::connect(highlightY_, &AnimatedValue::changed, this, [this] {
-        if (highlight_) highlight_->update();
+        if (highlight_) highlight_->refresh();
     });
 
     buildTabs();
@@ -225,7 +236,6 @@ void WorkspaceRail::layoutRail() {
     toggle_->setGeometry(QRectF(0, y, w, RailMetrics::kToggleHeight).toRect());
     toggle_->setToolTip(expanded_ ? QStringLiteral("Collapse sidebar") : QStringLiteral("Expand sidebar"));
     toggle_->setAccessibleName(toggle_->toolTip());
-    toggle_->update();
     y += RailMetrics::kToggleHeight + m.toggleBottom + m.tabsPadding;
 
     separator_ = QRectF();
@@ -264,7 +274,7 @@ void WorkspaceRail::layoutRail() {
         badge_->setGeometry(QRectF(pad, bottom - h, std::max(0.0, w - 2 * pad), h).toRect());
     }
 
-    highlight_->setGeometry(rect());
+    if (highlight_->geometry() != rect()) highlight_->setGeometry(rect());
     highlight_->raise();
     // The highlight follows its tab: a new selection slides, anything else
     // (a resize, a width step) moves it at once.
@@ -284,8 +294,14 @@ void WorkspaceRail::layoutRail() {
     } else {
         highlightFor_.reset();
     }
-    highlight_->update();
-    update();
+    highlight_->refresh();
+    // The rail's own drawing (header, toggle label, separator) moves only
+    // with its width and rhythm.
+    const std::tuple<double, double, bool, QRectF> chrome{w, m.headerTop, expanded_, separator_};
+    if (chrome != paintedChrome_) {
+        paintedChrome_ = chrome;
+        update();
+    }
 }
 
 void WorkspaceRail::paintToggleLabel(QPainter& p, const QRectF& rect) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tavik {
@@ -107,6 +108,8 @@ private:
     RoomAccountRow* account_ = nullptr;
     QRectF header_;
     QRectF separator_;
+    // What the rail's own drawing was last laid out for.
+    std::tuple<double, double, bool, QRectF> paintedChrome_;
 };
 
 }  // namespace tavik

@@ -105,7 +105,10 @@ WorkspaceTab::WorkspaceTab(RoomSection section, QWidget* parent) : OSButton(pare
 }
 
 void WorkspaceTab::setSection(RoomSection section) {
+    const bool looksSame = section.id == section_.id && section.title == section_.title &&
+                           section.glyph == section_.glyph && section.count == section_.count;
     section_ = std::move(section);
+    if (looksSame) return;
     describe();
     update();
 }
