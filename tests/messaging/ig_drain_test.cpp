@@ -5,6 +5,8 @@
 #include "core/gateway/tavik_sync.h"
 #include "core/messaging/ig_reader_notes.h"
 
+#include <thread>
+
 namespace tavik::test {
 namespace {
 
@@ -121,6 +123,45 @@ TEST_F(IGDrainTest, AMessageItsReaderCouldNotStoreStaysPendingWithTheReasonUntil
     EXPECT_EQ(pull.drain(), 1);
     EXPECT_EQ(column("SELECT applied_by || '|' || IFNULL(note, '-') FROM ig_events"),
               std::vector<std::string>{"inbound|-"});
+}
+
+TEST_F(IGDrainTest, PulledMessagesBecomePeopleThreadsAndMessagesAndAReplayChangesNothing) {
+    auto& pull = makePull([this](IGPull::Options& o) { o.readers = IGReaders::over(db(), clock()); });
+    auto inbound = [](std::int64_t id, const std::string& igsid, const std::string& mid, double ms) {
+        return event(id, "messages",
+                     {{"sender", {{"id", igsid}}},
+                      {"recipient", {{"id", "biz"}}},
+                      {"timestamp", ms},
+                      {"message", {{"mid", mid}, {"text", "hello " + mid}}}});
+    };
+    reply(page(json::array({inbound(1, "abc", "mid-1", 1700000000000.0), inbound(2, "abc", "mid-2", 1700000060000.0),
+                            inbound(3, "xyz", "mid-3", 1700000030000.0)}),
+               3));
+    ASSERT_EQ(pull.pull(25), 3);
+    EXPECT_EQ(pull.drain(), 3);
+    EXPECT_EQ(column("SELECT person_id || '|' || unread || '|' || CAST(window_expires_at AS INTEGER) FROM threads "
+                     "WHERE id = 't_ig_3772q3'"),
+              std::vector<std::string>{"ig_3772q3|2|" + std::to_string(1700000060 + 86400)});
+    const auto snapshot = [&] {
+        std::vector<std::string> rows;
+        for (const char* table : {"people", "threads", "messages"}) {
+            for (auto& r : column(std::string("SELECT json_array(*) FROM (SELECT * FROM ") + table + " ORDER BY id)"))
+                rows.push_back(table + std::string(":") + r);
+        }
+        return rows;
+    };
+    const auto before = snapshot();
+    ASSERT_EQ(db().count("messages"), 3);
+
+    // Every event again, by two drains at once.
+    ASSERT_TRUE(db().writeLocal([](sqlite3* h) {
+        return sqlite3_exec(h, "UPDATE ig_events SET applied_at = NULL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }));
+    std::thread other([&] { pull.drain(); });
+    pull.drain();
+    other.join();
+    EXPECT_EQ(column("SELECT COUNT(*) FROM ig_events WHERE applied_at IS NULL"), std::vector<std::string>{"0"});
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(IGDrainTest, DrainsRunOneAtATime) {

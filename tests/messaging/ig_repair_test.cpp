@@ -126,7 +126,12 @@ TEST_F(IGRepairTest, ReRecordedMessagesKeepWhatTheyCarriedAndMoveNeitherUnreadNo
 TEST_F(IGRepairTest, WhenNoReaderRecordsAMessageAgainTheOldRowComesBack) {
     seedStore(db());
     const json before = message("m_ig_mid-a");
-    auto& pull = makePull([](IGPull::Options& o) { o.readers = IGReaders::standard(); });
+    auto& pull = makePull([](IGPull::Options& o) {
+        o.readers = IGReaders::standard();
+        o.readers->inbound = [](const std::string&, bool, const json&, const std::optional<std::string>&) {
+            return std::optional<std::string>("no message on the event");
+        };
+    });
     pull.repair();
     EXPECT_EQ(message("m_ig_mid-a"), before);
     EXPECT_EQ(db().count("messages"), 3);
@@ -199,7 +204,7 @@ TEST(IGRepairChild, DISABLED_StopsAt) {
     IGPull::Options o;
     o.db = &store;
     o.clock = &clock;
-    o.readers = IGReaders::standard();
+    o.readers = IGReaders::over(store, clock);
     o.readers->inbound = [&](const std::string&, bool, const json& payload, const std::optional<std::string>&) {
         return rerecord(store, payload, [&] {
             if (where == "recorded") _exit(7);

@@ -135,7 +135,9 @@ IGPull::IGPull(Options options)
     : options_(std::move(options)),
       db_(options_.db ? *options_.db : TavikDB::shared()),
       clock_(options_.clock ? *options_.clock : Clock::system()),
-      readers_(options_.readers ? *options_.readers : IGReaders::standard()),
+      readers_(options_.readers                                ? *options_.readers
+               : &db_ == &TavikDB::shared() && !options_.clock ? IGReaders::standard()
+                                                               : IGReaders::over(db_, clock_)),
       tickQueue_("tavik.ig.tick", clock_),
       loopQueue_("tavik.ig.pull", clock_) {}
 

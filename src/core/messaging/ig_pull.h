@@ -63,7 +63,7 @@ public:
         // The change-log mirror whose cursor the pull reports and whose tick,
         // push and live pull the companion tick runs; null: none.
         OSMirror* mirror = nullptr;
-        std::optional<IGReaders> readers;  // none: IGReaders::standard()
+        std::optional<IGReaders> readers;  // none: the program's readers over `db`
         const Clock* clock = nullptr;      // null: the system clock
         Companions companions;
         // Takes the voice messages to fetch or measure; null: not built yet.

@@ -18,26 +18,34 @@ namespace tavik {
 // The readers over the workspace database and the hooks installed at
 // start-up. One inbound reader serves the process, so the profile lookups it
 // starts run one after another.
-IGReaders IGReaders::standard() {
-    static TavikDB& db = TavikDB::shared();
-    static IGInbound* inbound = new IGInbound(db, Clock::system());
+IGReaders IGReaders::over(TavikDB& db, const Clock& clock) {
+    // One inbound reader for the set: its profile-lookup queue lives as long
+    // as any copy of the readers.
+    auto inbound = std::make_shared<IGInbound>(db, clock);
     IGReaders r;
-    r.inbound = [](const std::string& senderId, bool outbound, const nlohmann::json& payload,
-                   const std::optional<std::string>& spam) {
+    r.inbound = [inbound](const std::string& senderId, bool outbound, const nlohmann::json& payload,
+                          const std::optional<std::string>& spam) {
         return inbound->apply(senderId, outbound, payload, spam).note;
     };
-    r.postback = [](const std::string& senderId, const nlohmann::json& payload) {
-        return IGPostback(db, Clock::system()).apply(senderId, payload).note;
+    r.postback = [&db, &clock](const std::string& senderId, const nlohmann::json& payload) {
+        return IGPostback(db, clock).apply(senderId, payload).note;
     };
-    r.comment = [](const std::string& igId, const std::string& senderId, const nlohmann::json& payload) {
-        return IGComment(db, Clock::system(), *inbound).apply(igId, senderId, payload).note;
+    r.comment = [&db, &clock, inbound](const std::string& igId, const std::string& senderId,
+                                       const nlohmann::json& payload) {
+        return IGComment(db, clock, *inbound).apply(igId, senderId, payload).note;
     };
-    r.receipts = [](const std::string& field, const std::string& senderId, const nlohmann::json& payload) {
-        return IGReceipts(db, Clock::system()).apply(field, senderId, payload);
+    r.receipts = [&db, &clock](const std::string& field, const std::string& senderId, const nlohmann::json& payload) {
+        return IGReceipts(db, clock).apply(field, senderId, payload);
     };
-    r.reactions = [](const nlohmann::json& payload) { return IGReactions(db, Clock::system()).apply(payload); };
-    r.edits = [](const std::string& externalId) { return IGEdits(db, Clock::system()).mark(externalId); };
+    r.reactions = [&db, &clock](const nlohmann::json& payload) { return IGReactions(db, clock).apply(payload); };
+    r.edits = [&db, &clock](const std::string& externalId) { return IGEdits(db, clock).mark(externalId); };
     return r;
+}
+
+IGReaders IGReaders::standard() {
+    // Kept for the whole process, as the program's store is.
+    static const IGReaders* readers = new IGReaders(over(TavikDB::shared(), Clock::system()));
+    return *readers;
 }
 
 }  // namespace tavik

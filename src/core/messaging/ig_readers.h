@@ -10,6 +10,9 @@
 
 namespace tavik {
 
+class Clock;
+class TavikDB;
+
 struct IGReaders {
     // Each answers the remark recorded with the event, or none.
     std::function<std::optional<std::string>(const std::string& senderId, bool outbound, const nlohmann::json& payload,
@@ -24,6 +27,8 @@ struct IGReaders {
     std::function<int(const nlohmann::json& payload)> reactions;
     std::function<int(const std::string& externalId)> edits;
 
+    // The readers over `db`; both must outlive every copy of them.
+    static IGReaders over(TavikDB& db, const Clock& clock);
     // The program's readers over the workspace database.
     static IGReaders standard();
 };
