@@ -2,17 +2,14 @@
 #include "core/gateway/account_credential.h"
 #include "core/gateway/gateway_address.h"
 #include "core/messaging/avatar_file.h"
-#include "core/net/public_host_guard.h"
 #include "core/platform/preferences.h"
 #include "core/team/image_decoding.h"
 #include "core/util/main_thread.h"
+#include "loopback_public_host.h"
 #include "support/temp_home.h"
 #include "support/test_gateway.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,14 +28,7 @@ protected:
         Preferences::standard().set(GatewayAddress::kInstagramPreferenceKey, gateway_.baseUrl());
         signIn("tok-a");
         ImageDecoding::install([](std::string_view bytes) { return bytes.substr(0, 4) == "\x89PNG"; });
-        const int port = gateway_.port();
-        AvatarFile::setAddressCheck([port](const sockaddr* sa, socklen_t length) {
-            if (sa->sa_family == AF_INET) {
-                auto* in = reinterpret_cast<const sockaddr_in*>(sa);
-                if (ntohl(in->sin_addr.s_addr) == INADDR_LOOPBACK && ntohs(in->sin_port) == port) return true;
-            }
-            return PublicHost::allowsAddress(sa, length);
-        });
+        AvatarFile::setAddressCheck(loopbackPlaysPublicHost(gateway_.port()));
         AvatarFile::forgetResolved();
         std::string picture = "\x89PNG";
         picture.resize(2000, 'p');

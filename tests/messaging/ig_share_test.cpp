@@ -2,16 +2,13 @@
 #include "core/messaging/avatar_file.h"
 #include "core/messaging/ig_ids.h"
 #include "core/messaging/ig_share_links.h"
-#include "core/net/public_host_guard.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/media_probe.h"
 #include "core/team/image_decoding.h"
 #include "ig_reader_fixture.h"
+#include "loopback_public_host.h"
 #include "support/child_process.h"
 #include "support/test_gateway.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,16 +43,7 @@ protected:
         ImageDecoding::install([](std::string_view bytes) {
             return bytes.substr(0, 8) == kShareTestPng || bytes.substr(0, 3) == "\xFF\xD8\xFF";
         });
-        const int port = gateway_.port();
-        // The loopback gateway plays a public host; every other private
-        // address stays refused.
-        AvatarFile::setAddressCheck([port](const sockaddr* sa, socklen_t length) {
-            if (sa->sa_family == AF_INET) {
-                auto* in = reinterpret_cast<const sockaddr_in*>(sa);
-                if (ntohl(in->sin_addr.s_addr) == INADDR_LOOPBACK && ntohs(in->sin_port) == port) return true;
-            }
-            return PublicHost::allowsAddress(sa, length);
-        });
+        AvatarFile::setAddressCheck(loopbackPlaysPublicHost(gateway_.port()));
         AvatarFile::setWrittenHook([this](const std::string& path) {
             std::lock_guard lock(mutex_);
             written_.push_back(path);

@@ -1,8 +1,8 @@
 #include "core/messaging/ig_media_store.h"
 
 #include "core/gateway/account_credential.h"
-#include "core/gateway/gateway_address.h"
 #include "core/messaging/avatar_file.h"
+#include "core/messaging/ig_gateway_request.h"
 #include "core/net/http_client.h"
 #include "core/net/json_fields.h"
 #include "core/store/data_store.h"
@@ -173,24 +173,17 @@ void IGMediaStore::load(bool force) {
     requestId_ = uuidV4();
     const std::string request = requestId_;
     const std::string sent = *token;
-    const std::string url = GatewayAddress::join(GatewayAddress::instagram(), "/ig/media?limit=50");
-    requests_->async([this, request, sent, url] {
-        // The token only travels over https or to this machine.
-        if (!GatewayAddress::isValidUrl(url) || !GatewayAddress::isSafeForCredentials(url)) {
+    requests_->async([this, request, sent] {
+        auto r = IGGatewayRequest::make("GET", "/ig/media?limit=50", sent, std::chrono::seconds(kRequestSeconds));
+        if (!r) {
             MainThread::post(guard_, [this, request] { finish(request); });
             return;
         }
-        HttpRequest r;
-        r.url = url;
-        r.headers = {{"Authorization", "Bearer " + sent}};
-        r.connectTimeout = std::chrono::seconds(kRequestSeconds);
-        r.idleTimeout = std::chrono::seconds(kRequestSeconds);
-        r.totalTimeout = std::chrono::seconds(kRequestSeconds);
-        r.maxResponseBytes = kMediaLargestAnswer;
+        r->maxResponseBytes = kMediaLargestAnswer;
         std::optional<long> status;
         std::string body;
         try {
-            auto response = HttpClient::send(r);
+            auto response = HttpClient::send(*r);
             status = response.status;
             body = std::move(response.body);
         } catch (const std::exception&) {

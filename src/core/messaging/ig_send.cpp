@@ -1,8 +1,8 @@
 #include "core/messaging/ig_send.h"
 
 #include "core/gateway/account_credential.h"
-#include "core/gateway/gateway_address.h"
 #include "core/messaging/identities.h"
+#include "core/messaging/ig_gateway_request.h"
 #include "core/net/http_client.h"
 #include "core/net/json_fields.h"
 #include "core/store/tavik_db.h"
@@ -95,23 +95,16 @@ IGSend::Result IGSend::send(const Message& m) {
     const auto token = AccountCredential::currentToken();
     if (!token) return Result::failed("not_signed_in", kSendNotSignedIn);
 
-    HttpRequest request;
-    request.method = "POST";
-    request.url = GatewayAddress::join(GatewayAddress::instagram(), "/ig/send");
-    // The token travels only over https or to this machine itself.
-    if (!GatewayAddress::isValidUrl(request.url) || !GatewayAddress::isSafeForCredentials(request.url))
-        return Result::failed("refused", "The gateway address is wrong.");
-    request.headers = {{"Authorization", "Bearer " + *token}, {"Content-Type", "application/json"}};
-    request.body = sendBody(m).dump();
-    const auto limit = std::chrono::seconds(m.imageUrl.empty() && m.audioUrl.empty() ? kTextSeconds : kMediaSeconds);
-    request.connectTimeout = limit;
-    request.idleTimeout = limit;
-    request.totalTimeout = limit;
-    request.maxResponseBytes = kSendLargestAnswer;
+    const auto wait = std::chrono::seconds(m.imageUrl.empty() && m.audioUrl.empty() ? kTextSeconds : kMediaSeconds);
+    auto request = IGGatewayRequest::make("POST", "/ig/send", *token, wait);
+    if (!request) return Result::failed("refused", "The gateway address is wrong.");
+    request->headers.emplace_back("Content-Type", "application/json");
+    request->body = sendBody(m).dump();
+    request->maxResponseBytes = kSendLargestAnswer;
 
     HttpResponse response;
     try {
-        response = HttpClient::send(request);
+        response = HttpClient::send(*request);
     } catch (const std::exception& e) {
         return Result::failed("unreachable", std::string("Could not reach Tavik's gateway: ") + e.what());
     }

@@ -83,6 +83,23 @@ private:
     fs::path path_;
 };
 
+// The "message" object of a stored event's payload and its "mid", or nothing.
+struct ShareMessage {
+    json payload;
+    std::string mid;
+    const json& message() const { return payload["message"]; }
+};
+std::optional<ShareMessage> shareMessage(const std::string& text) {
+    ShareMessage out{json::parse(text, nullptr, false), {}};
+    if (!out.payload.is_object()) return std::nullopt;
+    auto message = out.payload.find("message");
+    if (message == out.payload.end() || !message->is_object()) return std::nullopt;
+    auto mid = textField(*message, "mid");
+    if (!mid) return std::nullopt;
+    out.mid = *mid;
+    return out;
+}
+
 // The first attachment's payload of a stored message event, or null.
 const json* shareFirstPayload(const json& message) {
     auto attachments = message.find("attachments");
@@ -269,17 +286,13 @@ void IGShare::backfillExisting() {
     });
     std::vector<Found> found;
     for (const auto& text : payloads) {
-        const json payload = json::parse(text, nullptr, false);
-        if (!payload.is_object()) continue;
-        auto message = payload.find("message");
-        if (message == payload.end() || !message->is_object()) continue;
-        auto mid = textField(*message, "mid");
-        const json* inner = shareFirstPayload(*message);
-        if (!mid || !inner) continue;
+        const auto event = shareMessage(text);
+        const json* inner = event ? shareFirstPayload(event->message()) : nullptr;
+        if (!inner) continue;
         auto url = textField(*inner, "url");
         if (!url || IGShareLinks::shortcode(*url).empty()) continue;
-        const json& attachment = (*message)["attachments"][0];
-        found.push_back({*mid, *url, textField(*inner, "title").value_or(""),
+        const json& attachment = event->message()["attachments"][0];
+        found.push_back({event->mid, *url, textField(*inner, "title").value_or(""),
                          asciiLower(textField(attachment, "type").value_or(""))});
     }
     // Marked before any update: the pass runs once whatever its updates do.
@@ -307,12 +320,9 @@ void IGShare::fillMissingCovers() {
         while (events && events.step() == SQLITE_ROW) payloads.push_back(events.text(0));
     });
     for (const auto& text : payloads) {
-        const json payload = json::parse(text, nullptr, false);
-        if (!payload.is_object()) continue;
-        auto message = payload.find("message");
-        if (message == payload.end() || !message->is_object()) continue;
-        auto mid = textField(*message, "mid");
-        if (!mid || !missing.count(*mid)) continue;
+        const auto event = shareMessage(text);
+        if (!event || !missing.count(event->mid)) continue;
+        const json* message = &event->message();
         std::string address;
         auto replyTo = message->find("reply_to");
         if (replyTo != message->end() && replyTo->is_object() && replyTo->contains("story") &&
@@ -322,7 +332,7 @@ void IGShare::fillMissingCovers() {
             address = textField(*inner, "url").value_or("");
             if (!IGShareLinks::shortcode(address).empty()) address = IGShareLinks::coverURL(address);
         }
-        if (!address.empty()) queueCover(address, "", IGIds::message(*mid));
+        if (!address.empty()) queueCover(address, "", IGIds::message(event->mid));
     }
 }
 

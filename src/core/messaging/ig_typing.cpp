@@ -1,7 +1,7 @@
 #include "core/messaging/ig_typing.h"
 
 #include "core/gateway/account_credential.h"
-#include "core/gateway/gateway_address.h"
+#include "core/messaging/ig_gateway_request.h"
 #include "core/messaging/ig_send.h"
 #include "core/net/http_client.h"
 #include "core/store/tavik_db.h"
@@ -106,18 +106,13 @@ void IGTyping::postNow(const std::string& action, const std::string& igsid) {
     {
         const auto token = AccountCredential::currentToken();
         if (!token) return;
-        HttpRequest request;
-        request.method = "POST";
-        request.url = GatewayAddress::join(GatewayAddress::instagram(), "/ig/typing");
-        if (!GatewayAddress::isValidUrl(request.url) || !GatewayAddress::isSafeForCredentials(request.url)) return;
-        request.headers = {{"Authorization", "Bearer " + *token}, {"Content-Type", "application/json"}};
-        request.body = nlohmann::json{{"to", igsid}, {"action", action}}.dump();
-        request.connectTimeout = std::chrono::seconds(kRequestSeconds);
-        request.idleTimeout = std::chrono::seconds(kRequestSeconds);
-        request.totalTimeout = std::chrono::seconds(kRequestSeconds);
-        request.maxResponseBytes = 64 * 1024;
+        auto request = IGGatewayRequest::make("POST", "/ig/typing", *token, std::chrono::seconds(kRequestSeconds));
+        if (!request) return;
+        request->headers.emplace_back("Content-Type", "application/json");
+        request->body = nlohmann::json{{"to", igsid}, {"action", action}}.dump();
+        request->maxResponseBytes = 64 * 1024;
         try {
-            HttpClient::send(request);
+            HttpClient::send(*request);
         } catch (const std::exception&) {
             // Best effort: a lost indicator is not worth a word.
         }
