@@ -192,6 +192,37 @@ TEST_F(IGShareTest, ACoverComesAsAnImageElseAsAVideosFirstFrameElseFromTheStore)
     EXPECT_EQ(readFile(home_->path() / "victim" / "secret"), "keep");
 }
 
+// Grey pixels of a picture or a video's first picture, scaled to 24 × 32.
+std::string greyThumb(const fs::path& file) {
+    return runCaptured({"ffmpeg", "-v", "error", "-i", file.string(), "-frames:v", "1", "-vf", "scale=24:32", "-f",
+                        "rawvideo", "-pix_fmt", "gray", "-"},
+                       environmentWith({}))
+        .out;
+}
+
+TEST_F(IGShareTest, APhoneVideoGivesAnUprightFirstPicture) {
+    ffmpegFixture(fixtures_, "plain.mp4",
+                  {"-f", "lavfi", "-i", "testsrc=duration=1:size=320x240:rate=25", "-pix_fmt", "yuv420p"});
+    ffmpegFixture(fixtures_, "turned.mp4",
+                  {"-i", (fixtures_ / "plain.mp4").string(), "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+    const auto jpeg = MediaProbe::firstFrameJpeg(fixtures_ / "turned.mp4", IGShare::kFrameQuality);
+    ASSERT_TRUE(jpeg);
+    ASSERT_TRUE(writeFileAtomically(fixtures_ / "ours.jpg", *jpeg).empty());
+    const auto size = runCaptured({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0",
+                                   (fixtures_ / "ours.jpg").string()},
+                                  environmentWith({}));
+    EXPECT_EQ(size.out, "240,320\n");
+    // Turned the way a player turns it: ffmpeg's own upright picture.
+    const std::string ours = greyThumb(fixtures_ / "ours.jpg");
+    const std::string upright = greyThumb(fixtures_ / "turned.mp4");
+    ASSERT_EQ(ours.size(), 24u * 32u);
+    ASSERT_EQ(upright.size(), ours.size());
+    long difference = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        difference += std::abs(int(static_cast<unsigned char>(ours[i])) - int(static_cast<unsigned char>(upright[i])));
+    EXPECT_LT(difference / static_cast<long>(ours.size()), 12);
+}
+
 TEST_F(IGShareTest, VoiceAudioIsStoredWithItsLength) {
     const std::string tone = ffmpegFixture(
         fixtures_, "tone.m4a",
