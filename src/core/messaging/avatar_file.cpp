@@ -131,8 +131,7 @@ std::optional<std::string> AvatarFile::download(const std::string& url, const st
     request.connectTimeout = kAvatarRequestTimeout;
     request.idleTimeout = kAvatarRequestTimeout;
     request.followRedirects = true;
-    PublicHost::guard(request);
-    if (auto check = addressCheck().get()) request.allowAddress = std::move(check);
+    guard(request);
 
     auto answer = read(std::move(request), kDownloadLimit);
     if (!answer || answer->status != 200 || answer->body.size() <= kSmallestPictureBytes) return std::nullopt;
@@ -144,7 +143,7 @@ std::optional<std::string> AvatarFile::download(const std::string& url, const st
     if (!writeFileAtomically(dir / (key + ".jpg"), answer->body).empty()) return std::nullopt;
 
     std::string relative = std::string(folder) + "/" + key + ".jpg";
-    if (auto hook = writtenHook().get()) hook(relative);
+    announceWritten(relative);
     return relative;
 }
 
@@ -175,6 +174,15 @@ void AvatarFile::forgetResolved() {
 }
 
 void AvatarFile::setWrittenHook(WrittenHook hook) { writtenHook().set(std::move(hook)); }
+
+void AvatarFile::announceWritten(const std::string& relativePath) {
+    if (auto hook = writtenHook().get()) hook(relativePath);
+}
+
+void AvatarFile::guard(HttpRequest& request) {
+    PublicHost::guard(request);
+    if (auto check = addressCheck().get()) request.allowAddress = std::move(check);
+}
 
 void AvatarFile::setAddressCheck(AddressCheck check) { addressCheck().set(std::move(check)); }
 

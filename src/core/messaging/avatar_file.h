@@ -65,6 +65,13 @@ public:
     // its stale copies, the picture sync queues an upload). Until it is
     // installed a download only writes its file.
     static void setWrittenHook(WrittenHook hook);
+    // Tells the hook of a media file written here by other means (a video's
+    // first picture, voice audio), as `download` does for its own files.
+    static void announceWritten(const std::string& relativePath);
+
+    // Makes a request of a media download connect only where `download`
+    // connects: public hosts (or what a test's address check allows).
+    static void guard(HttpRequest& request);
 
     // Which addresses a download may connect to; by default only public ones.
     // Tests let a loopback server play a public host; nothing else sets it.

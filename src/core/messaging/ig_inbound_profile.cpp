@@ -4,6 +4,7 @@
 #include "core/gateway/gateway_address.h"
 #include "core/messaging/avatar_file.h"
 #include "core/messaging/identities.h"
+#include "core/messaging/ig_gateway_request.h"
 #include "core/messaging/ig_inbound.h"
 #include "core/messaging/ig_sql.h"
 #include "core/net/http_client.h"
@@ -72,18 +73,12 @@ std::string IGInbound::profileAddress(const std::string& base, const std::string
 void IGInbound::nameIfMissing(const std::string& person, const std::string& igsid, const std::string& handle) {
     auto token = AccountCredential::currentToken();
     if (!token) return;
-    HttpRequest request;
-    request.url = profileAddress(GatewayAddress::instagram(), igsid, handle);
-    // The token only travels over https or to this machine.
-    if (!GatewayAddress::isValidUrl(request.url) || !GatewayAddress::isSafeForCredentials(request.url)) return;
-    request.headers.emplace_back("Authorization", "Bearer " + *token);
-    request.connectTimeout = kProfileTimeout;
-    request.idleTimeout = kProfileTimeout;
-    request.totalTimeout = kProfileTimeout;
-    request.maxResponseBytes = kLargestProfileAnswer;
+    auto request = IGGatewayRequest::make("GET", profileAddress("", igsid, handle), *token, kProfileTimeout);
+    if (!request) return;
+    request->maxResponseBytes = kLargestProfileAnswer;
     HttpResponse response;
     try {
-        response = HttpClient::send(request);
+        response = HttpClient::send(*request);
     } catch (const std::exception&) {
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/gateway/gateway_address.h"
 #include "core/gateway/tavik_sync.h"
 #include "core/health/health_log.h"
+#include "core/messaging/ig_share.h"
 #include "core/net/http_client.h"
 #include "core/platform/system_log.h"
 #include "core/store/statement.h"
@@ -126,6 +127,9 @@ IGPull& IGPull::shared() {
     static IGPull pull([] {
         Options o;
         o.mirror = &OSMirror::shared();
+        // Voice messages without their audio are fetched or measured on the
+        // media queue while the launch goes on.
+        o.voiceRepair = [](std::vector<VoiceRepair> found) { IGShare::shared().repairVoice(std::move(found)); };
         return o;
     }());
     return pull;

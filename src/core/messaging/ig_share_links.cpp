@@ -44,4 +44,12 @@ std::string IGShareLinks::coverURL(const std::string& link) {
     return std::string(kInstagramOrigin) + "/p/" + code + "/media/?size=l";
 }
 
+std::string IGShareLinks::label(const std::string& attachmentType) {
+    if (attachmentType == "ig_reel") return "Reel";
+    if (attachmentType == "share") return "Post";
+    if (attachmentType == "image") return "Photo";
+    if (attachmentType == "video") return "Video";
+    return "Attachment";
+}
+
 }  // namespace tavik

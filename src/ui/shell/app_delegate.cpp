@@ -12,7 +12,9 @@
 #include "core/health/session_snapshots.h"
 #include "core/health/store_watch.h"
 #include "core/health/test_mode.h"
+#include "core/messaging/ig_media_store.h"
 #include "core/messaging/ig_pull.h"
+#include "core/messaging/ig_share.h"
 #include "core/platform/preferences.h"
 #include "core/shell/app_activity.h"
 #include "core/shell/board_documents_stand_in.h"
@@ -192,10 +194,18 @@ void AppDelegate::attachSteps() {
         };
     });
     s.on("renderPathLog", [] { std::cerr << "tavik.native: drawing path = Qt Widgets (software raster)\n"; });
-    // The event log's repair passes run before the pull loop, which then
-    // lives as long as the program.
-    s.on("backfills", [] { IGPull::shared().repair(); });
+    // The shared-post backfill, the event log's repair passes and the
+    // missing-cover pass run before the pull loop, which then lives as long
+    // as the program; the readers' media downloads go to the media queue.
+    s.on("backfills", [] {
+        IGShare::installHooks();
+        IGShare::shared().backfillExisting();
+        IGPull::shared().repair();
+        IGShare::shared().fillMissingCovers();
+    });
     s.on("instagramPullLoop", [] { IGPull::shared().start(); });
+    // The account's posts are usually read before a picker opens.
+    s.on("postsLoad", [this] { env_.scheduler.after(6, [] { IGMediaStore::shared().load(false); }); });
 }
 
 void AppDelegate::openDatabase() {
