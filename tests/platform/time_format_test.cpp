@@ -38,6 +38,14 @@ TEST(TimeFormatTest, DayLabelsInBerlin) {
     EXPECT_EQ(format.day(kNewYearsEveNoon), "Yesterday");
     EXPECT_EQ(format.day(kDecember30), "30 December 2025");
     EXPECT_EQ(format.dayStart(kQuarterToFour), 1773097200);
+    // Kept labels follow the clock into the next day.
+    clock.set(kTomorrow);
+    EXPECT_EQ(format.day(kAfterMidnight), "Yesterday");
+    EXPECT_EQ(format.day(kBeforeMidnight), "9 March");
+    const auto line = format.line(kQuarterToFour);
+    EXPECT_EQ(line.clock, format.clock(kQuarterToFour));
+    EXPECT_EQ(line.dayStart, 1773097200);
+    EXPECT_EQ(line.day, "Yesterday");
 }
 
 TEST(TimeFormatTest, ClockAndDateTimeFollowTheLocale) {
@@ -65,6 +73,7 @@ TEST(TimeFormatTest, FormatsFromTwoThreadsAtOnce) {
                 if (format.clock(kQuarterToFour) != clockText) ++wrong[t];
                 if (format.day(kNewYearsEveNoon) != dayText) ++wrong[t];
                 if (format.dayStart(kQuarterToFour) != 1773097200) ++wrong[t];
+                if (format.line(kQuarterToFour + i * 61).dayStart < 1773097200) ++wrong[t];
             }
         });
     }

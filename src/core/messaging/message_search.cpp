@@ -46,7 +46,8 @@ std::set<std::string> MessageSearch::people(TavikDB& db, const std::string& matc
     const std::string query = ftsQuery(matching);
     if (query.empty()) return found;
     db.read([&](sqlite3* h) {
-        Statement st(h, kPeopleMatchingSql);
+        // Kept prepared: the inbox searches on every build pass while the user types.
+        auto st = Statement::kept(h, kPeopleMatchingSql);
         if (!st) return;
         st.bind(1, query).bind(2, std::max(limit, 1));
         while (st.step() == SQLITE_ROW) found.insert(st.text(0));

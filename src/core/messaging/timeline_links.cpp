@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace tavik {
 namespace {
@@ -94,8 +95,11 @@ std::string timelineUnescape(const std::string& text) {
     return decoded;
 }
 
-// User-perceived characters.
+// User-perceived characters; for ASCII, as ids are, the bytes.
 std::size_t timelineCharacters(const std::string& text) {
+    bool ascii = true;
+    for (unsigned char c : text) ascii = ascii && c < 0x80;
+    if (ascii) return text.size();
     const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
@@ -140,7 +144,7 @@ std::map<std::string, TimelineVideo> timelineVideos(TavikDB& db, const std::set<
 std::vector<TimelineLinkRow> timelineLinkRows(TavikDB& db, const char* sql, const std::string& person, bool sends) {
     std::vector<TimelineLinkRow> rows;
     db.read([&](sqlite3* h) {
-        Statement st(h, sql);
+        auto st = Statement::kept(h, sql);
         if (!st) return;
         st.bind(1, person);
         while (st.step() == SQLITE_ROW) {
@@ -172,20 +176,32 @@ std::vector<TimelineLinkRow> timelineLinkRows(TavikDB& db, const char* sql, cons
 
 // The link and video rules that sends and clicks share.
 void timelineLinkLines(TavikDB& db, const std::vector<TimelineLinkRow>& rows, bool sends, const TimeFormat& format,
-                       std::vector<TimelineEvent>& out) {
+                       std::deque<TimelineEvent>& out) {
+    // Many rows share a few links: each address is parsed once.
+    struct Parsed {
+        std::optional<std::string> videoId;
+        std::string host;
+    };
+    std::map<std::string, Parsed> parsed;
     std::set<std::string> ids;
-    std::vector<std::optional<std::string>> videoIds;
+    std::vector<const Parsed*> addresses;
     for (const auto& r : rows) {
-        videoIds.push_back(TimelineQuery::youTubeID(r.target));
-        if (videoIds.back()) ids.insert(*videoIds.back());
+        auto [it, fresh] = parsed.try_emplace(r.target);
+        if (fresh) {
+            it->second.videoId = TimelineQuery::youTubeID(r.target);
+            if (!it->second.videoId) it->second.host = TimelineQuery::host(r.target);
+        }
+        addresses.push_back(&it->second);
+        if (it->second.videoId) ids.insert(*it->second.videoId);
     }
     const auto videos = timelineVideos(db, ids);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& r = rows[i];
-        const bool video = videoIds[i].has_value() || r.placement == "youtube";
+        const auto& videoId = addresses[i]->videoId;
+        const bool video = videoId.has_value() || r.placement == "youtube";
         const TimelineVideo* known = nullptr;
-        if (videoIds[i]) {
-            auto it = videos.find(*videoIds[i]);
+        if (videoId) {
+            auto it = videos.find(*videoId);
             if (it != videos.end()) known = &it->second;
         }
         TimelineEvent e = sends ? TimelineLinks::made("lsend_" + r.id, video ? "video_sent" : "link_sent",
@@ -200,7 +216,7 @@ void timelineLinkLines(TavikDB& db, const std::vector<TimelineLinkRow>& rows, bo
         e.refTable = "links";
         e.refId = r.linkId;
         e.thumbPath = video ? (known ? known->thumb : std::string()) : r.art;
-        e.linkHost = video ? std::string() : TimelineQuery::host(r.target);
+        e.linkHost = video ? std::string() : addresses[i]->host;
         e.target = r.target;
         e.automation = r.automation;
         if (!sends && r.sentAt > 0 && r.at > r.sentAt) e.sinceCause = r.at - r.sentAt;
@@ -217,17 +233,17 @@ TimelineEvent TimelineLinks::made(std::string id, std::string kind, std::string 
     e.kind = std::move(kind);
     e.title = std::move(title);
     e.occurredAt = at;
-    e.stamp = format.clock(at);
-    e.dayKey = format.dayStart(at);
-    e.dayLabel = format.day(at);
+    auto texts = format.line(at);
+    e.stamp = std::move(texts.clock);
+    e.dayKey = texts.dayStart;
+    e.dayLabel = std::move(texts.day);
     return e;
 }
 
-std::vector<TimelineEvent> TimelineLinks::load(TavikDB& db, const std::string& person, const TimeFormat& format) {
-    std::vector<TimelineEvent> out;
+void TimelineLinks::load(TavikDB& db, const std::string& person, const TimeFormat& format,
+                         std::deque<TimelineEvent>& out) {
     timelineLinkLines(db, timelineLinkRows(db, kTimelineSendsSql, person, true), true, format, out);
     timelineLinkLines(db, timelineLinkRows(db, kTimelineClicksSql, person, false), false, format, out);
-    return out;
 }
 
 std::optional<std::string> TimelineQuery::youTubeID(const std::string& address) {

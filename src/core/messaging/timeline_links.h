@@ -3,8 +3,8 @@
 // their clicks, with video titles and thumbnails. Internal to the query.
 #include "core/messaging/timeline_event.h"
 
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace tavik {
 
@@ -16,8 +16,8 @@ struct TimelineLinks {
 
     // A line with its time texts set and every decoration empty.
     static TimelineEvent made(std::string id, std::string kind, std::string title, double at, const TimeFormat& format);
-    // All sends, then all clicks.
-    static std::vector<TimelineEvent> load(TavikDB& db, const std::string& person, const TimeFormat& format);
+    // Appends all sends, then all clicks.
+    static void load(TavikDB& db, const std::string& person, const TimeFormat& format, std::deque<TimelineEvent>& out);
 };
 
 }  // namespace tavik

@@ -9,14 +9,19 @@
 #include "core/util/utf8.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace tavik {
 namespace {
+
+// Lines are moved, never copied, while the list grows and sorts.
+static_assert(std::is_nothrow_move_constructible_v<TimelineEvent>);
 
 constexpr const char* kTimelineMembersSql = "SELECT id, name, IFNULL(avatar_path,''), IFNULL(email,'') FROM team";
 constexpr const char* kTimelineTagsSql =
@@ -54,7 +59,7 @@ using TimelineMembers = std::unordered_map<std::string, TimelineMember>;
 // Member ids, plus every lower-cased e-mail that belongs to exactly one member.
 TimelineMembers timelineMembers(sqlite3* h) {
     TimelineMembers members;
-    Statement st(h, kTimelineMembersSql);
+    auto st = Statement::kept(h, kTimelineMembersSql);
     if (!st) return members;
     std::map<std::string, std::set<std::string>> byEmail;
     while (st.step() == SQLITE_ROW) {
@@ -85,7 +90,7 @@ std::optional<std::string> timelineNonEmpty(std::optional<std::string> text) {
 // Runs one statement over the person and keeps every mapped row.
 void timelineRows(sqlite3* h, const std::string& sql, const std::string& person,
                   const std::function<void(const Statement&)>& each) {
-    Statement st(h, sql);
+    auto st = Statement::kept(h, sql);
     if (!st) return;
     st.bind(1, person);
     while (st.step() == SQLITE_ROW) each(st);
@@ -113,7 +118,7 @@ std::string timelineProviderName(const std::string& provider) {
 
 void timelineEventRows(sqlite3* h, const std::string& person, const TimeFormat& format,
                        const std::unordered_map<std::string, std::string>& stageLabels, const TimelineMembers& members,
-                       std::vector<TimelineEvent>& out) {
+                       std::deque<TimelineEvent>& out) {
     static const std::set<std::string> bookingProviders = {"Calendly", "Google Calendar", "Tavik website", "Tavik"};
     timelineRows(h, timelineEventsSql(), person, [&](const Statement& st) {
         const std::string kind = st.text(1);
@@ -148,7 +153,7 @@ void timelineEventRows(sqlite3* h, const std::string& person, const TimeFormat& 
     });
 }
 
-void timelineTags(TavikDB& db, const std::string& person, const TimeFormat& format, std::vector<TimelineEvent>& out) {
+void timelineTags(TavikDB& db, const std::string& person, const TimeFormat& format, std::deque<TimelineEvent>& out) {
     db.read([&](sqlite3* h) {
         timelineRows(h, kTimelineTagsSql, person, [&](const Statement& st) {
             const double at = st.real(2);
@@ -167,7 +172,7 @@ void timelineTags(TavikDB& db, const std::string& person, const TimeFormat& form
 }
 
 void timelineRuns(TavikDB& db, const std::string& person, const TimeFormat& format,
-                  const std::unordered_set<std::string>& listed, std::vector<TimelineEvent>& out) {
+                  const std::unordered_set<std::string>& listed, std::deque<TimelineEvent>& out) {
     db.read([&](sqlite3* h) {
         timelineRows(h, kTimelineRunsSql, person, [&](const Statement& st) {
             const std::string run = st.text(0);
@@ -207,17 +212,20 @@ void timelineCloserPass(std::vector<TimelineEvent>& events) {
 }  // namespace
 
 std::vector<TimelineEvent> TimelineQuery::load(TavikDB& db, const std::string& person, const TimeFormat& format) {
-    std::vector<TimelineEvent> events;
-    if (person.empty()) return events;
+    if (person.empty()) return {};
     std::unordered_map<std::string, std::string> stageLabels;
     for (const auto& stage : TavikSchema::stages()) stageLabels[stage.key] = stage.label;
 
+    // Lines gather in a deque, which grows in small blocks: a lead's
+    // timeline runs to thousands of large records, and a vector would move
+    // them all and touch fresh memory at every doubling.
+    std::deque<TimelineEvent> events;
     TimelineMembers members;
     db.read([&](sqlite3* h) {
         members = timelineMembers(h);
         timelineEventRows(h, person, format, stageLabels, members, events);
     });
-    for (auto& e : TimelineLinks::load(db, person, format)) events.push_back(std::move(e));
+    TimelineLinks::load(db, person, format, events);
     timelineTags(db, person, format, events);
     std::unordered_set<std::string> listedRuns;
     for (const auto& e : events)
@@ -229,19 +237,25 @@ std::vector<TimelineEvent> TimelineQuery::load(TavikDB& db, const std::string& p
         timelineRows(h, kTimelineProvidersSql, person,
                      [&](const Statement& st) { providers[st.text(0)] = st.text(1); });
     });
+    std::vector<TimelineEvent*> order;
+    order.reserve(events.size());
     for (auto& e : events) {
         if (e.authorName.empty() && e.actorId) e.authorName = timelineMemberName(members, e.actorId);
         if (e.refTable == "payments" && e.refId && !providers.empty()) {
             auto it = providers.find(*e.refId);
             if (it != providers.end()) e.providerName = timelineProviderName(it->second);
         }
+        order.push_back(&e);
     }
-    std::stable_sort(events.begin(), events.end(), [](const TimelineEvent& a, const TimelineEvent& b) {
-        if (a.occurredAt != b.occurredAt) return a.occurredAt < b.occurredAt;
-        return a.id < b.id;
+    std::stable_sort(order.begin(), order.end(), [](const TimelineEvent* a, const TimelineEvent* b) {
+        if (a->occurredAt != b->occurredAt) return a->occurredAt < b->occurredAt;
+        return a->id < b->id;
     });
-    timelineCloserPass(events);
-    return events;
+    std::vector<TimelineEvent> sorted;
+    sorted.reserve(order.size());
+    for (TimelineEvent* e : order) sorted.push_back(std::move(*e));
+    timelineCloserPass(sorted);
+    return sorted;
 }
 
 std::optional<std::string> TimelineQuery::firstContact(TavikDB& db, const std::string& person) {

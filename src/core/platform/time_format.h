@@ -4,7 +4,9 @@
 // The formatters are built once per instance (building a locale formatter is
 // costly) and each use is serialised, because an ICU date formatter keeps a
 // working calendar inside it: the database queue and the UI thread may format
-// through one instance at the same time.
+// through one instance at the same time. A timeline formats thousands of
+// lines at a time, so the texts of each minute of the day and of each day are
+// kept once made (the day labels only while today stays today).
 #include <memory>
 #include <string>
 
@@ -35,6 +37,14 @@ public:
     std::string dateTime(double at) const;
     // The start of the local calendar day that holds `at`.
     double dayStart(double at) const;
+
+    // The three at once, as a timeline line carries them.
+    struct Line {
+        std::string clock;
+        double dayStart = 0;
+        std::string day;
+    };
+    Line line(double at) const;
 
 private:
     struct Formatters;
