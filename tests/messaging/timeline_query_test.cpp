@@ -96,6 +96,19 @@ INSERT INTO events(id, person_id, kind, title, detail, actor_id, actor_kind, ref
         return e;
     }
 
+    // A line of the price-sheet link (l1), sent by the welcome automation.
+    TimelineEvent priceSheet(std::string id, std::string kind, std::string title, double at, bool fromWelcome = true) {
+        auto e = line(std::move(id), std::move(kind), std::move(title), at);
+        e.detail = "Price sheet";
+        e.refTable = "links";
+        e.refId = "l1";
+        e.thumbPath = "/img/l1.png";
+        e.linkHost = "example.com";
+        e.target = "https://www.example.com/p";
+        if (fromWelcome) e.automation = "Welcome";
+        return e;
+    }
+
     std::vector<TimelineEvent> expected(bool verified) {
         std::vector<TimelineEvent> out;
         auto e1 = line("e1", "stage", "Qualified", kTimelineBase + 10);
@@ -147,25 +160,12 @@ INSERT INTO events(id, person_id, kind, title, detail, actor_id, actor_kind, ref
         r3.refTable = "automation_runs";
         r3.refId = "r3";
         out.push_back(r3);
-        auto c3 = line("lclick_c3", "link_click", "Link clicked", kTimelineBase + 70);  // earlier than its send
-        c3.detail = "Price sheet";
-        c3.refTable = "links";
-        c3.refId = "l1";
-        c3.thumbPath = "/img/l1.png";
-        c3.linkHost = "example.com";
-        c3.target = "https://www.example.com/p";
-        c3.automation = "Welcome";
+        // A click earlier than its send.
+        auto c3 = priceSheet("lclick_c3", "link_click", "Link clicked", kTimelineBase + 70);
         out.insert(out.end() - 1, c3);  // "lclick_" sorts before "run_"
-        auto ls1 = line("lsend_ls1", "link_sent", "Link sent", kTimelineBase + 80);
-        ls1.detail = "Price sheet";
+        auto ls1 = priceSheet("lsend_ls1", "link_sent", "Link sent", kTimelineBase + 80);
         ls1.actorId = "m1";
         ls1.actorKind = "human";
-        ls1.refTable = "links";
-        ls1.refId = "l1";
-        ls1.thumbPath = "/img/l1.png";
-        ls1.linkHost = "example.com";
-        ls1.target = "https://www.example.com/p";
-        ls1.automation = "Welcome";
         ls1.authorName = "Mia";
         out.push_back(ls1);
         auto ls7 = line("lsend_ls7", "video_sent", "Video sent", kTimelineBase + 80);
@@ -223,24 +223,11 @@ INSERT INTO events(id, person_id, kind, title, detail, actor_id, actor_kind, ref
         auto e14 = line("e14", "stage", "mystery", kTimelineBase + 160);
         e14.stageKey = "mystery";
         out.push_back(e14);
-        auto c1 = line("lclick_c1", "link_click", "Link clicked", kTimelineBase + 200);
-        c1.detail = "Price sheet";
-        c1.refTable = "links";
-        c1.refId = "l1";
-        c1.thumbPath = "/img/l1.png";
-        c1.linkHost = "example.com";
-        c1.target = "https://www.example.com/p";
-        c1.automation = "Welcome";
+        auto c1 = priceSheet("lclick_c1", "link_click", "Link clicked", kTimelineBase + 200);
         c1.sinceCause = 120;
         out.push_back(c1);
-        auto c2 = line("lclick_c2", "link_click", "Link clicked", kTimelineBase + 210);  // its send is missing
-        c2.detail = "Price sheet";
-        c2.refTable = "links";
-        c2.refId = "l1";
-        c2.thumbPath = "/img/l1.png";
-        c2.linkHost = "example.com";
-        c2.target = "https://www.example.com/p";
-        out.push_back(c2);
+        // A click whose send is missing.
+        out.push_back(priceSheet("lclick_c2", "link_click", "Link clicked", kTimelineBase + 210, false));
         return out;
     }
 
