@@ -12,6 +12,8 @@
 #include "core/health/session_snapshots.h"
 #include "core/health/store_watch.h"
 #include "core/health/test_mode.h"
+#include "core/messaging/contact_catch.h"
+#include "core/messaging/ig_hooks.h"
 #include "core/messaging/ig_media_store.h"
 #include "core/messaging/ig_pull.h"
 #include "core/messaging/ig_share.h"
@@ -40,6 +42,7 @@
 #include "core/sync/os_mirror.h"
 #include "core/team/actor.h"
 #include "core/team/team_seats.h"
+#include "core/util/clock.h"
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
 #include "core/util/room_hooks.h"
@@ -203,7 +206,15 @@ void AppDelegate::attachSteps() {
         IGPull::shared().repair();
         IGShare::shared().fillMissingCovers();
     });
-    s.on("instagramPullLoop", [] { IGPull::shared().start(); });
+    s.on("instagramPullLoop", [] {
+        // Contact details that leads type land on the lead; the other hooks stay as installed.
+        IGHooks hooks = IGHooks::installed();
+        hooks.captureContacts = [](const std::string& text, const std::string& person) {
+            return ContactCatch::record(TavikDB::shared(), ContactCatch::scan(text), person, Clock::system());
+        };
+        IGHooks::install(std::move(hooks));
+        IGPull::shared().start();
+    });
     // The account's posts are usually read before a picker opens.
     s.on("postsLoad", [this] { env_.scheduler.after(6, [] { IGMediaStore::shared().load(false); }); });
 }
