@@ -196,13 +196,13 @@ void IGPull::pass() {
     if (now - lastTickAt_ >= every) {
         lastTickAt_ = now;
         const bool begin = tickRunning_.mutate([](bool& running) { return running ? false : (running = true); });
-        if (begin) tickQueue_.async([this] { companionTick(); });
+        if (begin) tickQueue_.async([this, now] { companionTick(now); });
     }
     ++passes_;
     schedulePass(rest);
 }
 
-void IGPull::companionTick() {
+void IGPull::companionTick(double decidedAt) {
     struct Done {
         IGPull* self;
         ~Done() {
@@ -221,7 +221,8 @@ void IGPull::companionTick() {
         sayOnce(saidAutomation, "tavik.native: the automation exchange is not built yet; the companion tick skips it");
     if (options_.mirror && !stopping_.stop_requested()) {
         options_.mirror->tick();
-        if (clock_.now() - lastOSNewerAt_.load() > kIgMirrorOwnPullEvery || !options_.mirror->pullCursor())
+        // Judged at the moment the tick was decided, not when its queue got to it.
+        if (decidedAt - lastOSNewerAt_.load() > kIgMirrorOwnPullEvery || !options_.mirror->pullCursor())
             options_.mirror->pullLive();
     }
     if (stopping_.stop_requested()) return;

@@ -127,7 +127,7 @@ public:
 private:
     void pass();
     void schedulePass(double afterSeconds);
-    void companionTick();
+    void companionTick(double decidedAt);
     std::optional<std::int64_t> mirrorCursor();
     std::optional<std::string> dispatch(const Pending& row, std::string& tag);
     void step(std::string_view name);
