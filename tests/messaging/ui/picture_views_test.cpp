@@ -5,6 +5,7 @@
 #include "core/platform/url_opener_fake.h"
 #include "core/store/data_store.h"
 #include "core/util/delay_scheduler.h"
+#include "support/eventually.h"
 #include "support/qt/shots.h"
 #include "ui/design/art_cache.h"
 #include "ui/design/picture_slot.h"
@@ -23,16 +24,6 @@
 namespace tavik {
 namespace {
 namespace fs = std::filesystem;
-
-bool pumpViewsUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Media in the workspace's own folder, wired as the program wires it, with
 // a recording opener in place of the desktop's.
@@ -68,7 +59,13 @@ protected:
     }
     static void waitForPicture(PictureSlot* slot) {
         ASSERT_TRUE(slot);
-        ASSERT_TRUE(pumpViewsUntil([&] { return slot->picture().has_value(); }));
+        // The decode runs on a worker; its result comes through the event loop.
+        ASSERT_TRUE(test::eventually(
+            [&] {
+                QCoreApplication::processEvents();
+                return slot->picture().has_value();
+            },
+            std::chrono::seconds(20)));
     }
 
     ManualDelayScheduler timers_;
