@@ -17,6 +17,7 @@
 #include "core/messaging/ig_media_store.h"
 #include "core/messaging/ig_pull.h"
 #include "core/messaging/ig_share.h"
+#include "core/messaging/picture_sync.h"
 #include "core/platform/preferences.h"
 #include "core/shell/app_activity.h"
 #include "core/shell/board_documents_stand_in.h"
@@ -27,6 +28,7 @@
 #include "core/shell/inbox_startup_clock.h"
 #include "core/shell/launch_tuning.h"
 #include "core/shell/link_handover.h"
+#include "core/shell/memory_valve.h"
 #include "core/shell/reindex_scheduler.h"
 #include "core/shell/room_warmup.h"
 #include "core/shell/row_heights.h"
@@ -47,12 +49,14 @@
 #include "core/util/notification_center.h"
 #include "core/util/room_hooks.h"
 #include "core/util/workspace_notifications.h"
+#include "ui/design/art_cache.h"
 #include "ui/design/display_font.h"
 #include "ui/design/focus_release.h"
 #include "ui/design/motion.h"
 #include "ui/design/widget_frame_link.h"
 #include "ui/design/window_frame_meter.h"
 #include "ui/health/test_only_marker.h"
+#include "ui/messaging/messaging_pictures.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/key_monitor.h"
 #include "ui/shell/main_menu.h"
@@ -85,6 +89,8 @@ AppDelegate::~AppDelegate() {
     // The warm-up and the reindex hold on to the shell; they go first.
     warmup_.reset();
     reindex_.reset();
+    // The arrival signal paces itself on this delegate's timers.
+    MessagingPictures::uninstall();
     delete window_.data();
 }
 
@@ -115,6 +121,12 @@ void AppDelegate::notYetBuilt(const std::string& what) {
 
 void AppDelegate::attachSteps() {
     auto& s = sequence_;
+    // The image cache finds, fetches and forgets media through the messaging
+    // room; the store backfill runs once, 45 s after launch.
+    s.on("pictureBackfill", [this] {
+        MessagingPictures::install(env_.scheduler);
+        PictureSync::backfillLater(45);
+    });
     // The program draws in the light appearance, whatever the desktop's theme.
     s.on("lightAppearance", [] { QApplication::setPalette(QApplication::style()->standardPalette()); });
     s.on("fontsAndMainMenu", [this] {
@@ -170,8 +182,10 @@ void AppDelegate::attachSteps() {
         refreshSettingsInfo();
     });
     s.on("scrollWatch", [] { ScrollActivityWatch::installEventWatch(); });
-    s.on("memoryValveAndLaunchCounter", [] {
+    s.on("memoryValveAndLaunchCounter", [this] {
         MemoryValveLists::startShared();
+        watches_.push_back(
+            MemoryValve::shared().addReleaser([](const std::string&) { ArtCache::releaseForMemoryPressure(); }));
         UsageCounters::shared().bump("launches", 1);
     });
     s.on("vitalsReports", [] { OpsReport::shared().start(); });
