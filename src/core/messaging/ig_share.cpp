@@ -34,8 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::size_t kShareLongestName = 160;
-constexpr std::array<std::string_view, 7> kShareExtensions = {"jpg", "jpeg", "png", "webp", "heic", "img", "m4a"};
 constexpr const char* kShareMessagePayloads = "SELECT payload FROM ig_events WHERE field = 'messages' ORDER BY id";
 
 bool shareHttps(const std::string& url) {
@@ -145,19 +143,9 @@ fs::path IGShare::tempFolder() const {
 }
 
 bool IGShare::isStoreFileName(const std::string& name) {
-    if (name.empty() || name.front() == '.' || name.size() > kShareLongestName) return false;
-    for (char c : name) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '.' || c == '-';
-        if (!plain) return false;
-    }
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    const std::string extension = asciiLower(name.substr(dot + 1));
-    for (auto accepted : kShareExtensions) {
-        if (extension == accepted) return true;
-    }
-    return false;
+    // The picture store's own rule, so nothing is written that it would refuse.
+    return name.find('/') == std::string::npos &&
+           PictureSync::serverPath(std::string(AvatarFile::kInstagramFolder) + "/" + name).has_value();
 }
 
 bool IGShare::fromStore(const std::string& relative) {
