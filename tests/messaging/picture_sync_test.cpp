@@ -5,6 +5,7 @@
 #include "core/messaging/picture_fetcher.h"
 #include "core/messaging/picture_uploads.h"
 #include "core/util/ascii.h"
+#include "core/util/base64.h"
 #include "core/util/clock.h"
 #include "core/util/delay_scheduler.h"
 #include "core/util/locked.h"
@@ -69,10 +70,10 @@ TEST(PictureSyncPaths, StorePathRules) {
 
 TEST(PictureSyncPaths, StrictBase64) {
     for (const std::string bytes : {"", "f", "fo", "foo", "foob", "\xff\x00\x10 binary"})
-        EXPECT_EQ(PictureSync::decodeBase64(PictureSync::encodeBase64(bytes)), bytes);
-    EXPECT_EQ(PictureSync::encodeBase64("foob"), "Zm9vYg==");
+        EXPECT_EQ(base64Decode(base64Encode(bytes)), bytes);
+    EXPECT_EQ(base64Encode("foob"), "Zm9vYg==");
     for (const char* bad : {"Zm9v\nYg==", "Zm9vYg=", "Zm9vYg", "Zm=vYg==", "Zm9v Yg==", "Zm9vYg-_", "Zg==Zg=="})
-        EXPECT_FALSE(PictureSync::decodeBase64(bad)) << bad;
+        EXPECT_FALSE(base64Decode(bad)) << bad;
 }
 
 // A fetcher on a manual clock over the loopback gateway: its queue's timers
@@ -117,7 +118,7 @@ protected:
             nlohmann::json pictures = nlohmann::json::object();
             for (const auto& path : r.json.at("paths")) {
                 auto it = held.find(path.get<std::string>());
-                if (it != held.end()) pictures[it->first] = PictureSync::encodeBase64(it->second);
+                if (it != held.end()) pictures[it->first] = base64Encode(it->second);
             }
             return Reply::json({{"pictures", pictures}});
         });
@@ -203,7 +204,7 @@ TEST_F(PictureFetchTest, AMissingPathIsAskedAgainAfter2_10And30SecondsThenRestsF
 
 TEST_F(PictureFetchTest, HostileOrUnaskedReplyEntriesAreNeverWritten) {
     gw().on("/pictures/get", [](const GatewayRequest&) {
-        const std::string b64 = PictureSync::encodeBase64("evil");
+        const std::string b64 = base64Encode("evil");
         return Reply::json({{"pictures",
                              {{"../x.jpg", b64},
                               {"ig-media/../x.jpg", b64},
@@ -333,7 +334,7 @@ TEST_F(PictureUploadTest, OneUploadPerWaitingPathAndNoneAfterTheAccountChanged) 
     EXPECT_TRUE(thirdNow.get());
     EXPECT_EQ(puts(), (std::vector<std::string>{"ig-media/first.jpg", "ig-media/third.jpg"}));
     const auto sent = gw().requests("/pictures/put");
-    EXPECT_EQ(PictureSync::decodeBase64(sent[1].json.at("data").get<std::string>()), "bytes of third.jpg");
+    EXPECT_EQ(base64Decode(sent[1].json.at("data").get<std::string>()), "bytes of third.jpg");
 }
 
 TEST_F(PictureUploadTest, TheSamePathSubmittedTwiceWhileWaitingUploadsOnce) {

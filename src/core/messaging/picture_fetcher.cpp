@@ -1,4 +1,5 @@
 #include "core/messaging/picture_fetcher.h"
+#include "core/util/base64.h"
 
 #include "core/gateway/tavik_sync.h"
 #include "core/messaging/picture_arrivals.h"
@@ -168,7 +169,7 @@ bool PictureFetcher::writeEntry(const std::string& storePath, const nlohmann::js
     if (!value.is_string()) return false;
     const auto& text = value.get_ref<const std::string&>();
     if (text.size() > PictureSync::kLargestBase64) return false;
-    const auto bytes = PictureSync::decodeBase64(text);
+    const auto bytes = base64Decode(text);
     if (!bytes || bytes->empty() || bytes->size() > PictureSync::kLargestFile) return false;
     const fs::path file = workspace_() / storePath;
     std::error_code ignored;

@@ -48,12 +48,6 @@ public:
     using ReceivedHook = std::function<void(const std::string& storePath)>;
     static void setReceivedHook(ReceivedHook hook);
 
-    // Standard base64 (RFC 4648, padded, no line breaks). Decoding is strict:
-    // any character outside the alphabet, a line break or a misplaced pad
-    // refuses the whole text.
-    static std::string encodeBase64(std::string_view bytes);
-    static std::optional<std::string> decodeBase64(std::string_view text);
-
     // The program's fetcher and upload queue, made on first use.
     static PictureFetcher& fetcher();
     static PictureUploads& uploads();

@@ -1,4 +1,5 @@
 #include "core/messaging/picture_uploads.h"
+#include "core/util/base64.h"
 
 #include "core/gateway/tavik_sync.h"
 #include "core/messaging/picture_sync.h"
@@ -102,7 +103,7 @@ bool PictureUploads::performUpload(const std::string& storePath) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || bytes.empty() || bytes.size() > PictureSync::kLargestFile) return false;
     try {
-        call_("/pictures/put", nlohmann::json{{"path", storePath}, {"data", PictureSync::encodeBase64(bytes)}});
+        call_("/pictures/put", nlohmann::json{{"path", storePath}, {"data", base64Encode(bytes)}});
         return true;
     } catch (const std::exception&) {
         return false;

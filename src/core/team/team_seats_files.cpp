@@ -5,6 +5,7 @@
 #include "core/team/image_decoding.h"
 #include "core/team/team_seats.h"
 #include "core/team/team_text.h"
+#include "core/util/base64.h"
 #include "core/util/hex.h"
 #include "core/util/utf8.h"
 
@@ -25,44 +26,6 @@ std::string sha256Hex(std::string_view bytes) {
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
     return hexLower(digest, length);
-}
-
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-// Standard Base64 with its padding; nothing for any other character, a
-// length that is not a multiple of four, or padding before the end.
-std::optional<std::string> base64Decode(std::string_view text) {
-    if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int v[4];
-        int pads = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = text[i + k];
-            if (c == '=' && last && k >= 2) {
-                v[k] = 0;
-                ++pads;
-                continue;
-            }
-            if (pads > 0) return std::nullopt;
-            v[k] = base64Value(c);
-            if (v[k] < 0) return std::nullopt;
-        }
-        const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out.push_back(static_cast<char>((n >> 16) & 0xFF));
-        if (pads < 2) out.push_back(static_cast<char>((n >> 8) & 0xFF));
-        if (pads < 1) out.push_back(static_cast<char>(n & 0xFF));
-    }
-    return out;
 }
 
 std::string textOf(const nlohmann::json& object, const char* key) {
@@ -97,7 +60,8 @@ void TeamSeats::takeOrganization(const nlohmann::json& organization) {
     logo_ = textOf(organization, "logo");
     logoPath_.clear();
     if (logo_.rfind(kPngPrefix, 0) != 0 || logo_.size() > kMaxLogoText) return;
-    auto bytes = base64Decode(std::string_view(logo_).substr(std::string_view(kPngPrefix).size()));
+    const std::string_view encoded = std::string_view(logo_).substr(std::string_view(kPngPrefix).size());
+    auto bytes = encoded.empty() ? std::nullopt : base64Decode(encoded);
     if (!bytes || !ImageDecoding::canOpen(*bytes)) return;
     std::error_code error;
     std::filesystem::create_directories(organizationFolder(), error);
