@@ -48,6 +48,7 @@
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
 #include "core/util/room_hooks.h"
+#include "core/util/serial_queue.h"
 #include "core/util/workspace_notifications.h"
 #include "ui/design/art_cache.h"
 #include "ui/design/display_font.h"
@@ -86,6 +87,8 @@ AppDelegate::AppDelegate(Environment environment)
       store_(std::make_unique<StandInBoardDocuments>()) {}
 
 AppDelegate::~AppDelegate() {
+    // The Instagram start-up passes finish before anything they use goes.
+    instagramStart_.reset();
     // The warm-up and the reindex hold on to the shell; they go first.
     warmup_.reset();
     reindex_.reset();
@@ -212,22 +215,29 @@ void AppDelegate::attachSteps() {
     });
     s.on("renderPathLog", [] { std::cerr << "tavik.native: drawing path = Qt Widgets (software raster)\n"; });
     // The shared-post backfill, the event log's repair passes and the
-    // missing-cover pass run before the pull loop, which then lives as long
-    // as the program; the readers' media downloads go to the media queue.
-    s.on("backfills", [] {
-        IGShare::installHooks();
-        IGShare::shared().backfillExisting();
-        IGPull::shared().repair();
-        IGShare::shared().fillMissingCovers();
+    // missing-cover pass read and rewrite the store: they run off the main
+    // thread, and the pull loop starts on the same queue once they are done,
+    // then lives as long as the program; the readers' media downloads go to
+    // the media queue.
+    instagramStart_ = std::make_unique<SerialQueue>("tavik.ig.startup");
+    s.on("backfills", [this] {
+        instagramStart_->async([] {
+            IGShare::installHooks();
+            IGShare::shared().backfillExisting();
+            IGPull::shared().repair();
+            IGShare::shared().fillMissingCovers();
+        });
     });
-    s.on("instagramPullLoop", [] {
-        // Contact details that leads type land on the lead; the other hooks stay as installed.
-        IGHooks hooks = IGHooks::installed();
-        hooks.captureContacts = [](const std::string& text, const std::string& person) {
-            return ContactCatch::record(TavikDB::shared(), ContactCatch::scan(text), person, Clock::system());
-        };
-        IGHooks::install(std::move(hooks));
-        IGPull::shared().start();
+    s.on("instagramPullLoop", [this] {
+        instagramStart_->async([] {
+            // Contact details that leads type land on the lead; the other hooks stay as installed.
+            IGHooks hooks = IGHooks::installed();
+            hooks.captureContacts = [](const std::string& text, const std::string& person) {
+                return ContactCatch::record(TavikDB::shared(), ContactCatch::scan(text), person, Clock::system());
+            };
+            IGHooks::install(std::move(hooks));
+            IGPull::shared().start();
+        });
     });
     // The account's posts are usually read before a picker opens.
     s.on("postsLoad", [this] { env_.scheduler.after(6, [] { IGMediaStore::shared().load(false); }); });

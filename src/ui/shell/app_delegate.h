@@ -30,6 +30,7 @@ class OSRoom;
 class QtBackupDialogs;
 class ReindexScheduler;
 class RoomWarmup;
+class SerialQueue;
 class ShellModel;
 class ShellOverlay;
 class TavikWindow;
@@ -96,6 +97,8 @@ private:
     std::unique_ptr<WorkspaceBackup> backup_;
     std::unique_ptr<ReindexScheduler> reindex_;
     std::unique_ptr<RoomWarmup> warmup_;
+    // The Instagram engine's start-up passes and then its loop, in order.
+    std::unique_ptr<SerialQueue> instagramStart_;
     QPointer<TavikWindow> window_;
     OSRoom* roomHost_ = nullptr;
     Subscription revealHoldWatch_;
