@@ -1,7 +1,7 @@
 #include "ui/design/display_font.h"
 #include "ui/design/number_text.h"
 #include "ui/design/os.h"
-#include "ui/design/urgency.h"
+#include "core/util/urgency.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -34,11 +34,11 @@ std::optional<std::string> rerecord(TavikDB& db, const json& payload, const std:
             kind = message["attachments"][0].value("type", "text");
             body = "Photo";
         }
-        if (!MirrorTables::exec(h,
-                                "INSERT OR IGNORE INTO messages (id, thread_id, external_id, direction, kind, body, "
-                                "sent_at, updated_at) VALUES (?,?,?,?,?,?,?,?)",
-                                {id, std::string("t1"), mid, std::string("in"), kind,
-                                 body ? MirrorValue(*body) : std::monostate{}, at, at}))
+        if (!DemoSeed::exec(h,
+                            "INSERT OR IGNORE INTO messages (id, thread_id, external_id, direction, kind, body, "
+                            "sent_at, updated_at) VALUES (?,?,?,?,?,?,?,?)",
+                            {id, std::string("t1"), mid, std::string("in"), kind,
+                             body ? DemoSeed::B(*body) : std::monostate{}, at, at}))
             return false;
         inserted = sqlite3_changes(h) > 0;
         return true;
@@ -46,8 +46,8 @@ std::optional<std::string> rerecord(TavikDB& db, const json& payload, const std:
     if (!inserted) return "already recorded";
     if (afterWrite) afterWrite();
     db.apply("threads", "t1", "update", "native", [&](sqlite3* h) {
-        return MirrorTables::exec(h, "UPDATE threads SET unread = unread + 1, window_expires_at = ? WHERE id = 't1'",
-                                  {at + 86400});
+        return DemoSeed::exec(h, "UPDATE threads SET unread = unread + 1, window_expires_at = ? WHERE id = 't1'",
+                              {at + 86400});
     });
     return std::nullopt;
 }

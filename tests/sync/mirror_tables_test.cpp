@@ -127,12 +127,12 @@ TEST_F(MirrorTablesTest, ServerRowsCompareByTheServersColumnsOnly) {
 }
 
 TEST_F(MirrorTablesTest, JsonValuesBindAsSqlValues) {
-    EXPECT_EQ(MirrorTables::bind(true), MirrorValue(std::int64_t{1}));
-    EXPECT_EQ(MirrorTables::bind(2.5), MirrorValue(2.5));
-    EXPECT_EQ(MirrorTables::bind(7), MirrorValue(std::int64_t{7}));
-    EXPECT_EQ(MirrorTables::bind(nullptr), MirrorValue(std::monostate{}));
-    EXPECT_EQ(MirrorTables::bind("x"), MirrorValue(std::string("x")));
-    EXPECT_EQ(MirrorTables::bind(json::array({1, 2})), MirrorValue(std::string("[1,2]")));
+    EXPECT_EQ(MirrorTables::bind(true), DemoSeed::B(std::int64_t{1}));
+    EXPECT_EQ(MirrorTables::bind(2.5), DemoSeed::B(2.5));
+    EXPECT_EQ(MirrorTables::bind(7), DemoSeed::B(std::int64_t{7}));
+    EXPECT_EQ(MirrorTables::bind(nullptr), DemoSeed::B(std::monostate{}));
+    EXPECT_EQ(MirrorTables::bind("x"), DemoSeed::B(std::string("x")));
+    EXPECT_EQ(MirrorTables::bind(json::array({1, 2})), DemoSeed::B(std::string("[1,2]")));
 }
 
 TEST_F(MirrorTablesTest, AServerRowUpdatesInPlaceAndRowsThatReferToItStay) {

@@ -1,8 +1,8 @@
 #include "core/messaging/contact_catch.h"
 
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 #include "core/util/clock.h"
 #include "core/util/stable_hash.h"
 
@@ -138,14 +138,14 @@ bool ContactCatch::record(TavikDB& db, const Found& found, const std::string& pe
         const std::string identity = identityId(kind, value);
         const bool committed =
             db.apply("people", "person/" + person, "update", TavikDB::defaultActor(), [&](sqlite3* h) {
-                if (!MirrorTables::exec(h, "UPDATE people SET " + kind + " = ?, updated_at = ? WHERE id = ?",
-                                        {value, now, person}))
+                if (!DemoSeed::exec(h, "UPDATE people SET " + kind + " = ?, updated_at = ? WHERE id = ?",
+                                    {value, now, person}))
                     return false;
-                return MirrorTables::exec(h,
-                                          "INSERT OR IGNORE INTO identities\n"
-                                          "(id, person_id, kind, value, confidence, source, updated_at)\n"
-                                          "VALUES(?,?,?,?,0.95,'stated',?)",
-                                          {identity, person, kind, value, now});
+                return DemoSeed::exec(h,
+                                      "INSERT OR IGNORE INTO identities\n"
+                                      "(id, person_id, kind, value, confidence, source, updated_at)\n"
+                                      "VALUES(?,?,?,?,0.95,'stated',?)",
+                                      {identity, person, kind, value, now});
             });
         wrote = wrote || committed;
     }

@@ -1,7 +1,7 @@
 #include "core/messaging/corrections.h"
 
+#include "core/store/demo_seed.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 #include "core/team/actor.h"
 #include "core/util/clock.h"
 #include "core/util/stable_hash.h"
@@ -55,9 +55,9 @@ bool Corrections::record(TavikDB& db, Subject subject, const std::string& person
     const std::string id = "cor_" + stableHash36(std::string(text(subject)) + "|" + person + "|" + refId + "|" +
                                                  saidText + "|" + correctedText + "|" + correctionSeconds(now));
     return db.apply("corrections", id, "insert", TavikDB::defaultActor(), [&](sqlite3* h) {
-        return MirrorTables::exec(h, kCorrectionInsertSql,
-                                  {id, person, std::string(text(subject)), refId, std::string(text(verdict)), saidText,
-                                   correctedText, utf8::trimmed(why), by, now, now});
+        return DemoSeed::exec(h, kCorrectionInsertSql,
+                              {id, person, std::string(text(subject)), refId, std::string(text(verdict)), saidText,
+                               correctedText, utf8::trimmed(why), by, now, now});
     });
 }
 
@@ -73,8 +73,8 @@ void DraftCorrections::record(TavikDB& db, const std::string& person, const std:
     const double now = clock.now();
     const std::string id = "dc_" + stableHash36(thread + "|" + draftText + "|" + correctionSeconds(now));
     db.apply("draft_corrections", id, "insert", TavikDB::defaultActor(), [&](sqlite3* h) {
-        return MirrorTables::exec(h, kDraftCorrectionInsertSql,
-                                  {id, person, thread, draftText, sentText, std::int64_t{edited ? 1 : 0}, now});
+        return DemoSeed::exec(h, kDraftCorrectionInsertSql,
+                              {id, person, thread, draftText, sentText, std::int64_t{edited ? 1 : 0}, now});
     });
 }
 

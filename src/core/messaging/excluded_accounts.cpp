@@ -1,8 +1,8 @@
 #include "core/messaging/excluded_accounts.h"
 
 #include "core/messaging/inbox_reload.h"
+#include "core/store/demo_seed.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 #include "core/team/actor.h"
 #include "core/util/clock.h"
 #include "core/util/utf8.h"
@@ -26,12 +26,12 @@ std::string ExcludedAccounts::key(const std::string& handle) {
 bool ExcludedAccounts::add(TavikDB& db, const std::string& handle, const std::string& note, const Clock& clock) {
     const std::string k = key(handle);
     if (k.empty()) return false;
-    MirrorValue noted = std::monostate{};
+    DemoSeed::B noted = std::monostate{};
     if (!note.empty()) noted = note;
     const std::string by = Actor::me();
     const double now = clock.now();
     const bool committed = db.apply("excluded_accounts", k, "insert", TavikDB::defaultActor(), [&](sqlite3* h) {
-        return MirrorTables::exec(h, kExcludeSql, {k, noted, by, now});
+        return DemoSeed::exec(h, kExcludeSql, {k, noted, by, now});
     });
     if (!committed) return false;
     InboxReload::request(false);
@@ -41,7 +41,7 @@ bool ExcludedAccounts::add(TavikDB& db, const std::string& handle, const std::st
 bool ExcludedAccounts::remove(TavikDB& db, const std::string& handle) {
     const std::string k = key(handle);
     const bool committed = db.apply("excluded_accounts", k, "delete", TavikDB::defaultActor(),
-                                    [&](sqlite3* h) { return MirrorTables::exec(h, kIncludeSql, {k}); });
+                                    [&](sqlite3* h) { return DemoSeed::exec(h, kIncludeSql, {k}); });
     if (!committed) return false;
     InboxReload::request(false);
     return true;

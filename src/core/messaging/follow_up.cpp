@@ -2,9 +2,9 @@
 
 #include "core/health/product_telemetry.h"
 #include "core/messaging/automatic_follow_up.h"
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 #include "core/util/clock.h"
 #include "core/util/utf8.h"
 
@@ -54,16 +54,16 @@ bool FollowUp::set(TavikDB& db, const std::string& thread, std::optional<double>
                    const std::string& by, const Clock& clock) {
     if (thread.empty()) return false;
     const double now = clock.now();
-    MirrorValue reason = std::monostate{};
+    DemoSeed::B reason = std::monostate{};
     if (!utf8::trimmed(why).empty()) reason = why;
-    MirrorValue when = std::monostate{};
-    MirrorValue setter = std::monostate{};
+    DemoSeed::B when = std::monostate{};
+    DemoSeed::B setter = std::monostate{};
     if (at) {
         when = *at;
         setter = by;
     }
     const bool committed = db.apply("threads", thread, "update", TavikDB::defaultActor(), [&](sqlite3* h) {
-        return MirrorTables::exec(h, kFollowUpSetSql, {when, reason, setter, now, thread});
+        return DemoSeed::exec(h, kFollowUpSetSql, {when, reason, setter, now, thread});
     });
     if (!committed) return false;
     if (at) ProductTelemetry::event(ProductEvent::followUpSet, nlohmann::json::object());
@@ -112,7 +112,7 @@ void FollowUp::dismiss(TavikDB& db, const std::string& person, const AutomaticFo
         return;  // not UTF-8: nothing is written
     }
     db.apply("summaries", id, "update", TavikDB::defaultActor(), [&](sqlite3* h) {
-        return MirrorTables::exec(h, kFollowUpDismissSql, {id, person, body, now, now});
+        return DemoSeed::exec(h, kFollowUpDismissSql, {id, person, body, now, now});
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/messaging/ig_reader_notes.h"
 #include "core/messaging/ig_sql.h"
 #include "core/net/json_fields.h"
+#include "core/store/demo_seed.h"
 #include "core/store/tavik_db.h"
 #include "core/util/ascii.h"
 #include "core/util/clock.h"
@@ -75,17 +76,17 @@ IGComment::Result IGComment::apply(const std::string& igId, const std::string& s
     const std::string title = "Commented on your " + (surface.empty() ? std::string("post") : surface);
     // The event and the person's activity commit together.
     const bool committed = db_.apply("events", id, "insert", TavikDB::defaultActor(), [&](sqlite3* h) {
-        if (!MirrorTables::exec(h,
-                                "INSERT OR IGNORE INTO events (id, person_id, kind, title, detail, actor_kind, "
-                                "ref_table, ref_id, occurred_at, updated_at) "
-                                "VALUES(?,?,'comment',?,?,'human','ig_comment',?,?,?)",
-                                {id, person, title, text, commentId, now, now}))
+        if (!DemoSeed::exec(h,
+                            "INSERT OR IGNORE INTO events (id, person_id, kind, title, detail, actor_kind, "
+                            "ref_table, ref_id, occurred_at, updated_at) "
+                            "VALUES(?,?,'comment',?,?,'human','ig_comment',?,?,?)",
+                            {id, person, title, text, commentId, now, now}))
             return false;
         if (sqlite3_changes(h) != 1) return true;
-        return MirrorTables::exec(h,
-                                  "UPDATE people SET last_activity_at = MAX(COALESCE(last_activity_at,0), ?), "
-                                  "updated_at = ? WHERE id = ?",
-                                  {now, now, person});
+        return DemoSeed::exec(h,
+                              "UPDATE people SET last_activity_at = MAX(COALESCE(last_activity_at,0), ?), "
+                              "updated_at = ? WHERE id = ?",
+                              {now, now, person});
     });
     if (!committed) return {false, IGReaderNotes::keepPending("the comment could not be written")};
     if (hooks.reloadLive)

@@ -1,5 +1,7 @@
 #include "core/messaging/ig_held_messages.h"
 
+#include "core/store/demo_seed.h"
+#include "core/sync/mirror_tables.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 
@@ -19,7 +21,7 @@ const std::set<std::string>& igEventColumns() {
     return columns;
 }
 
-MirrorValue igHeldColumn(sqlite3_stmt* st, int column) {
+DemoSeed::B igHeldColumn(sqlite3_stmt* st, int column) {
     switch (sqlite3_column_type(st, column)) {
         case SQLITE_INTEGER:
             return static_cast<std::int64_t>(sqlite3_column_int64(st, column));
@@ -63,8 +65,8 @@ std::map<std::string, json> IGHeldMessages::read(TavikDB& db) {
 }
 
 bool IGHeldMessages::hold(sqlite3* h, const std::string& messageId, const json& row) {
-    return MirrorTables::exec(h, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)",
-                              {std::string(kKeyPrefix) + messageId, row.dump()});
+    return DemoSeed::exec(h, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)",
+                          {std::string(kKeyPrefix) + messageId, row.dump()});
 }
 
 IGHeldMessages::Snapshot IGHeldMessages::snapshot(TavikDB& db, const json& row) {
@@ -99,7 +101,7 @@ bool IGHeldMessages::settle(TavikDB& db, const std::string& messageId, const jso
             if (!tables.upsert(h, "messages", row)) return false;
         } else {
             std::string sets;
-            std::vector<MirrorValue> values;
+            std::vector<DemoSeed::B> values;
             for (const auto& column : tables.columns(h, "messages")) {
                 if (column == "id" || column == "updated_at") continue;
                 auto old = row.find(column);
@@ -112,13 +114,13 @@ bool IGHeldMessages::settle(TavikDB& db, const std::string& messageId, const jso
             }
             if (!sets.empty()) {
                 values.emplace_back(messageId);
-                if (!MirrorTables::exec(h, "UPDATE messages SET " + sets + " WHERE id = ?", values)) return false;
+                if (!DemoSeed::exec(h, "UPDATE messages SET " + sets + " WHERE id = ?", values)) return false;
             }
         }
-        if (before.found && !MirrorTables::exec(h, "UPDATE threads SET unread = ?, window_expires_at = ? WHERE id = ?",
-                                                {before.unread, before.window, before.threadId}))
+        if (before.found && !DemoSeed::exec(h, "UPDATE threads SET unread = ?, window_expires_at = ? WHERE id = ?",
+                                            {before.unread, before.window, before.threadId}))
             return false;
-        return MirrorTables::exec(h, "DELETE FROM meta WHERE key = ?", {std::string(kKeyPrefix) + messageId});
+        return DemoSeed::exec(h, "DELETE FROM meta WHERE key = ?", {std::string(kKeyPrefix) + messageId});
     });
 }
 

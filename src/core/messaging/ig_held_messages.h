@@ -8,7 +8,7 @@
 // count and reply window are set back to what they were before the reader
 // ran. Holding, deleting and re-opening happen in one transaction, so no
 // message is ever only gone.
-#include "core/sync/mirror_tables.h"
+#include "core/store/demo_seed.h"
 
 #include <sqlite3.h>
 #include <nlohmann/json_fwd.hpp>
@@ -28,8 +28,8 @@ public:
     struct Snapshot {
         std::string threadId;
         bool found = false;
-        MirrorValue unread;
-        MirrorValue window;
+        DemoSeed::B unread;
+        DemoSeed::B window;
     };
 
     // "m_ig_" and the last 28 characters of an Instagram message id.

@@ -5,6 +5,7 @@
 #include "core/messaging/ig_sql.h"
 #include "core/messaging/ig_threads.h"
 #include "core/net/json_fields.h"
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/team/actor.h"
@@ -107,14 +108,14 @@ IGInbound::Recorded IGInbound::record(const Draft& d) {
     Recorded out;
     const std::string id = IGIds::message(d.mid);
     const double now = clock_.now();
-    MirrorValue actor;
+    DemoSeed::B actor;
     if (d.outbound) actor = Actor::me();
-    MirrorValue delivered;
+    DemoSeed::B delivered;
     if (d.outbound) delivered = d.at;
-    auto optional = [](const std::optional<std::string>& v) { return v ? MirrorValue(*v) : MirrorValue(); };
+    auto optional = [](const std::optional<std::string>& v) { return v ? DemoSeed::B(*v) : DemoSeed::B(); };
     out.committed = db_.apply("messages", id, "insert", TavikDB::defaultActor(), [&](sqlite3* h) {
         out.inserted = false;
-        if (!MirrorTables::exec(
+        if (!DemoSeed::exec(
                 h,
                 "INSERT OR IGNORE INTO messages (id, thread_id, external_id, direction, actor_id, kind, "
                 "body, reply_to_context, media_link, media_title, delivered_at, sent_at, updated_at) "
@@ -127,21 +128,20 @@ IGInbound::Recorded IGInbound::record(const Draft& d) {
         // The times only rise and the reply window only moves later, so the
         // order events are applied in does not matter.
         const bool thread =
-            d.outbound ? MirrorTables::exec(h,
-                                            "UPDATE threads SET last_message_at = MAX(COALESCE(last_message_at,0), ?), "
-                                            "unread = 0, updated_at = ? WHERE id = ?",
-                                            {d.at, now, d.thread})
-                       : MirrorTables::exec(h,
-                                            "UPDATE threads SET last_message_at = MAX(COALESCE(last_message_at,0), ?), "
-                                            "last_inbound_at = MAX(COALESCE(last_inbound_at,0), ?), "
-                                            "window_expires_at = MAX(COALESCE(window_expires_at,0), ?), "
-                                            "unread = unread + 1, updated_at = ? WHERE id = ?",
-                                            {d.at, d.at, d.at + kReplyWindowSeconds, now, d.thread});
-        return thread &&
-               MirrorTables::exec(h,
-                                  "UPDATE people SET last_activity_at = MAX(COALESCE(last_activity_at,0), ?), "
-                                  "updated_at = ? WHERE id = ?",
-                                  {d.at, now, d.person});
+            d.outbound ? DemoSeed::exec(h,
+                                        "UPDATE threads SET last_message_at = MAX(COALESCE(last_message_at,0), ?), "
+                                        "unread = 0, updated_at = ? WHERE id = ?",
+                                        {d.at, now, d.thread})
+                       : DemoSeed::exec(h,
+                                        "UPDATE threads SET last_message_at = MAX(COALESCE(last_message_at,0), ?), "
+                                        "last_inbound_at = MAX(COALESCE(last_inbound_at,0), ?), "
+                                        "window_expires_at = MAX(COALESCE(window_expires_at,0), ?), "
+                                        "unread = unread + 1, updated_at = ? WHERE id = ?",
+                                        {d.at, d.at, d.at + kReplyWindowSeconds, now, d.thread});
+        return thread && DemoSeed::exec(h,
+                                        "UPDATE people SET last_activity_at = MAX(COALESCE(last_activity_at,0), ?), "
+                                        "updated_at = ? WHERE id = ?",
+                                        {d.at, now, d.person});
     });
     if (!out.committed) out.inserted = false;
     return out;

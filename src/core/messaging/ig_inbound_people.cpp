@@ -3,6 +3,7 @@
 #include "core/messaging/ig_inbound.h"
 #include "core/messaging/ig_receipts.h"
 #include "core/messaging/ig_sql.h"
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/util/clock.h"
@@ -22,12 +23,12 @@ bool onlyDigits(const std::string& text) {
 bool IGInbound::createPerson(const std::string& id, const std::string& igsid, const std::string& handle, bool useHandle,
                              const std::string& origin, const std::string& detail, const std::string& media) {
     const double now = clock_.now();
-    MirrorValue storedHandle;
+    DemoSeed::B storedHandle;
     if (useHandle && !handle.empty()) storedHandle = "@" + handle;
-    MirrorValue storedMedia;
+    DemoSeed::B storedMedia;
     if (!media.empty()) storedMedia = media;
     return db_.apply("people", "person/" + id, "insert", TavikDB::defaultActor(), [&](sqlite3* h) {
-        if (!MirrorTables::exec(
+        if (!DemoSeed::exec(
                 h,
                 "INSERT OR IGNORE INTO people (id, display_name, handle, stage, stage_since, source, "
                 "source_detail, source_media, first_seen_at, last_activity_at, updated_at) "
@@ -39,15 +40,15 @@ bool IGInbound::createPerson(const std::string& id, const std::string& igsid, co
         if (!exists) return false;
         exists.bind(1, id);
         if (exists.step() != SQLITE_ROW) return false;
-        if (!MirrorTables::exec(h,
-                                "INSERT OR IGNORE INTO identities (id, person_id, kind, value, confidence, source, "
-                                "updated_at) VALUES(?,?,'igsid',?,1.0,'stated',?)",
-                                {"id_" + id + "_igsid", id, igsid, now}))
+        if (!DemoSeed::exec(h,
+                            "INSERT OR IGNORE INTO identities (id, person_id, kind, value, confidence, source, "
+                            "updated_at) VALUES(?,?,'igsid',?,1.0,'stated',?)",
+                            {"id_" + id + "_igsid", id, igsid, now}))
             return false;
-        return MirrorTables::exec(h,
-                                  "INSERT OR IGNORE INTO events (id, person_id, kind, title, detail, actor_kind, "
-                                  "occurred_at, updated_at) VALUES(?,?,'source','Conversation started',?,'system',?,?)",
-                                  {"e_" + id + "_first", id, std::string("Wrote in on Instagram"), now, now});
+        return DemoSeed::exec(h,
+                              "INSERT OR IGNORE INTO events (id, person_id, kind, title, detail, actor_kind, "
+                              "occurred_at, updated_at) VALUES(?,?,'source','Conversation started',?,'system',?,?)",
+                              {"e_" + id + "_first", id, std::string("Wrote in on Instagram"), now, now});
     });
 }
 

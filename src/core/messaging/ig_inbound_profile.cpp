@@ -10,6 +10,7 @@
 #include "core/net/http_client.h"
 #include "core/net/json_fields.h"
 #include "core/store/data_store.h"
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/util/clock.h"
@@ -55,9 +56,9 @@ bool profileNumericIgsid(const std::string& igsid) {
     return true;
 }
 
-MirrorValue profileFlag(const nlohmann::json& answer, const char* key) {
+DemoSeed::B profileFlag(const nlohmann::json& answer, const char* key) {
     auto v = boolField(answer, key);
-    return v ? MirrorValue(std::int64_t(*v ? 1 : 0)) : MirrorValue();
+    return v ? DemoSeed::B(std::int64_t(*v ? 1 : 0)) : DemoSeed::B();
 }
 
 }  // namespace
@@ -90,9 +91,9 @@ void IGInbound::nameIfMissing(const std::string& person, const std::string& igsi
     const std::string username = textField(answer, "username").value_or("");
     if (name.empty() && username.empty()) return;
     const double now = clock_.now();
-    MirrorValue followers;
+    DemoSeed::B followers;
     if (auto n = integerField(answer, "followers")) followers = *n;
-    MirrorValue storedHandle;
+    DemoSeed::B storedHandle;
     if (!username.empty()) storedHandle = "@" + username;
     IGSql::write(db_, "people", "person/" + person, "update",
                  "UPDATE people SET display_name = ?, handle = ?, ig_followers = COALESCE(?, ig_followers), "

@@ -5,8 +5,8 @@
 #include "core/messaging/ig_receipts.h"
 #include "core/messaging/ig_threads.h"
 #include "core/net/json_fields.h"
+#include "core/store/demo_seed.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 #include "core/util/clock.h"
 #include "core/util/utf8.h"
 
@@ -61,19 +61,19 @@ IGPostback::Result IGPostback::apply(const std::string& senderId, const nlohmann
     // it is, and an older tap never pulls the reply window back.
     const bool committed = db_.apply("messages", id, "insert", TavikDB::defaultActor(), [&](sqlite3* h) {
         inserted = false;
-        if (!MirrorTables::exec(h,
-                                "INSERT OR IGNORE INTO messages (id, thread_id, external_id, direction, kind, body, "
-                                "sent_at, updated_at) VALUES(?,?,?,'in','button',?,?,?)",
-                                {id, *thread, mid, title, at, now}))
+        if (!DemoSeed::exec(h,
+                            "INSERT OR IGNORE INTO messages (id, thread_id, external_id, direction, kind, body, "
+                            "sent_at, updated_at) VALUES(?,?,?,'in','button',?,?,?)",
+                            {id, *thread, mid, title, at, now}))
             return false;
         if (sqlite3_changes(h) != 1) return true;
         inserted = true;
-        return MirrorTables::exec(h,
-                                  "UPDATE threads SET last_message_at = MAX(COALESCE(last_message_at,0), ?), "
-                                  "last_inbound_at = MAX(COALESCE(last_inbound_at,0), ?), "
-                                  "window_expires_at = MAX(COALESCE(window_expires_at,0), ?), unread = 1, "
-                                  "updated_at = ? WHERE id = ?",
-                                  {at, at, at + kTapReplyWindowSeconds, now, *thread});
+        return DemoSeed::exec(h,
+                              "UPDATE threads SET last_message_at = MAX(COALESCE(last_message_at,0), ?), "
+                              "last_inbound_at = MAX(COALESCE(last_inbound_at,0), ?), "
+                              "window_expires_at = MAX(COALESCE(window_expires_at,0), ?), unread = 1, "
+                              "updated_at = ? WHERE id = ?",
+                              {at, at, at + kTapReplyWindowSeconds, now, *thread});
     });
     if (!committed) return {false, IGReaderNotes::keepPending("the tap could not be written")};
     if (!inserted) return {true, std::string(IGReaderNotes::kAlreadyRecorded)};

@@ -8,9 +8,9 @@
 #include "core/messaging/ig_share.h"
 #include "core/net/http_client.h"
 #include "core/platform/system_log.h"
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 #include "core/sync/os_mirror.h"
 #include "core/team/actor.h"
 
@@ -52,7 +52,7 @@ std::string igText(const json& o, const char* key, std::string fallback = "") {
     return it != o.end() && it->is_string() ? it->get<std::string>() : fallback;
 }
 
-MirrorValue igNumber(const json& o, const char* key) {
+DemoSeed::B igNumber(const json& o, const char* key) {
     auto it = o.find(key);
     if (it == o.end() || !it->is_number()) return std::monostate{};
     return it->get<double>();
@@ -93,21 +93,21 @@ bool igStoreRow(sqlite3* h, std::int64_t id, const json& event, double now, int&
     const auto sender = event.find("senderId");
     const auto outbound = event.find("outbound");
     const auto spam = igText(event, "spam");
-    MirrorValue received = igNumber(event, "receivedAt");
+    DemoSeed::B received = igNumber(event, "receivedAt");
     if (std::holds_alternative<std::monostate>(received)) received = now;
-    const std::vector<MirrorValue> values{
+    const std::vector<DemoSeed::B> values{
         id,
         igText(event, "igId"),
         igText(event, "field", "unknown"),
         igText(event, "externalId"),
-        sender != event.end() && sender->is_string() ? MirrorValue(sender->get<std::string>()) : std::monostate{},
+        sender != event.end() && sender->is_string() ? DemoSeed::B(sender->get<std::string>()) : std::monostate{},
         std::int64_t(outbound != event.end() && outbound->is_boolean() && outbound->get<bool>() ? 1 : 0),
         igNumber(event, "occurredAt"),
         received,
         payload,
-        spam.empty() ? MirrorValue(std::monostate{}) : MirrorValue(spam),
+        spam.empty() ? DemoSeed::B(std::monostate{}) : DemoSeed::B(spam),
     };
-    if (!MirrorTables::exec(h, kIgInsertEvent, values)) return false;
+    if (!DemoSeed::exec(h, kIgInsertEvent, values)) return false;
     inserted = sqlite3_changes(h);
     return true;
 }
@@ -331,8 +331,8 @@ std::optional<int> IGPull::pull(int wait) {
             if (!igStoreRow(h, *id, event, now, inserted)) return false;
             count += inserted;
         }
-        return MirrorTables::exec(h, kIgUpsertCursor,
-                                  {std::string(kCursorKey), std::to_string(std::max(replyCursor, since))});
+        return DemoSeed::exec(h, kIgUpsertCursor,
+                              {std::string(kCursorKey), std::to_string(std::max(replyCursor, since))});
     });
     if (!stored) return std::nullopt;
     if (skipped > 0)

@@ -4,9 +4,9 @@
 #include "core/messaging/ig_held_messages.h"
 #include "core/messaging/ig_pull.h"
 #include "core/messaging/ig_reader_notes.h"
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,7 +94,7 @@ int IGPull::drain() {
             // its only copy, so it stays pending, with the reason, for the
             // next drain to try again.
             db_.apply("ig_events", std::to_string(row.id), "update", TavikDB::defaultActor(), [&](sqlite3* h) {
-                return MirrorTables::exec(h, kIgNoteSql, {*note, row.id});
+                return DemoSeed::exec(h, kIgNoteSql, {*note, row.id});
             });
             continue;
         }
@@ -106,8 +106,8 @@ int IGPull::drain() {
         }
         bool committed =
             db_.apply("ig_events", std::to_string(row.id), "update", TavikDB::defaultActor(), [&](sqlite3* h) {
-                return MirrorTables::exec(h, kIgMarkSql,
-                                          {clock_.now(), tag, note ? MirrorValue(*note) : std::monostate{}, row.id});
+                return DemoSeed::exec(h, kIgMarkSql,
+                                      {clock_.now(), tag, note ? DemoSeed::B(*note) : std::monostate{}, row.id});
             });
         if (committed) ++marked;
     }

@@ -57,8 +57,8 @@ constexpr const char* kIgInstagramVoice =
 bool igRepairWrite(TavikDB& db, const std::string& table, const std::string& key, const char* sql,
                    const char* done = nullptr) {
     return db.apply(table, key, "update", TavikDB::defaultActor(), [&](sqlite3* h) {
-        if (!MirrorTables::exec(h, sql, {})) return false;
-        return !done || MirrorTables::exec(h, kIgSetDone, {std::string(done)});
+        if (!DemoSeed::exec(h, sql, {})) return false;
+        return !done || DemoSeed::exec(h, kIgSetDone, {std::string(done)});
     });
 }
 
@@ -126,10 +126,10 @@ void IGPull::reclaimAttachments() {
                     auto row = tables.rowJSON(h, "messages", id);
                     if (!row) continue;
                     if (!IGHeldMessages::hold(h, id, *row)) return false;
-                    if (!MirrorTables::exec(h, "DELETE FROM messages WHERE id = ?", {id})) return false;
+                    if (!DemoSeed::exec(h, "DELETE FROM messages WHERE id = ?", {id})) return false;
                 }
-                return MirrorTables::exec(h, kIgAttachmentReopen, {}) &&
-                       MirrorTables::exec(h, kIgSetDone, {std::string(kIgAttachmentsDone)});
+                return DemoSeed::exec(h, kIgAttachmentReopen, {}) &&
+                       DemoSeed::exec(h, kIgSetDone, {std::string(kIgAttachmentsDone)});
             });
         if (!reopened) return;
         step("attachments.reopened");

@@ -2,6 +2,7 @@
 
 #include "core/messaging/ig_sql.h"
 #include "core/net/json_fields.h"
+#include "core/store/demo_seed.h"
 #include "core/util/ascii.h"
 #include "core/util/clock.h"
 #include "core/util/utf8.h"
@@ -50,7 +51,7 @@ int IGReactions::apply(const nlohmann::json& payload) {
     const std::string action = asciiLower(textField(*reaction, "action").value_or("react"));
     const std::string shown = display(textField(*reaction, "reaction").value_or(""),
                                       trimmedOfBlanks(textField(*reaction, "emoji").value_or("")));
-    MirrorValue value;
+    DemoSeed::B value;
     if (action != "unreact" && !shown.empty()) value = shown;
     auto id = IGSql::text(db_, "SELECT id FROM messages WHERE external_id = ? ORDER BY id LIMIT 1", {*mid});
     if (!id || id->empty()) return 0;

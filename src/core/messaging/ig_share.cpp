@@ -10,6 +10,7 @@
 #include "core/platform/atomic_file.h"
 #include "core/platform/media_probe.h"
 #include "core/store/data_store.h"
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/util/ascii.h"
@@ -257,7 +258,7 @@ std::optional<fs::path> IGShare::fetchAudio(const std::string& url, const std::s
     record(messageId,
            "UPDATE messages\n   SET media_path = ?,\n       duration_ms = CASE WHEN IFNULL(duration_ms, 0) > 0\n"
            "                          THEN duration_ms ELSE ? END\n WHERE id = ?",
-           {relative, ms > 0 ? MirrorValue(ms) : MirrorValue(), messageId});
+           {relative, ms > 0 ? DemoSeed::B(ms) : DemoSeed::B(), messageId});
     reload();
     return AvatarFile::resolve(relative, AvatarFile::kInstagramFolder, workspace());
 }
@@ -290,7 +291,7 @@ void IGShare::backfillExisting() {
         record(id,
                "UPDATE messages\n   SET kind = 'share', media_link = ?, media_title = ?,\n       body = ?\n"
                " WHERE external_id = ? AND IFNULL(media_link,'') = ''",
-               {f.url, f.title.empty() ? MirrorValue() : MirrorValue(f.title), IGShareLinks::label(f.type), f.mid});
+               {f.url, f.title.empty() ? DemoSeed::B() : DemoSeed::B(f.title), IGShareLinks::label(f.type), f.mid});
         queueCover("", f.url, id);
     }
 }

@@ -2,7 +2,7 @@
 // The few statement shapes every Instagram reader runs on the workspace
 // database: one value read, an existence check, a count, and one statement as
 // its own change-logged write under the store's default actor.
-#include "core/sync/mirror_tables.h"
+#include "core/store/demo_seed.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,7 @@ namespace tavik {
 class TavikDB;
 
 struct IGSql {
-    using Values = std::vector<MirrorValue>;
+    using Values = std::vector<DemoSeed::B>;
 
     // The first column of the first row as text (NULL reads as ""), or
     // nothing when there is no row or the statement cannot run.
@@ -25,8 +25,6 @@ struct IGSql {
     // Runs one statement as a change-logged write; true when it committed.
     static bool write(TavikDB& db, const std::string& table, const std::string& key, const std::string& op,
                       const std::string& sql, const Values& values);
-    // Binds `values` in order to a prepared statement.
-    static void bindAll(sqlite3_stmt* st, const Values& values);
 };
 
 }  // namespace tavik

@@ -388,14 +388,18 @@ bool TavikDB::prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** out) {
         sqlite3_finalize(*out);
         *out = nullptr;
     }
-    std::string message = "prepare failed — " + sqliteMessage(db) + " · " + flattenSql(sql).substr(0, 120);
+    reportStatementFault(db, "prepare", sql);
+    return false;
+}
+
+void TavikDB::reportStatementFault(sqlite3* db, const std::string& where, const std::string& sql) {
+    std::string message = where + " failed — " + sqliteMessage(db) + " · " + flattenSql(sql).substr(0, 120);
     if (current_)
         current_->fault("sqlite", message, false);
     else if (TavikDB* shared = gShared.load())
         shared->onQueue([&] { shared->fault("sqlite", message, false); });
     else
         systemLog("tavik.sqlite: " + message);
-    return false;
 }
 
 bool TavikDB::prepareKept(sqlite3* db, const std::string& sql, sqlite3_stmt** out, bool* kept) {

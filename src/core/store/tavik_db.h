@@ -116,6 +116,10 @@ public:
     // is prepared once and kept for the connection's life; `kept` tells
     // whether it was, and then the caller resets it instead of finalizing it.
     static bool prepareKept(sqlite3* db, const std::string& sql, sqlite3_stmt** out, bool* kept);
+    // Reports a statement that failed at `where` ("prepare", "step", "bind")
+    // as a fault of the database whose queue runs it: where, " failed — ",
+    // SQLite's message, " · " and the start of the SQL on one line.
+    static void reportStatementFault(sqlite3* db, const std::string& where, const std::string& sql);
     // The SQL as one line: pieces split at line feeds, trimmed, empty ones dropped.
     static std::string flattenSql(const std::string& sql);
 

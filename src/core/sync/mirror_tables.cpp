@@ -1,6 +1,5 @@
 #include "core/sync/mirror_tables.h"
 
-#include "core/platform/system_log.h"
 #include "core/store/sql_identifier.h"
 #include "core/store/statement.h"
 #include "core/store/table_info.h"
@@ -46,11 +45,6 @@ std::string printed(const json& v) {
     if (v.is_number_integer()) return v.dump();
     if (v.is_number_float()) return shortest(v.get<double>());
     return v.dump();
-}
-
-void sqliteNote(sqlite3* db, const std::string& what, const std::string& sql) {
-    systemLog("tavik.native: [sqlite] " + what + " — " + std::string(sqlite3_errmsg(db)) + " · " +
-              TavikDB::flattenSql(sql).substr(0, 120));
 }
 
 std::string whereKey(const MirrorTables::KeyParts& parts) {
@@ -110,7 +104,7 @@ bool MirrorTables::sameRow(const json& local, const json& server) {
     return true;
 }
 
-MirrorValue MirrorTables::bind(const json& value) {
+DemoSeed::B MirrorTables::bind(const json& value) {
     if (value.is_null()) return std::monostate{};
     if (value.is_string()) return value.get<std::string>();
     if (value.is_boolean()) return static_cast<std::int64_t>(value.get<bool>() ? 1 : 0);
@@ -122,32 +116,6 @@ MirrorValue MirrorTables::bind(const json& value) {
     }
     if (value.is_number_integer()) return value.get<std::int64_t>();
     return printed(value);
-}
-
-bool MirrorTables::exec(sqlite3* db, const std::string& sql, const std::vector<MirrorValue>& values) {
-    // One statement per table and shape, kept by the connection: a page of
-    // the pull writes the same shapes again and again.
-    auto st = Statement::kept(db, sql);
-    if (!st) return false;
-    int index = 1;
-    for (const auto& v : values) {
-        std::visit(
-            [&](const auto& x) {
-                using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, std::monostate>)
-                    st.bindNull(index);
-                else
-                    st.bind(index, x);
-            },
-            v);
-        ++index;
-    }
-    int rc = st.step();
-    if (rc != SQLITE_DONE) {
-        sqliteNote(db, "step failed", sql);
-        return false;
-    }
-    return true;
 }
 
 bool MirrorTables::schemaTable(sqlite3* db, const std::string& table) {
@@ -257,7 +225,7 @@ bool MirrorTables::upsert(sqlite3* db, const std::string& table, const json& row
         if (it == row.end() || it->is_null()) return false;
     }
     std::string names, marks, target, updates;
-    std::vector<MirrorValue> values;
+    std::vector<DemoSeed::B> values;
     for (const auto& column : kept) {
         if (!names.empty()) {
             names += ", ";
@@ -280,15 +248,15 @@ bool MirrorTables::upsert(sqlite3* db, const std::string& table, const json& row
     // that refer to it are not cascaded away.
     std::string sql = "INSERT INTO " + quoted(table) + " (" + names + ") VALUES (" + marks + ") ON CONFLICT(" + target +
                       ") DO " + (updates.empty() ? std::string("NOTHING") : "UPDATE SET " + updates);
-    return exec(db, sql, values);
+    return DemoSeed::exec(db, sql, values);
 }
 
 bool MirrorTables::remove(sqlite3* db, const std::string& table, const std::string& key) {
     auto parts = keyParts(db, table, key);
     if (!parts) return false;
-    std::vector<MirrorValue> values;
+    std::vector<DemoSeed::B> values;
     for (const auto& [_, value] : *parts) values.emplace_back(value);
-    return exec(db, "DELETE FROM " + quoted(table) + " WHERE " + whereKey(*parts), values);
+    return DemoSeed::exec(db, "DELETE FROM " + quoted(table) + " WHERE " + whereKey(*parts), values);
 }
 
 void MirrorTables::forget() {

@@ -7,6 +7,7 @@
 //
 // The SQL operations run inside a read or write body of the store, on its
 // database queue; none of them opens or ends a transaction.
+#include "core/store/demo_seed.h"
 #include "core/util/locked.h"
 
 #include <sqlite3.h>
@@ -22,9 +23,6 @@
 #include <vector>
 
 namespace tavik {
-
-// A value bound to one statement parameter: SQL NULL, text, real or integer.
-using MirrorValue = std::variant<std::monostate, std::string, double, std::int64_t>;
 
 class MirrorTables {
 public:
@@ -50,11 +48,7 @@ public:
     static bool sameRow(const nlohmann::json& local, const nlohmann::json& server);
     // How a JSON value is bound: null, text, double for a floating number,
     // integer for other numbers and booleans, JSON text for arrays and objects.
-    static MirrorValue bind(const nlohmann::json& value);
-
-    // Runs one statement with `values` bound in order and expects it to
-    // finish; a failed preparation or step is reported under "sqlite".
-    static bool exec(sqlite3* db, const std::string& sql, const std::vector<MirrorValue>& values);
+    static DemoSeed::B bind(const nlohmann::json& value);
 
     // Whether the name is, byte for byte, one of the store's own tables.
     static bool schemaTable(sqlite3* db, const std::string& table);

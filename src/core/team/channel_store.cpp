@@ -1,7 +1,7 @@
 #include "core/team/channel_store.h"
 
+#include "core/store/demo_seed.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 
 namespace tavik {
 namespace {
@@ -16,8 +16,8 @@ ChannelStore::ChannelStore(TavikDB& db) : db_(db) {}
 bool ChannelStore::setMember(const std::string& memberId, const std::string& channelId, bool joined, double now) {
     return db_.apply("channel_members", channelId + "|" + memberId, joined ? "insert" : "delete",
                      TavikDB::defaultActor(), [&](sqlite3* h) {
-                         if (joined) return MirrorTables::exec(h, kJoin, {channelId, memberId, now});
-                         return MirrorTables::exec(h, kLeave, {channelId, memberId});
+                         if (joined) return DemoSeed::exec(h, kJoin, {channelId, memberId, now});
+                         return DemoSeed::exec(h, kLeave, {channelId, memberId});
                      });
 }
 

@@ -1,9 +1,9 @@
 #include "core/team/team_store.h"
 
 #include "core/gateway/account_role.h"
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 #include "core/sync/os_mirror.h"
 #include "core/team/actor.h"
 #include "core/team/owner_identity.h"
@@ -167,7 +167,7 @@ void TeamStore::seedOwnerIfEmpty() {
     const double now = clock_.now();
     const std::string email = c ? c->email : "";
     write(kOwnerId, "insert", [&](sqlite3* h) {
-        return MirrorTables::exec(h, kSeed, {kOwnerId, name, email, now, zoneIdentifier(), now});
+        return DemoSeed::exec(h, kSeed, {kOwnerId, name, email, now, zoneIdentifier(), now});
     });
     load();
 }
@@ -177,7 +177,7 @@ bool TeamStore::setRole(const TeamMember& member, const std::string& role) {
     if (!Actor::managesTeam()) return false;
     const double now = clock_.now();
     bool ok = write(member.id, "update", [&](sqlite3* h) {
-        return MirrorTables::exec(h, kSetRole, {role, now, member.id}) && changedOneRow(h);
+        return DemoSeed::exec(h, kSetRole, {role, now, member.id}) && changedOneRow(h);
     });
     if (ok) load();
     return ok;
@@ -189,7 +189,7 @@ bool TeamStore::archive(const TeamMember& member, bool revoke) {
     if (revoke) revokeAccess(member.email);
     const double now = clock_.now();
     bool ok = write(member.id, "update", [&](sqlite3* h) {
-        return MirrorTables::exec(h, kArchive, {now, member.id}) && changedOneRow(h);
+        return DemoSeed::exec(h, kArchive, {now, member.id}) && changedOneRow(h);
     });
     if (ok) load();
     return ok;
@@ -202,7 +202,7 @@ bool TeamStore::setCapacity(const TeamMember& member, long long leads, long long
     const std::int64_t l = std::clamp<long long>(leads, 1, kMaxCapacity);
     const std::int64_t c = std::clamp<long long>(convos, 1, kMaxCapacity);
     bool ok = write(member.id, "update", [&](sqlite3* h) {
-        return MirrorTables::exec(h, kCapacity, {l, c, now, member.id});
+        return DemoSeed::exec(h, kCapacity, {l, c, now, member.id});
     });
     if (ok) load();
     return ok;

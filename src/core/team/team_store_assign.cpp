@@ -1,9 +1,9 @@
 // Lead assignment: the one write that puts a teammate into a lead's setter or
 // closer slot (or clears it) and records the hand-off on the lead's timeline,
 // both in one change-logged transaction.
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 #include "core/team/actor.h"
 #include "core/team/team_store.h"
 #include "core/util/clock.h"
@@ -74,12 +74,12 @@ bool TeamStore::assign(const std::optional<TeamMember>& member, TeamSlot slot, c
     const bool human = by == StageMove::By::person;
     const std::string actorId = human ? Actor::me() : "tavik";
     const std::string actorKind = human ? "human" : (by == StageMove::By::assistant ? "ai" : "automation");
-    const MirrorValue holderValue = member ? MirrorValue(member->id) : MirrorValue(std::monostate{});
+    const DemoSeed::B holderValue = member ? DemoSeed::B(member->id) : DemoSeed::B(std::monostate{});
 
     return db_.apply("people", "person/" + personId, "update", TavikDB::defaultActor(), [&](sqlite3* h) {
-        if (!MirrorTables::exec(h, updateSql(slot), {holderValue, now, personId})) return false;
+        if (!DemoSeed::exec(h, updateSql(slot), {holderValue, now, personId})) return false;
         if (sqlite3_changes(h) != 1) return false;
-        return MirrorTables::exec(h, kEvent, {id, personId, title, detail, actorId, actorKind, wanted, now, now});
+        return DemoSeed::exec(h, kEvent, {id, personId, title, detail, actorId, actorKind, wanted, now, now});
     });
 }
 

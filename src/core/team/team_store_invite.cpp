@@ -2,9 +2,9 @@
 // invitee, then this machine records the teammate at once so leads can be
 // assigned before the mirror brings the row back.
 #include "core/gateway/account_role.h"
+#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
-#include "core/sync/mirror_tables.h"
 #include "core/team/channel_store.h"
 #include "core/team/owner_identity.h"
 #include "core/team/team_gateway.h"
@@ -123,10 +123,10 @@ bool TeamStore::recordInvite(const std::string& id, bool isNew, const std::strin
     const double now = clock_.now();
     if (isNew) {
         return write(id, "insert", [&](sqlite3* h) {
-            return MirrorTables::exec(h, kInsert, {id, name, email, role, now, now});
+            return DemoSeed::exec(h, kInsert, {id, name, email, role, now, now});
         });
     }
-    return write(id, "update", [&](sqlite3* h) { return MirrorTables::exec(h, kReactivate, {name, role, now, id}); });
+    return write(id, "update", [&](sqlite3* h) { return DemoSeed::exec(h, kReactivate, {name, role, now, id}); });
 }
 
 }  // namespace tavik
