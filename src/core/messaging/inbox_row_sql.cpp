@@ -1,0 +1,168 @@
+#include "core/messaging/inbox_row_sql.h"
+
+#include "core/messaging/inbox_signal_display.h"
+#include "core/store/tavik_schema.h"
+
+#include <cmath>
+
+namespace tavik {
+namespace {
+
+// A packed tag field without the two separators, so a label, reason or piece
+// of evidence that holds one cannot shift the fields and lose the tag.
+std::string packedField(const std::string& expression) {
+    return "REPLACE(REPLACE(" + expression + ", char(1), ''), char(2), '')";
+}
+
+std::optional<double> optionalReal(sqlite3_stmt* st, int column) {
+    if (sqlite3_column_type(st, column) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_double(st, column);
+}
+
+std::string textColumn(sqlite3_stmt* st, int column) {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column))) : std::string();
+}
+
+bool isOne(sqlite3_stmt* st, int column) {
+    return sqlite3_column_type(st, column) == SQLITE_INTEGER && sqlite3_column_int64(st, column) == 1;
+}
+
+std::vector<std::string> commaList(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string InboxRowSql::statement(const Options& options) {
+    const std::string sep = " || char(1) || ";
+    const std::string tags = "(SELECT group_concat(" + packedField("tg.label") + sep +
+                             packedField("IFNULL(tg.facet, '')") + sep + packedField("tg.id") + sep +
+                             "IFNULL(pt.at, 0)" + sep + packedField("IFNULL(pt.by, '" + options.missingBy + "')") +
+                             sep + packedField("IFNULL(pt.why, '')") + sep + packedField("IFNULL(pt.evidence, '[]')") +
+                             sep + "IFNULL(pt.confidence, " + options.missingConfidence +
+                             "), char(2)) FROM person_tags pt JOIN tags tg ON tg.id = pt.tag_id "
+                             "WHERE pt.person_id = p.id AND IFNULL(tg.hidden, 0) <> 1)";
+    const std::string tagIds =
+        options.tagIds ? "(SELECT group_concat(tag_id, ',') FROM person_tags WHERE person_id = p.id)" : "NULL";
+    // The newest message (pending and failed sends included) gives the
+    // preview, the direction and the read receipt; the latest delivered one
+    // (inbound, or sent or still waiting for its answer) the follow-up and
+    // triage times. Each is found once per thread through the thread's
+    // message index and then read by rowid.
+    return "SELECT p.id, p.handle, p.display_name, p.stage, "
+           "t.last_message_at, t.last_inbound_at, t.unread, t.window_expires_at, t.id, "
+           "CASE WHEN nm.rowid IS NULL THEN '' WHEN IFNULL(nm.body, '') <> '' THEN nm.body "
+           "ELSE CASE nm.kind WHEN 'image' THEN 'Photo' WHEN 'video' THEN 'Video' WHEN 'voice' THEN 'Voice message' "
+           "WHEN 'share' THEN 'Shared a post' ELSE '' END END, "
+           "nm.direction, " +
+           tags + ", " + tagIds +
+           ", p.setter_id, p.closer_id, IFNULL(p.avatar_path, ''), t.archived, IFNULL(t.private, 0), "
+           "IFNULL(p.ig_verified, 0), t.follow_up_at, "
+           "IFNULL((SELECT body FROM summaries WHERE id = 'sum_followup_state_' || p.id), ''), "
+           "IFNULL((SELECT body FROM summaries WHERE id = 'sum_followup_control_' || p.id), ''), "
+           "IFNULL(ld.id, ''), "
+           "EXISTS (SELECT 1 FROM automation_runs WHERE person_id = p.id AND state = 'running'), "
+           "ld.sent_at, ld.direction, "
+           "CASE WHEN nm.direction = 'out' AND (nm.send_state IS NULL OR nm.send_state = 'sent') AND nm.read_at > 0 "
+           "THEN nm.read_at END, "
+           "MAX(IFNULL((SELECT MAX(created_at) FROM calls WHERE person_id = p.id), 0), "
+           "IFNULL((SELECT MAX(created_at) FROM payments WHERE person_id = p.id AND status = 'paid' "
+           "AND IFNULL(verified, '') <> ''), 0)), "
+           "(SELECT MAX(scheduled_at) FROM calls WHERE person_id = p.id AND status = 'booked'), "
+           "IFNULL((SELECT body FROM summaries WHERE id = 'sum_inbox_state_' || p.id), '') "
+           "FROM people p JOIN threads t ON t.person_id = p.id "
+           "LEFT JOIN messages nm ON nm.rowid = (SELECT rowid FROM messages WHERE thread_id = t.id "
+           "ORDER BY sent_at DESC, id DESC LIMIT 1) "
+           "LEFT JOIN messages ld ON ld.rowid = (SELECT rowid FROM messages WHERE thread_id = t.id "
+           "AND (direction = 'in' OR send_state IS NULL OR send_state = 'sent') ORDER BY sent_at DESC, id DESC LIMIT "
+           "1) "
+           "WHERE p.deleted = 0 AND IFNULL(t.spam, 0) = 0 AND IFNULL(t.automation, 0) = 0 "
+           "AND lower(ltrim(IFNULL(p.handle, ''), '@')) NOT IN (SELECT handle FROM excluded_accounts) "
+           "ORDER BY t.last_message_at DESC";
+}
+
+InboxRowSql::Stages InboxRowSql::Stages::builtIn() {
+    Stages out;
+    for (const auto& s : TavikSchema::stages()) {
+        out.label[s.key] = s.label;
+        out.sla[s.key] = s.sla;
+        out.kind[s.key] = s.kind;
+    }
+    return out;
+}
+
+Urgency InboxRowSql::urgency(std::optional<double> expires, std::optional<double> lastInbound,
+                             std::optional<double> lastOutbound, std::optional<int> sla, double now) {
+    if (!lastInbound) return Urgency::resting;
+    // The business has answered since the lead last wrote.
+    if (*lastInbound <= lastOutbound.value_or(0)) return Urgency::resting;
+    if (expires && *expires - now > 0) {
+        const double left = *expires - now;
+        if (left < 3600) return Urgency::expiring;
+        if (left < 14400) return Urgency::closing;
+    }
+    if (sla && now - *lastInbound > *sla * 3600.0) return Urgency::due;
+    return Urgency::resting;
+}
+
+InboxRowSql::Facts InboxRowSql::read(sqlite3_stmt* st, double now, const Stages& stages) {
+    Facts f;
+    f.person = textColumn(st, 0);
+    f.handle = textColumn(st, 1);
+    f.name = textColumn(st, 2);
+    f.stage = textColumn(st, 3);
+    f.threadLastMessageAt = optionalReal(st, 4);
+    f.lastInboundAt = optionalReal(st, 5);
+    f.unread = sqlite3_column_int64(st, 6);
+    f.windowExpiresAt = optionalReal(st, 7);
+    if (!f.windowExpiresAt && f.lastInboundAt) f.windowExpiresAt = *f.lastInboundAt + 86400;
+    f.threadId = textColumn(st, 8);
+    f.preview = textColumn(st, 9);
+    f.outbound = textColumn(st, 10) == "out";
+    f.tags = InboxSignalDisplay::decode(textColumn(st, 11));
+    f.tagIds = commaList(textColumn(st, 12));
+    f.setterId = textColumn(st, 13);
+    f.closerId = textColumn(st, 14);
+    f.avatarPath = textColumn(st, 15);
+    f.archived = isOne(st, 16);
+    f.isPrivate = isOne(st, 17);
+    f.verified = isOne(st, 18);
+    f.followUpAt = optionalReal(st, 19);
+    f.latestDeliveredAt = optionalReal(st, 24);
+    f.latestReadAt = optionalReal(st, 26);
+
+    auto label = stages.label.find(f.stage);
+    f.stageLabel = label != stages.label.end() ? label->second : f.stage;
+    auto sla = stages.sla.find(f.stage);
+    const double lastMessage = f.threadLastMessageAt.value_or(now);
+    f.urgency =
+        urgency(f.windowExpiresAt, f.lastInboundAt, f.outbound ? std::optional<double>(lastMessage) : std::nullopt,
+                sla != stages.sla.end() ? sla->second : std::nullopt, now);
+
+    AutomaticFollowUp::Conversation c;
+    c.messageId = textColumn(st, 22);
+    c.lastAt = f.latestDeliveredAt;
+    c.inbound = textColumn(st, 25) == "in";
+    c.stage = f.stage;
+    c.hidden = f.archived || f.isPrivate;
+    c.automated = sqlite3_column_int64(st, 23) != 0;
+    c.expires = f.windowExpiresAt;
+    c.reminder = f.followUpAt;
+    c.now = now;
+    c.progressAt = optionalReal(st, 27);
+    c.nextCallAt = optionalReal(st, 28);
+    f.automaticFollowUp = AutomaticFollowUp::active(textColumn(st, 20), textColumn(st, 21), c);
+    f.triage = InboxTriage::current(textColumn(st, 29), f.latestDeliveredAt, f.stage, f.followUpAt, now);
+    return f;
+}
+
+}  // namespace tavik

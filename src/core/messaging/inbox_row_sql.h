@@ -1,0 +1,82 @@
+#pragma once
+// The one statement behind both inbox row readers: every conversation of the
+// workspace with its lead, one result row per thread, every per-row fact a
+// correlated subquery, so a full load costs one statement whatever the
+// workspace's size. The inbox's own rows and the reader rows differ in three
+// places, which are the options; `read` turns one result row into the facts
+// both row types are made of.
+#include "core/messaging/automatic_follow_up.h"
+#include "core/messaging/inbox_tag.h"
+#include "core/messaging/inbox_triage.h"
+#include "core/util/urgency.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavik {
+
+class InboxRowSql {
+public:
+    struct Options {
+        bool tagIds = true;             // select every tag id of the person, hidden ones included
+        std::string missingBy;          // what a tag without a recorded applier reads as
+        std::string missingConfidence;  // SQL literal for a tag without a recorded confidence
+    };
+    // The inbox's own rows and the daily brief's reader rows.
+    static Options inbox() { return {true, "human", "1"}; }
+    static Options reader() { return {false, "", "0"}; }
+
+    static std::string statement(const Options& options);
+
+    // The built-in stages, looked up by key, built once per load.
+    struct Stages {
+        std::map<std::string, std::string> label;
+        std::map<std::string, std::optional<int>> sla;
+        std::map<std::string, std::string> kind;
+        static Stages builtIn();
+    };
+
+    // One result row, mapped.
+    struct Facts {
+        std::string person;
+        std::string handle;
+        std::string name;
+        std::string stage;
+        std::string stageLabel;
+        std::optional<double> threadLastMessageAt;
+        std::optional<double> lastInboundAt;
+        std::int64_t unread = 0;
+        std::optional<double> windowExpiresAt;
+        std::string threadId;
+        std::string preview;
+        bool outbound = false;
+        std::vector<InboxTag> tags;
+        std::vector<std::string> tagIds;
+        std::string setterId;
+        std::string closerId;
+        std::string avatarPath;
+        bool archived = false;
+        bool isPrivate = false;
+        bool verified = false;
+        std::optional<double> followUpAt;
+        std::optional<double> latestDeliveredAt;
+        std::optional<double> latestReadAt;
+        Urgency urgency = Urgency::resting;
+        std::optional<AutomaticFollowUp> automaticFollowUp;
+        std::optional<InboxTriage> triage;
+    };
+    static Facts read(sqlite3_stmt* st, double now, const Stages& stages);
+
+    // The reply urgency of a conversation: window end, last inbound and last
+    // outbound times and the stage's reply target in hours. The stage's kind
+    // is carried for callers and decides nothing.
+    static Urgency urgency(std::optional<double> expires, std::optional<double> lastInbound,
+                           std::optional<double> lastOutbound, std::optional<int> sla, double now);
+};
+
+}  // namespace tavik

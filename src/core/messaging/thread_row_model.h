@@ -1,0 +1,60 @@
+#pragma once
+// One Instagram conversation as the inbox shows it: the lead, the thread, the
+// newest message as a preview, how urgent a reply is, stage and tags, who
+// owns the lead, the assistant's triage verdict and any follow-up that is
+// due. Every screen that lists leads reads this value; the row query builds
+// it and the inbox's build pass fills the fields it owns on its copies. Two
+// rows are equal when every field is.
+#include "core/messaging/automatic_follow_up.h"
+#include "core/messaging/inbox_ownership.h"
+#include "core/messaging/inbox_priority_context.h"
+#include "core/messaging/inbox_tag.h"
+#include "core/messaging/inbox_triage.h"
+#include "core/util/urgency.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavik {
+
+struct ThreadRowModel {
+    std::string id;  // the person id: the row's identity everywhere in the inbox
+    std::string threadId;
+    std::optional<double> windowExpiresAt;  // end of the 24-hour reply window
+    std::optional<double> lastInboundAt;
+    bool needsALook = false;  // a tag suggestion waits for review
+    std::string handle;       // as stored, with its leading "@"
+    std::string displayName;
+    std::string avatarPath;
+    std::string preview;
+    std::string stage;
+    std::string stageLabel;
+    std::vector<ThreadTag> tags;      // visible tags
+    std::vector<std::string> tagIds;  // every tag, hidden ones included
+    std::string setterId;
+    std::string closerId;
+    std::int64_t unread = 0;
+    std::string stamp;  // compact age of the last message
+    Urgency urgency = Urgency::resting;
+    std::optional<std::string> urgencyWhy;
+    std::optional<InboxPriorityContext> priorityContext;  // the build pass fills it
+    std::optional<InboxTriage> triage;
+    std::optional<double> quietSince;
+    bool outbound = false;  // the newest message (pending and failed sends included) is ours
+    std::string avatarSeed;
+    bool archived = false;
+    bool isPrivate = false;
+    bool verified = false;
+    std::optional<InboxOwnership> ownership;
+    bool helping = false;  // the build pass sets it for teammates who only help
+    std::optional<double> followUpAt;
+    std::optional<AutomaticFollowUp> automaticFollowUp;
+    std::optional<double> latestReadAt;
+    std::optional<double> lastMessageAt;  // send time of the latest delivered message
+
+    bool operator==(const ThreadRowModel&) const = default;
+};
+
+}  // namespace tavik
