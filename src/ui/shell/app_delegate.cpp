@@ -17,6 +17,8 @@
 #include "core/messaging/ig_media_store.h"
 #include "core/messaging/ig_pull.h"
 #include "core/messaging/ig_share.h"
+#include "core/messaging/intent_tags.h"
+#include "core/messaging/outbound.h"
 #include "core/messaging/picture_sync.h"
 #include "core/platform/preferences.h"
 #include "core/shell/app_activity.h"
@@ -157,6 +159,12 @@ void AppDelegate::attachSteps() {
         warmup_->warmTheApp();
     });
     s.on("databaseOpen", [this] { openDatabase(); });
+    // The assistant's tag vocabulary, then the sends an earlier run left
+    // without an outcome: both quick, right after the store opened.
+    s.on("tagSeeding", [] {
+        IntentTags::seedIfMissing();
+        Outbound::settleInterrupted(TavikDB::shared(), Clock::system().now());
+    });
     s.on("focusRelease", [] { FocusRelease::install(); });
     // Rendering the interface sounds takes a while: off the main thread.
     s.on("interfaceSounds", [] { std::thread([] { SoundKit::shared().prepare(); }).detach(); });
