@@ -6,7 +6,10 @@
 // Prints the query plan (every correlated subquery must search an index,
 // never scan a table), the times, the ratio and the peak resident memory.
 // Run by hand on a Release build:
-//   build/bench/bench_thread_query_bench [conversations]
+//   build/bench/bench_thread_query_bench [conversations] [folder]
+// A folder that already holds the workspace is loaded as it is (for
+// profiling the load alone); otherwise the fixture is written into a fresh
+// temporary one.
 #include "core/messaging/inbox_row_sql.h"
 #include "core/messaging/thread_query.h"
 #include "core/store/tavik_db.h"
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,8 +68,10 @@ std::size_t rawLoad(sqlite3_stmt* st) {
 
 int main(int argc, char** argv) {
     const int conversations = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    tavik::test::TempDir dir;
-    tavik::TavikDB db(dir.path());
+    tavik::test::TempDir scratch;
+    const std::filesystem::path folder = argc > 2 ? std::filesystem::path(argv[2]) : scratch.path();
+    const bool existing = std::filesystem::exists(folder / "tavik.sqlite");
+    tavik::TavikDB db(folder);
     db.setWriteEnabled([] { return true; });
     db.open();
     tavik::test::InboxFixture fixture;
@@ -73,7 +79,7 @@ int main(int argc, char** argv) {
     fixture.messagesPerThread = 10;
     fixture.now = kNow;
     auto made = Steady::now();
-    if (!fixture.write(db)) {
+    if (!existing && !fixture.write(db)) {
         std::fprintf(stderr, "the fixture could not be written\n");
         return 1;
     }
@@ -82,7 +88,7 @@ int main(int argc, char** argv) {
 
     const std::string sql = tavik::InboxRowSql::statement(tavik::InboxRowSql::inbox());
     sqlite3* raw = nullptr;
-    sqlite3_open_v2((dir.path() / "tavik.sqlite").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2((folder / "tavik.sqlite").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* plan = nullptr;
     sqlite3_prepare_v2(raw, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr);
     bool scans = false;

@@ -59,6 +59,10 @@ std::vector<ThreadRowModel> ThreadQuery::load(TavikDB& db, double now) {
     db.read([&](sqlite3* h) {
         Statement st(h, sql);
         if (!st) return;
+        // A row is large: growing the list step by step would move every
+        // row several times.
+        Statement count(h, "SELECT count(*) FROM threads");
+        if (count && count.step() == SQLITE_ROW) rows.reserve(static_cast<std::size_t>(count.int64(0)));
         while (st.step() == SQLITE_ROW) {
             auto f = InboxRowSql::read(st.get(), now, stages);
             ThreadRowModel r;
