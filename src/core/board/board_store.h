@@ -58,9 +58,9 @@ struct BoardImaging {
 class BoardStore {
 public:
     struct Options {
-        std::filesystem::path folder;        // the workspace folder (`DataStore::nativeDir()`)
-        std::filesystem::path legacyFolder;  // the older web version's folder, read only
-        const Clock* clock = nullptr;        // wall clock for stamps and names; the system clock when null
+        std::filesystem::path folder;         // the workspace folder (`DataStore::nativeDir()`)
+        std::filesystem::path legacyFolder;   // the older web version's folder, read only
+        const Clock* clock = nullptr;         // wall clock for stamps and names; the system clock when null
         DelayScheduler* scheduler = nullptr;  // the save's debounce; required
         Preferences* defaults = nullptr;      // the write gate's key; the standard domain when null
         // Where media links are made (0700, this user's); `AppPaths::runtimeDir()/"media-links"` when empty.
@@ -191,6 +191,12 @@ private:
     PostGuard guard_;
 
     // Each part of the store may add its private members below this line.
+
+    // Workspace backup: `rawRoot_` with "@thumbstore" cards given their data URLs, and one
+    // legacy store's value (its file first, then the web shell's text; objects and arrays only).
+    nlohmann::json rehydratedCanvases() const;
+    std::optional<nlohmann::json> exportStoreValue(const std::string& key,
+                                                   const std::map<std::string, std::string>& fromLocalStore) const;
 };
 
 }  // namespace tavik
