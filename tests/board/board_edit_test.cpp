@@ -286,12 +286,17 @@ TEST_F(BoardEditTest, AddNodeAndEdgeStampCreationOnlyWhenMissing) {
     EXPECT_EQ(odd["edges"].size(), 1u);
 }
 
-TEST_F(BoardEditTest, AddingToABoardThatIsNotThereChangesNothingButSaves) {
+TEST_F(BoardEditTest, AddingToABoardThatIsNotThereOrAValueThatIsNotADictionaryOnlySaves) {
     const json before = store->rawRoot();
     store->addNode("nope", {{"id", "n"}, {"type", "note"}}, Node{.id = "n", .type = "note"});
     store->addEdge("nope", {{"source", "a"}, {"target", "b"}}, Edge{.id = "a->b", .source = "a", .target = "b"});
     store->renameCanvas("nope", "x");
+    // A card or wire that is not a dictionary could never be read back: not added to either form.
+    store->addNode("b", json::array({1}), Node{.id = "arr", .type = "note"});
+    store->addEdge("b", "text", Edge{.id = "t", .source = "plain", .target = "abs"});
     EXPECT_EQ(store->rawRoot(), before);
+    EXPECT_EQ(store->canvas("b")->nodes.size(), 3u);
+    EXPECT_EQ(typedEdgeIds(), (std::vector<std::string>{"e1", "e2", "e3"}));
     EXPECT_TRUE(store->dirty());
 }
 
@@ -311,10 +316,12 @@ TEST_F(BoardEditTest, RemoveNodeTakesItsWiresAndUndoRestoresThem) {
     // The canvas view's undo: the raw dictionaries go back unchanged, with their creation times.
     store->addNode("b", card, typed);
     for (std::size_t i = 0; i < wires.size(); ++i) store->addEdge("b", wires[i], *BoardStore::parseEdge(wires[i]));
-    EXPECT_EQ(*store->rawNodeDict("b", "abs"), card);
+    json stamped = card;  // it had no creation time: it gets one now
+    stamped["data"]["createdAt"] = kEditNow;
+    EXPECT_EQ(*store->rawNodeDict("b", "abs"), stamped);
+    EXPECT_EQ(typedNode("abs").data, stamped["data"]);
     EXPECT_EQ(*store->rawEdgeDict("b", "e1"), wires[0]);  // its "createdAt" 1 kept
     EXPECT_EQ(store->rawEdgeDict("b", "e2")->at("data"), json({{"createdAt", kEditNow}}));
-    EXPECT_EQ(typedNode("abs").data, typed.data);
     EXPECT_EQ(typedEdgeIds(), (std::vector<std::string>{"e1", "e2", "e3"}));
 
     store->removeEdge("b", "e2");

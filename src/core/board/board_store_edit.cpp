@@ -44,6 +44,19 @@ json& boardObjectMember(json& dict, const char* key) {
     return value;
 }
 
+// Gives a new card or wire its data "createdAt" unless it has one, and
+// answers it; none for a value that is not a dictionary, which could never be
+// read back and is therefore not added.
+const json* boardStampCreation(json& raw, double now, const char* what) {
+    if (!raw.is_object()) {
+        systemLog(std::string("tavik.native: ignored a new ") + what + " that is not an object");
+        return nullptr;
+    }
+    json& data = boardObjectMember(raw, "data");
+    if (!data.contains("createdAt")) data["createdAt"] = now;
+    return &data["createdAt"];
+}
+
 Node* boardTypedNode(Canvas& board, const std::string& id) {
     for (auto& n : board.nodes)
         if (n.id == id) return &n;
@@ -86,31 +99,20 @@ void BoardStore::renameCanvas(const std::string& id, const std::string& name) {
 }
 
 void BoardStore::addNode(const std::string& canvasId, json raw, Node typed) {
-    if (!raw.is_object()) {
-        // A card that is not a dictionary could never be read back; keep the board as it is.
-        systemLog("tavik.native: addNode ignored a card that is not an object");
-        markDirty();
-        return;
+    if (const json* created = boardStampCreation(raw, clock().now(), "card")) {
+        if (!typed.data.is_object()) typed.data = json::object();
+        typed.data["createdAt"] = *created;
+        if (auto board = canvas(canvasId)) board->nodes.push_back(std::move(typed));
+        withRawNodes(canvasId, [&](json& nodes) { nodes.push_back(std::move(raw)); });
     }
-    json& data = boardObjectMember(raw, "data");
-    if (!data.contains("createdAt")) data["createdAt"] = clock().now();
-    if (!typed.data.is_object()) typed.data = json::object();
-    typed.data["createdAt"] = data["createdAt"];
-    if (auto board = canvas(canvasId)) board->nodes.push_back(std::move(typed));
-    withRawNodes(canvasId, [&](json& nodes) { nodes.push_back(std::move(raw)); });
     markDirty();
 }
 
 void BoardStore::addEdge(const std::string& canvasId, json raw, Edge typed) {
-    if (!raw.is_object()) {
-        systemLog("tavik.native: addEdge ignored a wire that is not an object");
-        markDirty();
-        return;
+    if (boardStampCreation(raw, clock().now(), "wire")) {
+        if (auto board = canvas(canvasId)) board->edges.push_back(std::move(typed));
+        withRawEdges(canvasId, [&](json& edges) { edges.push_back(std::move(raw)); });
     }
-    json& data = boardObjectMember(raw, "data");
-    if (!data.contains("createdAt")) data["createdAt"] = clock().now();
-    if (auto board = canvas(canvasId)) board->edges.push_back(std::move(typed));
-    withRawEdges(canvasId, [&](json& edges) { edges.push_back(std::move(raw)); });
     markDirty();
 }
 
