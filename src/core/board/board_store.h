@@ -191,6 +191,12 @@ private:
     PostGuard guard_;
 
     // Each part of the store may add its private members below this line.
+
+    // Workspace backup: `rawRoot_` with "@thumbstore" cards given their data URLs, and one
+    // legacy store's value (its file first, then the web shell's text; objects and arrays only).
+    nlohmann::json rehydratedCanvases() const;
+    std::optional<nlohmann::json> exportStoreValue(const std::string& key,
+                                                   const std::map<std::string, std::string>& fromLocalStore) const;
 };
 
 }  // namespace tavik
