@@ -191,6 +191,12 @@ private:
     PostGuard guard_;
 
     // Each part of the store may add its private members below this line.
+
+    // The thumbnail repair: its worker (made on first use; it probes file
+    // types off the main thread), and the step that takes the next card.
+    struct ThumbRepairJob;
+    std::shared_ptr<class SerialQueue> thumbRepairQueue_;
+    void repairNextThumb(std::shared_ptr<ThumbRepairJob> job);
 };
 
 }  // namespace tavik
