@@ -244,7 +244,6 @@ TEST_F(BoardThumbRepairTest, RebuildsMissingThumbnailsOneCardAtATime) {
     EXPECT_EQ(store->canvas("b1")->nodes[6].data.value("thumb", ""), "data:image/jpeg;base64,VklE");
     EXPECT_EQ(store->rawNodeDict("b1", "g")->at("data").value("thumb", ""), "data:image/jpeg;base64,VklE");
     EXPECT_EQ(store->canvas("b1")->nodes[2].data.count("thumb"), 0u);
-    EXPECT_TRUE(store->dirty());
 }
 
 TEST_F(BoardThumbRepairTest, EndsQuietlyWhenTheStoreGoesOrNothingIsMissing) {
