@@ -197,6 +197,11 @@ private:
     nlohmann::json rehydratedCanvases() const;
     std::optional<nlohmann::json> exportStoreValue(const std::string& key,
                                                    const std::map<std::string, std::string>& fromLocalStore) const;
+    // The thumbnail repair: its worker (made on first use; it probes file
+    // types off the main thread), and the step that takes the next card.
+    struct ThumbRepairJob;
+    std::shared_ptr<class SerialQueue> thumbRepairQueue_;
+    void repairNextThumb(std::shared_ptr<ThumbRepairJob> job);
 };
 
 }  // namespace tavik
