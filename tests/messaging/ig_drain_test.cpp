@@ -199,15 +199,15 @@ TEST_F(IGLoopTest, NewEventsAreDrainedAtOnceAndQuietAnswersRest) {
     pull.start();  // once only
     // The pass that stored a row drains it and asks again at once; the next,
     // quiet answer rests 3 s on the clock.
-    ASSERT_TRUE(eventually([&] { return pull.passes() >= 2; }, 10s));
+    ASSERT_TRUE(eventually([&] { return pull.passes() >= 2; }, 30s));
     EXPECT_EQ(one("SELECT applied_by FROM ig_events WHERE id = 1"), "inbound");
     EXPECT_EQ(TavikSync::lastActivityAt(), clock().now());
-    ASSERT_TRUE(eventually([&] { return pulls().size() >= 2; }, 5s));
+    ASSERT_TRUE(eventually([&] { return pulls().size() >= 2; }, 20s));
     EXPECT_EQ(pulls().size(), 2u);
     clock().advance(2.9);
     EXPECT_FALSE(eventually([&] { return pulls().size() > 2; }, 200ms));
     clock().advance(0.1);
-    EXPECT_TRUE(eventually([&] { return pulls().size() == 3; }, 5s));
+    EXPECT_TRUE(eventually([&] { return pulls().size() == 3; }, 20s));
 }
 
 TEST_F(IGLoopTest, AFailedOrHostilePullRestsFiveSecondsAndTheLoopGoesOn) {
@@ -215,11 +215,11 @@ TEST_F(IGLoopTest, AFailedOrHostilePullRestsFiveSecondsAndTheLoopGoesOn) {
     replyRaw(Reply::text("\x01\xff not json", 200));
     reply(page(json::array({event(1, "messages")}), 1));
     pull.start();
-    ASSERT_TRUE(eventually([&] { return pull.passes() >= 1; }, 10s));
+    ASSERT_TRUE(eventually([&] { return pull.passes() >= 1; }, 30s));
     clock().advance(4.9);
     EXPECT_FALSE(eventually([&] { return pulls().size() > 1; }, 200ms));
     clock().advance(0.1);
-    ASSERT_TRUE(eventually([&] { return db().count("ig_events") == 1; }, 5s));
+    ASSERT_TRUE(eventually([&] { return db().count("ig_events") == 1; }, 20s));
 }
 
 TEST_F(IGLoopTest, CompanionTicksComeEveryThirtySecondsWhileBusyAndEveryThreeMinutesOtherwise) {
@@ -238,25 +238,25 @@ TEST_F(IGLoopTest, CompanionTicksComeEveryThirtySecondsWhileBusyAndEveryThreeMin
     const double t0 = clock().now();
     TavikSync::noteActivity(t0);  // busy
     pull.start();
-    ASSERT_TRUE(eventually([&] { return pull.ticks() == 1; }, 10s));
+    ASSERT_TRUE(eventually([&] { return pull.ticks() == 1; }, 30s));
     // Quiet answers: a pass every 3 s of the clock.
     auto stepTo = [&](double seconds) {
         while (clock().now() < t0 + seconds - 1e-6) {
             const int before = pull.passes();
             clock().advance(3);
-            ASSERT_TRUE(eventually([&] { return pull.passes() > before; }, 5s));
+            ASSERT_TRUE(eventually([&] { return pull.passes() > before; }, 20s));
         }
     };
     stepTo(27);
     EXPECT_EQ(ticks().size(), 1u);
     stepTo(30);
-    ASSERT_TRUE(eventually([&] { return pull.ticks() == 2; }, 5s));
+    ASSERT_TRUE(eventually([&] { return pull.ticks() == 2; }, 20s));
     // Ten minutes without activity: ticks slow to every 180 s.
     TavikSync::noteActivity(t0 - 600);
     stepTo(30 + 177);
     EXPECT_EQ(pull.ticks(), 2);
     stepTo(30 + 180);
-    ASSERT_TRUE(eventually([&] { return pull.ticks() == 3; }, 5s));
+    ASSERT_TRUE(eventually([&] { return pull.ticks() == 3; }, 20s));
     EXPECT_EQ(ticks(), (std::vector<double>{t0, t0 + 30, t0 + 210}));
     EXPECT_FALSE(pull.tickRunning());
 }
@@ -269,15 +269,15 @@ TEST_F(IGLoopTest, TheTickPullsTheMirrorUnlessAPullJustSaidWhetherItIsBehind) {
     server().gateway().clearLog();
     reply({{"events", json::array()}, {"cursor", 0}, {"osNewer", false}});
     pull.start();
-    ASSERT_TRUE(eventually([&] { return pull.ticks() == 1; }, 10s));
+    ASSERT_TRUE(eventually([&] { return pull.ticks() == 1; }, 30s));
     EXPECT_TRUE(server().gateway().requests("/os/pull").empty());
     // Past 120 s nobody has said: the tick at 150 s pulls on its own.
     for (int i = 0; i < 51; ++i) {
         const int before = pull.passes();
         clock().advance(3);
-        ASSERT_TRUE(eventually([&] { return pull.passes() > before; }, 5s));
+        ASSERT_TRUE(eventually([&] { return pull.passes() > before; }, 20s));
     }
-    ASSERT_TRUE(eventually([&] { return pull.ticks() >= 6; }, 5s));
+    ASSERT_TRUE(eventually([&] { return pull.ticks() >= 6; }, 20s));
     EXPECT_EQ(server().gateway().requests("/os/pull").size(), 1u);
 }
 

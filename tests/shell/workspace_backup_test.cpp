@@ -1,8 +1,11 @@
 #include "core/shell/workspace_backup.h"
 
+#include "core/board/board_store.h"
 #include "core/health/health_log.h"
 #include "core/platform/atomic_file.h"
-#include "core/shell/board_documents_stand_in.h"
+#include "core/platform/preferences.h"
+#include "core/shell/board_store_documents.h"
+#include "core/util/delay_scheduler.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -245,20 +248,36 @@ TEST_F(WorkspaceBackupTest, TheDateStampIsTheLocalDate) {
     }
 }
 
-TEST(StandInBoardDocuments, RemembersTheSwitchAndSaysThereIsNothingToBackUp) {
-    tavik::HealthLog::shared().resetForTesting();
-    tavik::StandInBoardDocuments boards;
-    ScriptedBackupDialogs dialogs;
-    ManualClock clock{kSeventhOfMarch2025Noon};
-    WorkspaceBackup backup(boards, dialogs, clock, [](std::string_view) {});
+// The program's documents: the backup's export and import go through the
+// board store, and the write switch is the store's gate.
+TEST_F(WorkspaceBackupTest, TheBoardStoreAnswersForTheShell) {
+    tavik::test::TempHome home;
+    tavik::ManualDelayScheduler scheduler;
+    tavik::Preferences defaults("com.tavikapp.backup-test");
+    tavik::BoardStore::Options options;
+    options.folder = home.path() / "ws";
+    options.legacyFolder = home.path() / "legacy";
+    options.clock = &clock;
+    options.scheduler = &scheduler;
+    options.defaults = &defaults;
+    fs::create_directories(options.folder);
+    tavik::BoardStore store(options);
+    tavik::BoardStoreDocuments documents(store);
+    WorkspaceBackup program{documents, dialogs, clock, [](std::string_view) {}};
 
-    EXPECT_FALSE(boards.writeEnabled());
-    EXPECT_TRUE(backup.attemptWrite(true));
-    EXPECT_TRUE(boards.writeEnabled());
-    EXPECT_EQ(backup.exportBackup(), WorkspaceBackup::Outcome::failed);
-    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"warn: Export failed | Couldn't assemble the workspace backup."});
-    auto degradedNotes = tavik::HealthLog::shared().entries();
-    ASSERT_EQ(degradedNotes.size(), 1u);
-    EXPECT_EQ(degradedNotes[0].subsystem, "boards");
-    EXPECT_FALSE(backup.attemptWrite(false));
+    store.addCanvas("Launch plan", std::string("c1"), true);
+    dialogs.saveAnswer = folder.path() / "backup.json";
+    ASSERT_EQ(program.exportBackup(), WorkspaceBackup::Outcome::completed);
+
+    store.renameCanvas("c1", "Changed");
+    store.addCanvas("Another", std::string("c2"), false);
+    dialogs.openAnswer = folder.path() / "backup.json";
+    ASSERT_EQ(program.importBackup(), WorkspaceBackup::Outcome::completed);
+    ASSERT_EQ(store.canvases().size(), 1u);
+    EXPECT_EQ(store.canvases()[0]->name, "Launch plan");
+    EXPECT_TRUE(documents.dirty());
+
+    EXPECT_FALSE(program.attemptWrite(false));
+    EXPECT_FALSE(store.writeEnabled());
+    EXPECT_FALSE(defaults.boolean(tavik::BoardStore::kWriteGateKey, true));
 }

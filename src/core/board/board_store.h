@@ -58,9 +58,9 @@ struct BoardImaging {
 class BoardStore {
 public:
     struct Options {
-        std::filesystem::path folder;        // the workspace folder (`DataStore::nativeDir()`)
-        std::filesystem::path legacyFolder;  // the older web version's folder, read only
-        const Clock* clock = nullptr;        // wall clock for stamps and names; the system clock when null
+        std::filesystem::path folder;         // the workspace folder (`DataStore::nativeDir()`)
+        std::filesystem::path legacyFolder;   // the older web version's folder, read only
+        const Clock* clock = nullptr;         // wall clock for stamps and names; the system clock when null
         DelayScheduler* scheduler = nullptr;  // the save's debounce; required
         Preferences* defaults = nullptr;      // the write gate's key; the standard domain when null
         // Where media links are made (0700, this user's); `AppPaths::runtimeDir()/"media-links"` when empty.

@@ -1,8 +1,8 @@
 #pragma once
 // What the shell asks of the board document store: its write switch, the
 // workspace backup it assembles, and the import of such a backup over the
-// current boards. The store itself lives with the boards; until it exists the
-// program uses `StandInBoardDocuments`.
+// current boards. `BoardStoreDocuments` answers it from the board store;
+// tests answer it with scripted documents.
 #include <optional>
 #include <string>
 

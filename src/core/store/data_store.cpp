@@ -51,4 +51,6 @@ const std::filesystem::path& DataStore::nativeDir() { return workspace().dir; }
 
 const std::optional<std::string>& DataStore::workspaceEmail() { return workspace().email; }
 
+std::filesystem::path DataStore::appSupportDir() { return AppPaths::dataRoot() / "legacy-web"; }
+
 }  // namespace tavik

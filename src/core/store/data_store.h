@@ -21,6 +21,9 @@ public:
     // The storage e-mail of the account whose folder `nativeDir` chose (none
     // when it chose the signed-out folder); worked out with it.
     static const std::optional<std::string>& workspaceEmail();
+    // The older web version's data folder: read for its media and stores,
+    // never created or written here.
+    static std::filesystem::path appSupportDir();
 
     // The account layer installs where the e-mails come from; until it does,
     // the program runs signed out.

@@ -24,4 +24,19 @@ std::string base36(std::uint64_t value) {
 
 std::string stableHash36(std::string_view text) { return base36(stableHash(text)); }
 
+std::string contentHash(std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 0x100000001b3ULL;
+    }
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    do {
+        out.insert(out.begin(), digits[h & 0xf]);
+        h >>= 4;
+    } while (h);
+    return out;
+}
+
 }  // namespace tavik

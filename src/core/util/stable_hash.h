@@ -18,4 +18,9 @@ std::string base36(std::uint64_t value);
 // base36(stableHash(text)): the form identifiers use.
 std::string stableHash36(std::string_view text);
 
+// A name for a piece of content: 64-bit FNV-1a (standard offset basis and
+// prime) over the bytes, in lower-case hexadecimal without leading zeros.
+// Blob files and the knowledge index name content with it.
+std::string contentHash(std::string_view text);
+
 }  // namespace tavik

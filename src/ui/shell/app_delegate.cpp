@@ -3,6 +3,7 @@
 #include "core/account/account.h"
 #include "core/account/onboard_window.h"
 #include "core/account/onboarding.h"
+#include "core/board/board_store.h"
 #include "core/gateway/gateway_address.h"
 #include "core/health/exception_capture.h"
 #include "core/health/health_log.h"
@@ -22,7 +23,7 @@
 #include "core/messaging/picture_sync.h"
 #include "core/platform/preferences.h"
 #include "core/shell/app_activity.h"
-#include "core/shell/board_documents_stand_in.h"
+#include "core/shell/board_store_documents.h"
 #include "core/shell/boot.h"
 #include "core/shell/command_palette.h"
 #include "core/shell/delegate_services.h"
@@ -82,11 +83,25 @@
 #include <thread>
 
 namespace tavik {
+namespace {
+
+// The workspace's boards: in the account's private folder, saved on the
+// delegate's timers, pictures decoded by Qt.
+BoardStore::Options boardOptions(DelayScheduler& scheduler) {
+    BoardStore::Options options;
+    options.folder = DataStore::nativeDir();
+    options.legacyFolder = DataStore::appSupportDir();
+    options.scheduler = &scheduler;
+    return options;
+}
+
+}  // namespace
 
 AppDelegate::AppDelegate(Environment environment)
     : env_(std::move(environment)),
       shellModel_(std::make_unique<ShellModel>(ShellModel::launchSectionFrom(env_.arguments))),
-      store_(std::make_unique<StandInBoardDocuments>()) {}
+      boards_(std::make_unique<BoardStore>(boardOptions(env_.scheduler))),
+      store_(std::make_unique<BoardStoreDocuments>(*boards_)) {}
 
 AppDelegate::~AppDelegate() {
     // The Instagram start-up passes finish before anything they use goes.
@@ -138,7 +153,11 @@ void AppDelegate::attachSteps() {
         DisplayFont::registerFonts();
         installMainMenu();
     });
-    s.on("boardDocuments", [] { SessionSnapshots::take(); });
+    s.on("boardDocuments", [this] {
+        boards_->load();
+        boards_->repairThumbs();
+        SessionSnapshots::take();
+    });
     s.on("healthLogCallback", [this] {
         watches_.push_back(HealthLog::shared().observeDegraded([this](const std::set<std::string>& areas) {
             std::vector<std::string> sorted(areas.begin(), areas.end());
@@ -157,6 +176,12 @@ void AppDelegate::attachSteps() {
         warmup_ = std::make_unique<RoomWarmup>(env_.boot, *shellModel_, env_.scheduler, hooks);
         env_.boot.begin();
         warmup_->warmTheApp();
+    });
+    // A saved board reaches the knowledge index two seconds later; the save
+    // state follows the store into the shell.
+    s.on("storeSaveCallbacks", [this] {
+        boards_->onDidPersist = [this] { scheduleReindex(2); };
+        boards_->onSaveStateChange = [this](const std::string& state) { shellModel_->saveState = state; };
     });
     s.on("databaseOpen", [this] { openDatabase(); });
     // The assistant's tag vocabulary, then the sends an earlier run left
@@ -338,7 +363,11 @@ void AppDelegate::buildMainWindow() {
     window_->setCentralWidget(container);
     window_->restoreFrame();
     // The backstop that lifts the veil waits for the program to be active.
-    auto track = [this](Qt::ApplicationState state) { env_.activity.setActive(state == Qt::ApplicationActive); };
+    // Leaving the program writes the boards' pending edits at once.
+    auto track = [this](Qt::ApplicationState state) {
+        env_.activity.setActive(state == Qt::ApplicationActive);
+        if (state != Qt::ApplicationActive) boards_->flushPendingWrites();
+    };
     connect(qApp, &QGuiApplication::applicationStateChanged, this, track);
     track(QGuiApplication::applicationState());
 }
@@ -354,7 +383,7 @@ void AppDelegate::wireShell() {
         CommandPalette::run(result, *shellModel_, Actor::role());
     };
     shell.onRefreshMetrics = [this] { refreshMetrics(); };
-    shell.saveState = !store_->writeEnabled() ? "viewing" : (store_->dirty() ? "saving" : "saved");
+    shell.saveState = boards_->saveStateNow();
     shell.onAskAboutAnalysis = [this](const std::string&) {
         shellModel_->analysisOpen.set(false);
         shellModel_->askSection.set("ask");
@@ -425,6 +454,7 @@ void AppDelegate::focusInboxSearch() { tavik::focusInboxSearch(*shellModel_, env
 
 void AppDelegate::applicationWillTerminate() {
     if (window_) window_->saveFrame();
+    boards_->flushPendingWrites();
     IGPull::shared().stop();
 }
 

@@ -23,6 +23,7 @@ namespace tavik {
 class AppActivity;
 class Boot;
 class BoardDocuments;
+class BoardStore;
 class DelayScheduler;
 class KeyMonitor;
 class LaunchTuning;
@@ -92,6 +93,8 @@ private:
     Environment env_;
     LaunchSequence sequence_;
     std::unique_ptr<ShellModel> shellModel_;
+    // The boards of the workspace, and the shell's view of them.
+    std::unique_ptr<BoardStore> boards_;
     std::unique_ptr<BoardDocuments> store_;
     std::unique_ptr<QtBackupDialogs> dialogs_;
     std::unique_ptr<WorkspaceBackup> backup_;
