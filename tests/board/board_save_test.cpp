@@ -11,6 +11,7 @@
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -99,6 +100,17 @@ TEST_F(BoardSaveTest, TenEditsHalfASecondApartMakeOneWriteASecondAfterTheLast) {
     expected.push_back("saved");
     EXPECT_EQ(takeStates(), expected);
     EXPECT_EQ(persisted, 1);
+
+    // A write that lands after a newer edit reports the state as it is then.
+    scheduler.advance(5);
+    store->renameCanvas("b1", "Name 10");
+    scheduler.advance(1.0);
+    EXPECT_TRUE(store->flushPendingWrites());
+    store->renameCanvas("b1", "Name 11");
+    EXPECT_EQ(takeStates(), (States{"saving", "saving", "saving"}));
+    scheduler.advance(1.0);
+    EXPECT_TRUE(store->flushPendingWrites());
+    EXPECT_EQ(takeStates(), States{"saved"});
 }
 
 TEST_F(BoardSaveTest, GateKeyIsOnWhenAbsentAndOffWritesNothing) {
@@ -162,17 +174,40 @@ TEST_F(BoardSaveTest, InvalidUtf8IsReplacedInsteadOfStoppingEverySave) {
     EXPECT_NE(document().find("caf\xEF\xBF\xBD"), std::string::npos) << document();
 }
 
+TEST_F(BoardSaveTest, TheSavedDocumentReadsBackWithTheSameValuesAndNumberTypes) {
+    const auto fixture = nlohmann::json::parse(
+        R"([{"id":"b1","name":"Pl\"an\\ \u0001\t\n\u001f \u00e9 \ud83d\ude00 \u007f","zeta":1,"alpha":{"nested":[1,-2,3.5,40.0,1e300,-0.0,1.7000000000000002e-7]},
+        "nodes":[{"id":"n1","type":"note","position":{"x":40.0,"y":-3},"width":18446744073709551615,"selected":true,
+        "data":{"createdAt":1700000000.25,"none":null,"empty":"","list":[],"object":{}}}],"edges":[]},{"name":"no id"}])");
+    auto withLong = fixture;
+    const std::string longText(BoardStore::kBlobBytes, 'x');
+    withLong[0]["nodes"][0]["data"]["long"] = longText;
+    ASSERT_EQ(writeFileAtomically(folder / "canvases.json", withLong.dump()), "");
+    store->load();
+    ASSERT_EQ(store->canvases().size(), 1u);
+    EXPECT_TRUE(store->persistNow());
+    EXPECT_TRUE(store->flushPendingWrites());
+    auto saved = nlohmann::json::parse(document());
+    // The long value went to a blob file; the store still holds the text.
+    auto& reference = saved[0]["nodes"][0]["data"]["long"];
+    EXPECT_EQ(reference.get<std::string>().rfind("@blob:", 0), 0u) << reference;
+    EXPECT_EQ(store->rawRoot(), withLong);
+    reference = longText;
+    // nlohmann's own dump tells 40.0 from 40, so equal dumps mean equal types too.
+    EXPECT_EQ(saved.dump(), withLong.dump());
+}
+
 // The first write of a launch copies the old document once; only the seven
 // newest backups (by name) stay.
 TEST_F(BoardSaveTest, FirstWriteOfALaunchTakesOneSessionBackup) {
     struct Case {
         const char* name;
         bool document;
-        int planted;               // older backups already there
-        bool blocked;              // a folder sits where the backup goes
-        int backupsAfter;          // backup files afterwards
-        const char* logged;        // a line the write logs
-        const char* neverLogged;   // a line it must not log
+        int planted;              // older backups already there
+        bool blocked;             // a folder sits where the backup goes
+        int backupsAfter;         // backup files afterwards
+        const char* logged;       // a line the write logs
+        const char* neverLogged;  // a line it must not log
     };
     const Case cases[] = {
         {"first backup", true, 0, false, 1, "wrote session backup canvases.json.native-backup-1700000000", "pruned"},

@@ -9,6 +9,7 @@
 
 #include "core/health/health_log.h"
 #include "core/health/store_watch.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/preferences.h"
 #include "core/platform/system_log.h"
 #include "core/util/clock.h"
@@ -16,7 +17,6 @@
 #include "core/util/serial_queue.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,45 +53,16 @@ SerialQueue& boardStoreIoQueue() {
     return queue;
 }
 
-std::string boardSaveErrnoText(int err) { return std::strerror(err); }
-
-// Writes `bytes` to `temp` (owner-only, flushed to the disk) and renames it
-// over `dest`. Empty on success, else the system's message; on failure no
-// file of ours is left at `temp` (a folder someone planted there stays).
+// The document goes to `temp` as an atomic write of its own (flushed,
+// owner-only), which then replaces `dest` in one rename. Empty on success,
+// else the system's message; on failure no file of ours is left at `temp`
+// (a folder someone planted there stays).
 std::string boardSaveReplaceFile(const fs::path& dest, const fs::path& temp, const std::string& bytes) {
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        int err = errno;
-        if (err != EISDIR) ::unlink(temp.c_str());
-        return boardSaveErrnoText(err);
-    }
-    auto fail = [&](int err) {
-        ::close(fd);
+    std::string error = writeFileAtomically(temp, bytes);
+    if (error.empty() && ::rename(temp.c_str(), dest.c_str()) != 0) error = std::strerror(errno);
+    if (!error.empty()) {
         ::unlink(temp.c_str());
-        return boardSaveErrnoText(err);
-    };
-    if (::fchmod(fd, 0600) != 0) return fail(errno);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return boardSaveErrnoText(err);
-    }
-    if (::rename(temp.c_str(), dest.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return boardSaveErrnoText(err);
+        return error;
     }
     int dir = ::open(dest.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -101,14 +72,59 @@ std::string boardSaveReplaceFile(const fs::path& dest, const fs::path& temp, con
     return {};
 }
 
+// The document as it goes to disk: `externalizeForDisk` over the whole
+// document would copy every card to change a few long values, so only those
+// values go through it, and its answers are swapped into the document for
+// the one dump and swapped back after.
+std::string boardSaveSerialize(nlohmann::json& boards, const fs::path& blobDir) {
+    std::vector<nlohmann::json*> longValues;
+    auto cards = nlohmann::json::array();
+    if (boards.is_array()) {
+        for (auto& board : boards) {
+            if (!board.is_object()) continue;
+            auto nodes = board.find("nodes");
+            if (nodes == board.end() || !nodes->is_array()) continue;
+            for (auto& card : *nodes) {
+                if (!card.is_object()) continue;
+                auto data = card.find("data");
+                if (data == card.end() || !data->is_object()) continue;
+                for (auto& [key, value] : data->items()) {
+                    if (!value.is_string() || value.get_ref<const std::string&>().size() < BoardStore::kBlobBytes)
+                        continue;
+                    longValues.push_back(&value);
+                    cards.push_back({{"data", {{"value", value}}}});
+                }
+            }
+        }
+    }
+    auto onDisk = BoardStore::externalizeForDisk(nlohmann::json::array({{{"nodes", std::move(cards)}}}), blobDir);
+    std::vector<std::pair<nlohmann::json*, nlohmann::json*>> swapped;
+    if (!longValues.empty()) {
+        auto& written = onDisk[0]["nodes"];
+        for (std::size_t i = 0; i < longValues.size(); ++i) {
+            auto& value = written[i]["data"]["value"];
+            if (value != *longValues[i]) swapped.emplace_back(longValues[i], &value);
+        }
+    }
+    struct SwapBack {
+        std::vector<std::pair<nlohmann::json*, nlohmann::json*>>& pairs;
+        ~SwapBack() {
+            for (auto& [mine, theirs] : pairs) mine->swap(*theirs);
+        }
+    };
+    for (auto& [mine, theirs] : swapped) mine->swap(*theirs);
+    SwapBack restore{swapped};
+    // Invalid UTF-8 in one value becomes U+FFFD instead of failing every later save.
+    return boards.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace
 
 bool BoardStore::persistNow() {
     if (!writeEnabled_) return false;
     std::string bytes;
     try {
-        // Invalid UTF-8 in one value becomes U+FFFD instead of failing every later save.
-        bytes = externalizeForDisk(rawRoot_, blobDir()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        bytes = boardSaveSerialize(rawRoot_, blobDir());
     } catch (const std::exception&) {
         systemLog("tavik.native: persist FAILED to serialize");
         return false;
@@ -116,7 +132,8 @@ bool BoardStore::persistNow() {
     dirty_ = false;
     const bool backupDue = !ioBackupDone_;
     ioBackupDone_ = true;
-    const std::string backupName = kBoardBackupPrefix + std::to_string(static_cast<long long>(std::trunc(clock().now())));
+    const std::string backupName =
+        kBoardBackupPrefix + std::to_string(static_cast<long long>(std::trunc(clock().now())));
     const std::uint64_t serial = ++handedSerial_;
     if (!saveLedger_) saveLedger_ = std::make_shared<SaveLedger>();
 
@@ -138,7 +155,8 @@ bool BoardStore::persistNow() {
                 if (!alive.expired()) pruneBackups();
             });
         }
-        const std::string error = boardSaveReplaceFile(dest, folder / ("canvases.json" + std::string(kBoardTempSuffix)), bytes);
+        const std::string error =
+            boardSaveReplaceFile(dest, folder / ("canvases.json" + std::string(kBoardTempSuffix)), bytes);
         const bool ok = error.empty();
         if (ok) {
             ledger->onDisk.store(serial);
