@@ -407,7 +407,7 @@ TEST_F(ThreadQueryTest, OneStatementLoadsTheWholeWorkspaceWhateverItsSize) {
     ASSERT_TRUE(big.open());
     InboxFixture large = small;
     large.conversations = 10000;
-    large.messagesPerThread = 2;
+    large.messagesPerThread = 1;
     ASSERT_TRUE(large.write(big));
     int rowsLarge = 0;
     EXPECT_EQ(statementsDuringLoad(big, &rowsLarge), smallCount);

@@ -192,6 +192,17 @@ private:
 
     // Each part of the store may add its private members below this line.
 
+    // Workspace backup: `rawRoot_` with "@thumbstore" cards given their data URLs, and one
+    // legacy store's value (its file first, then the web shell's text; objects and arrays only).
+    nlohmann::json rehydratedCanvases() const;
+    std::optional<nlohmann::json> exportStoreValue(const std::string& key,
+                                                   const std::map<std::string, std::string>& fromLocalStore) const;
+    // The thumbnail repair: its worker (made on first use; it probes file
+    // types off the main thread), and the step that takes the next card.
+    struct ThumbRepairJob;
+    std::shared_ptr<class SerialQueue> thumbRepairQueue_;
+    void repairNextThumb(std::shared_ptr<ThumbRepairJob> job);
+
     // Saving: every document handed to the I/O queue gets the next number;
     // the ledger, shared with the queue, holds the number of the one on disk.
     struct SaveLedger;

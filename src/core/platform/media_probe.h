@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tavik {
 
@@ -20,6 +21,23 @@ public:
     // stream's display rotation, as JPEG bytes at `quality` (0 to 1); nothing
     // when the file holds no decodable video.
     static std::optional<std::string> firstFrameJpeg(const std::filesystem::path& file, double quality);
+
+    // A picture of the video as JPEG bytes with its pixel size.
+    struct JpegFrame {
+        std::string jpeg;
+        int width = 0;
+        int height = 0;
+    };
+    // The picture on show at `seconds` into the video (the last one when the
+    // video is shorter), upright, scaled down so that its longer side is at
+    // most `maxSide` (0: as stored), as JPEG at `quality` (0 to 1); nothing
+    // when the file holds no decodable video.
+    static std::optional<JpegFrame> frameJpegAt(const std::filesystem::path& file, double seconds, int maxSide,
+                                                double quality);
+
+    // The width and height of the file's video pictures as shown (turned by
+    // the display rotation); nothing without a video stream of a known size.
+    static std::optional<std::pair<int, int>> videoSize(const std::filesystem::path& file);
 };
 
 }  // namespace tavik

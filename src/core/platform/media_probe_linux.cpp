@@ -93,19 +93,28 @@ ProbeRgb probeRotated(const ProbeRgb& in, int quarterTurns) {
     return out;
 }
 
-std::optional<ProbeRgb> probeToRgb(const AVFrame& frame) {
+// The frame as RGB, scaled down so that its longer side is at most `maxSide`
+// (0: as stored).
+std::optional<ProbeRgb> probeToRgb(const AVFrame& frame, int maxSide = 0) {
     if (frame.width <= 0 || frame.height <= 0 || frame.width > kProbeLargestSide || frame.height > kProbeLargestSide)
         return std::nullopt;
-    ProbeScale scale(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
-                                    frame.height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    int width = frame.width;
+    int height = frame.height;
+    if (const int longer = std::max(width, height); maxSide > 0 && longer > maxSide) {
+        const double factor = static_cast<double>(maxSide) / longer;
+        width = std::max(1, static_cast<int>(std::lround(width * factor)));
+        height = std::max(1, static_cast<int>(std::lround(height * factor)));
+    }
+    ProbeScale scale(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width, height,
+                                    AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scale) return std::nullopt;
     ProbeRgb rgb;
-    rgb.width = frame.width;
-    rgb.height = frame.height;
-    rgb.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height * 3);
+    rgb.width = width;
+    rgb.height = height;
+    rgb.pixels.resize(static_cast<std::size_t>(width) * height * 3);
     std::uint8_t* planes[4] = {rgb.pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {frame.width * 3, 0, 0, 0};
-    if (sws_scale(scale.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) != frame.height)
+    int strides[4] = {width * 3, 0, 0, 0};
+    if (sws_scale(scale.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) != height)
         return std::nullopt;
     return rgb;
 }
@@ -160,6 +169,72 @@ int probeQuarterTurns(const AVStream& stream) {
     return static_cast<int>(((turns % 4) + 4) % 4);
 }
 
+// A file's best video stream with its decoder opened.
+struct ProbeVideo {
+    ProbeFormat format;
+    ProbeCodec decoder;
+    int index = -1;
+    const AVStream* stream = nullptr;
+};
+
+std::optional<ProbeVideo> openProbeVideo(const std::filesystem::path& file) {
+    ProbeVideo video;
+    video.format = openProbeInput(file);
+    if (!video.format) return std::nullopt;
+    const AVCodec* codec = nullptr;
+    video.index = av_find_best_stream(video.format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (video.index < 0 || !codec) return std::nullopt;
+    video.stream = video.format->streams[video.index];
+    video.decoder.reset(avcodec_alloc_context3(codec));
+    if (!video.decoder || avcodec_parameters_to_context(video.decoder.get(), video.stream->codecpar) < 0)
+        return std::nullopt;
+    if (avcodec_open2(video.decoder.get(), codec, nullptr) < 0) return std::nullopt;
+    return video;
+}
+
+// The first decoded picture, or with `seconds` the first one shown at or
+// after that time (the last one when the video ends before it); null when
+// none can be decoded within the packet budget.
+ProbeFrame probeDecodeFrame(ProbeVideo& video, std::optional<double> seconds) {
+    std::optional<std::int64_t> target;
+    if (seconds) {
+        const double base = av_q2d(video.stream->time_base);
+        const std::int64_t start = video.stream->start_time == AV_NOPTS_VALUE ? 0 : video.stream->start_time;
+        if (base > 0) target = start + static_cast<std::int64_t>(std::llround(*seconds / base));
+        // From the key picture before the time; a file that cannot seek is read from its start.
+        if (target && av_seek_frame(video.format.get(), video.index, *target, AVSEEK_FLAG_BACKWARD) >= 0)
+            avcodec_flush_buffers(video.decoder.get());
+    }
+    ProbePacket packet(av_packet_alloc());
+    ProbeFrame candidate(av_frame_alloc());
+    ProbeFrame best(av_frame_alloc());
+    if (!packet || !candidate || !best) return nullptr;
+    bool got = false;
+    // Takes every picture the decoder has ready; true once one reaches the target.
+    const auto collect = [&] {
+        while (avcodec_receive_frame(video.decoder.get(), candidate.get()) == 0) {
+            av_frame_unref(best.get());
+            av_frame_move_ref(best.get(), candidate.get());
+            got = true;
+            const std::int64_t at = best->best_effort_timestamp;
+            if (!target || at == AV_NOPTS_VALUE || at >= *target) return true;
+        }
+        return false;
+    };
+    for (int read = 0; read < kProbePacketBudget; ++read) {
+        if (av_read_frame(video.format.get(), packet.get()) < 0) {
+            avcodec_send_packet(video.decoder.get(), nullptr);  // drain what the decoder holds
+            collect();
+            break;
+        }
+        const bool ours = packet->stream_index == video.index;
+        const bool sent = ours && avcodec_send_packet(video.decoder.get(), packet.get()) >= 0;
+        av_packet_unref(packet.get());
+        if (sent && collect()) break;
+    }
+    return got ? std::move(best) : nullptr;
+}
+
 }  // namespace
 
 std::optional<double> MediaProbe::durationSeconds(const std::filesystem::path& file) {
@@ -179,35 +254,40 @@ std::optional<double> MediaProbe::durationSeconds(const std::filesystem::path& f
 }
 
 std::optional<std::string> MediaProbe::firstFrameJpeg(const std::filesystem::path& file, double quality) {
-    auto format = openProbeInput(file);
-    if (!format) return std::nullopt;
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (index < 0 || !codec) return std::nullopt;
-    const AVStream& stream = *format->streams[index];
-    ProbeCodec decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream.codecpar) < 0) return std::nullopt;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return std::nullopt;
-
-    ProbePacket packet(av_packet_alloc());
-    ProbeFrame frame(av_frame_alloc());
-    if (!packet || !frame) return std::nullopt;
-    bool got = false;
-    for (int read = 0; read < kProbePacketBudget && !got; ++read) {
-        const int status = av_read_frame(format.get(), packet.get());
-        if (status < 0) {
-            avcodec_send_packet(decoder.get(), nullptr);  // drain what the decoder holds
-            got = avcodec_receive_frame(decoder.get(), frame.get()) == 0;
-            break;
-        }
-        if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
-            got = avcodec_receive_frame(decoder.get(), frame.get()) == 0;
-        av_packet_unref(packet.get());
-    }
-    if (!got) return std::nullopt;
+    auto video = openProbeVideo(file);
+    if (!video) return std::nullopt;
+    ProbeFrame frame = probeDecodeFrame(*video, std::nullopt);
+    if (!frame) return std::nullopt;
     auto rgb = probeToRgb(*frame);
     if (!rgb) return std::nullopt;
-    return probeEncodeJpeg(probeRotated(*rgb, probeQuarterTurns(stream)), quality);
+    return probeEncodeJpeg(probeRotated(*rgb, probeQuarterTurns(*video->stream)), quality);
+}
+
+std::optional<MediaProbe::JpegFrame> MediaProbe::frameJpegAt(const std::filesystem::path& file, double seconds,
+                                                             int maxSide, double quality) {
+    auto video = openProbeVideo(file);
+    if (!video) return std::nullopt;
+    ProbeFrame frame = probeDecodeFrame(*video, std::max(0.0, seconds));
+    if (!frame) return std::nullopt;
+    auto rgb = probeToRgb(*frame, maxSide);
+    if (!rgb) return std::nullopt;
+    const auto upright = probeRotated(*rgb, probeQuarterTurns(*video->stream));
+    auto jpeg = probeEncodeJpeg(upright, quality);
+    if (!jpeg) return std::nullopt;
+    return JpegFrame{std::move(*jpeg), upright.width, upright.height};
+}
+
+std::optional<std::pair<int, int>> MediaProbe::videoSize(const std::filesystem::path& file) {
+    auto format = openProbeInput(file);
+    if (!format) return std::nullopt;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0) return std::nullopt;
+    const AVStream& stream = *format->streams[index];
+    const int width = stream.codecpar->width;
+    const int height = stream.codecpar->height;
+    if (width <= 0 || height <= 0) return std::nullopt;
+    if (probeQuarterTurns(stream) % 2 != 0) return std::pair{height, width};
+    return std::pair{width, height};
 }
 
 }  // namespace tavik

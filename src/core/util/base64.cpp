@@ -68,4 +68,12 @@ std::optional<std::string> base64Decode(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> base64DecodeIgnoringUnknown(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char c : text)
+        if (c == '=' || base64Value(c) >= 0) kept += c;
+    return base64Decode(kept);
+}
+
 }  // namespace tavik

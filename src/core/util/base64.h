@@ -11,5 +11,9 @@ namespace tavik {
 
 std::string base64Encode(std::string_view bytes);
 std::optional<std::string> base64Decode(std::string_view text);
+// The same decode after dropping every character outside the alphabet and
+// the pad ("="), such as the line breaks and spaces other programs wrap long
+// texts with; what is left must still be whole, padded base64.
+std::optional<std::string> base64DecodeIgnoringUnknown(std::string_view text);
 
 }  // namespace tavik

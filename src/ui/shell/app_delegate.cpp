@@ -1,4 +1,5 @@
 #include "ui/shell/app_delegate.h"
+#include "ui/board/board_imaging.h"
 
 #include "core/account/account.h"
 #include "core/account/onboard_window.h"
@@ -92,6 +93,7 @@ BoardStore::Options boardOptions(DelayScheduler& scheduler) {
     options.folder = DataStore::nativeDir();
     options.legacyFolder = DataStore::appSupportDir();
     options.scheduler = &scheduler;
+    options.imaging = qtBoardImaging();
     return options;
 }
 
