@@ -60,8 +60,7 @@ protected:
 
     std::string document() const { return readFile(folder / "canvases.json").value_or("<none>"); }
 
-    // A board to edit. The editing operations are their own change: until
-    // they are in, the tests that edit have nothing to drive and skip.
+    // A board to edit, already on disk, with the states of its making taken.
     bool startBoard() {
         store->addCanvas("Board", std::string("b1"), false);
         if (!store->canvas("b1")) return false;
@@ -82,11 +81,8 @@ protected:
     std::unique_ptr<BoardStore> store;
 };
 
-#define BOARD_SAVE_NEEDS_EDITS() \
-    if (!startBoard()) GTEST_SKIP() << "the board editing operations are not in this build yet"
-
 TEST_F(BoardSaveTest, TenEditsHalfASecondApartMakeOneWriteASecondAfterTheLast) {
-    BOARD_SAVE_NEEDS_EDITS();
+    ASSERT_TRUE(startBoard());
     for (int i = 0; i < 10; ++i) {
         store->renameCanvas("b1", "Name " + std::to_string(i));
         scheduler.advance(i < 9 ? 0.5 : 0.99);
@@ -141,7 +137,7 @@ TEST_F(BoardSaveTest, GateKeyIsOnWhenAbsentAndOffWritesNothing) {
 }
 
 TEST_F(BoardSaveTest, EditsWhileTheGateIsOffWaitInMemory) {
-    BOARD_SAVE_NEEDS_EDITS();
+    ASSERT_TRUE(startBoard());
     const std::string saved = document();
 
     // Switched off while a debounced write is pending: it never happens.
@@ -168,7 +164,7 @@ TEST_F(BoardSaveTest, EditsWhileTheGateIsOffWaitInMemory) {
 }
 
 TEST_F(BoardSaveTest, InvalidUtf8IsReplacedInsteadOfStoppingEverySave) {
-    BOARD_SAVE_NEEDS_EDITS();
+    ASSERT_TRUE(startBoard());
     store->renameCanvas("b1", std::string("caf\xC3"));
     EXPECT_TRUE(store->flushPendingWrites());
     EXPECT_NE(document().find("caf\xEF\xBF\xBD"), std::string::npos) << document();
