@@ -118,6 +118,29 @@ Spread spreadOf(std::vector<double> times) {
     return {times.front(), times[times.size() / 2]};
 }
 
+// Runs the two sides `kRounds` times each, which goes first alternating, and
+// gives their times in milliseconds; `between` runs after each round.
+std::pair<std::vector<double>, std::vector<double>> alternate(
+    const std::function<void()>& a, const std::function<void()>& b, const std::function<void()>& between = [] {}) {
+    std::vector<double> first, second;
+    const auto timed = [](const std::function<void()>& side, std::vector<double>& into) {
+        const auto start = Steady::now();
+        side();
+        into.push_back(millisSince(start));
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2) {
+            timed(a, first);
+            timed(b, second);
+        } else {
+            timed(b, second);
+            timed(a, first);
+        }
+        between();
+    }
+    return {first, second};
+}
+
 struct Workspace {
     explicit Workspace(const std::string& name, std::size_t bytes) : folder(benchFolder(name)) {
         if (!tavik::writeFileAtomically(folder / "canvases.json", boardDocument(bytes).dump()).empty()) {
@@ -147,28 +170,12 @@ void save(Workspace& ws) {
     store->persistNow();  // the launch's session backup and the blob files, outside the rounds
     store->flushPendingWrites();
     const auto bytes = tavik::readFile(ws.folder / "canvases.json").value_or("");
-    std::vector<double> stored, raw;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto storeSide = [&] {
-            const auto start = Steady::now();
+    const auto [stored, raw] = alternate(
+        [&] {
             store->persistNow();
             if (!store->flushPendingWrites()) std::fprintf(stderr, "a save failed\n");
-            stored.push_back(millisSince(start));
-        };
-        const auto rawSide = [&] {
-            const auto start = Steady::now();
-            rawReplace(ws.folder / "raw.json", bytes);
-            raw.push_back(millisSince(start));
-        };
-        if (round % 2) {
-            storeSide();
-            rawSide();
-        } else {
-            rawSide();
-            storeSide();
-        }
-        tavik::MainThread::drain();
-    }
+        },
+        [&] { rawReplace(ws.folder / "raw.json", bytes); }, [] { tavik::MainThread::drain(); });
     const Spread s = spreadOf(stored), r = spreadOf(raw);
     std::printf(
         "save %.1f MB: store min %.2f ms median %.2f ms | raw min %.2f ms median %.2f ms | ratio min %.2f median %.2f "
@@ -214,29 +221,13 @@ void load(Workspace& ws) {
     tavik::BoardStore store(tavik::BoardStore::Options{
         .folder = ws.folder, .clock = &ws.clock, .scheduler = &ws.scheduler, .defaults = &ws.prefs});
     const fs::path file = ws.folder / "canvases.json";
-    std::vector<double> loads, parses;
     std::size_t sink = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto loadSide = [&] {
-            const auto start = Steady::now();
+    const auto [loads, parses] = alternate(
+        [&] {
             store.load();
-            loads.push_back(millisSince(start));
             sink += store.canvases().size();
-        };
-        const auto parseSide = [&] {
-            const auto start = Steady::now();
-            const json parsed = json::parse(tavik::readFile(file).value_or("[]"));
-            parses.push_back(millisSince(start));
-            sink += parsed.size();
-        };
-        if (round % 2) {
-            loadSide();
-            parseSide();
-        } else {
-            parseSide();
-            loadSide();
-        }
-    }
+        },
+        [&] { sink += json::parse(tavik::readFile(file).value_or("[]")).size(); });
     const Spread l = spreadOf(loads), p = spreadOf(parses);
     std::printf(
         "load %.1f MB: store min %.2f ms median %.2f ms | parse min %.2f ms median %.2f ms | ratio min %.2f median "
