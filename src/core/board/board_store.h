@@ -202,6 +202,14 @@ private:
     struct ThumbRepairJob;
     std::shared_ptr<class SerialQueue> thumbRepairQueue_;
     void repairNextThumb(std::shared_ptr<ThumbRepairJob> job);
+
+    // Saving: every document handed to the I/O queue gets the next number;
+    // the ledger, shared with the queue, holds the number of the one on disk.
+    struct SaveLedger;
+    std::shared_ptr<SaveLedger> saveLedger_;
+    std::uint64_t handedSerial_ = 0;
+    // The main thread's follow-up of one finished write.
+    void settleWrite(std::uint64_t serial, bool ok);
 };
 
 }  // namespace tavik
