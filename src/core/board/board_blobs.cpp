@@ -2,13 +2,12 @@
 // board document: a save writes each new one once, a load reads them back.
 #include "core/board/board_store.h"
 
+#include "core/board/board_cards.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/system_log.h"
 #include "core/store/persist.h"
 #include "core/util/stable_hash.h"
 #include "core/util/utf8.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace tavik {
 namespace {
@@ -18,15 +17,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kBlobPrefix = "@blob:";
 
-std::optional<std::string> blobRead(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
-}
-
 // Only names the writer makes: a reference can never reach outside the folder.
 bool blobNameValid(const std::string& name) {
     if (name.empty() || name.size() > 16) return false;
@@ -35,28 +25,12 @@ bool blobNameValid(const std::string& name) {
     return true;
 }
 
-// Every card data object of the boards, for `visit` to change in place.
-template <typename Visit>
-void forEachCardData(json& boards, Visit&& visit) {
-    if (!boards.is_array()) return;
-    for (auto& board : boards) {
-        if (!board.is_object()) continue;
-        auto nodes = board.find("nodes");
-        if (nodes == board.end() || !nodes->is_array()) continue;
-        for (auto& card : *nodes) {
-            if (!card.is_object()) continue;
-            auto data = card.find("data");
-            if (data != card.end() && data->is_object()) visit(*data);
-        }
-    }
-}
-
 }  // namespace
 
 json BoardStore::externalizeForDisk(const json& boards, const fs::path& blobDir) {
     json out = boards;
     bool madeFolder = false;
-    forEachCardData(out, [&](json& data) {
+    forEachCardData(out, [&](json&, json& data) {
         for (auto& [key, value] : data.items()) {
             if (!value.is_string()) continue;
             const auto& text = value.get_ref<const std::string&>();
@@ -70,7 +44,7 @@ json BoardStore::externalizeForDisk(const json& boards, const fs::path& blobDir)
                     madeFolder = true;
                 }
                 Persist::write(text, file, "export");
-            } else if (blobRead(file) != text) {
+            } else if (readFile(file) != text) {
                 // Two texts can share a 64-bit name; a file holding other
                 // bytes is not this text, which then stays inline.
                 continue;
@@ -83,14 +57,14 @@ json BoardStore::externalizeForDisk(const json& boards, const fs::path& blobDir)
 
 json BoardStore::resolveBlobs(const json& boards, const fs::path& blobDir) {
     json out = boards;
-    forEachCardData(out, [&](json& data) {
+    forEachCardData(out, [&](json&, json& data) {
         for (auto& [key, value] : data.items()) {
             if (!value.is_string()) continue;
             const auto& text = value.get_ref<const std::string&>();
             if (text.rfind(kBlobPrefix, 0) != 0) continue;
             const std::string name = text.substr(std::string(kBlobPrefix).size());
             std::optional<std::string> bytes;
-            if (blobNameValid(name)) bytes = blobRead(blobDir / name);
+            if (blobNameValid(name)) bytes = readFile(blobDir / name);
             if (bytes && utf8::isValid(*bytes)) {
                 value = std::move(*bytes);
             } else {

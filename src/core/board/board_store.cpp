@@ -1,28 +1,16 @@
 #include "core/board/board_store.h"
 
 #include "core/health/health_log.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/preferences.h"
 #include "core/platform/system_log.h"
 #include "core/util/clock.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace tavik {
 namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> boardReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
-}
 
 bool boardArrayOfObjects(const json& value) {
     if (!value.is_array()) return false;
@@ -63,7 +51,7 @@ void BoardStore::load() {
     const fs::path file = canvasesFile();
     std::error_code ec;
     if (!fs::exists(file, ec)) return;
-    auto bytes = boardReadFile(file);
+    auto bytes = readFile(file);
     json document = bytes ? json::parse(*bytes, nullptr, false) : json(json::value_t::discarded);
     if (!boardArrayOfObjects(document)) {
         // Starting empty would let the next save overwrite the only copy

@@ -1,9 +1,12 @@
 #include "core/board/board_store.h"
 
+#include "core/board/board_cards.h"
+
 #include "core/platform/atomic_file.h"
 #include "core/platform/system_log.h"
 #include "core/store/web_local_store.h"
 #include "core/util/clock.h"
+#include "core/util/iso_time.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,25 +63,6 @@ constexpr int kBackupFormatVersion = 4;
 // exhaust the stack of every later copy and save of the document.
 constexpr int kBackupMaxNesting = 512;
 
-// "2024-03-05T14:07:09.123Z": UTC, milliseconds truncated so the text never
-// names a later second than the clock's.
-std::string backupExportStamp(double seconds) {
-    const auto millis = static_cast<long long>(std::floor(seconds * 1000.0));
-    long long whole = millis / 1000;
-    long long fraction = millis % 1000;
-    if (fraction < 0) {
-        fraction += 1000;
-        whole -= 1;
-    }
-    const auto t = static_cast<std::time_t>(whole);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, fraction);
-    return text;
-}
-
 // Parsed JSON that counts as a store's value: an object or an array.
 std::optional<json> backupStoreJson(std::string_view text) {
     json parsed = json::parse(text, nullptr, false);
@@ -120,22 +104,15 @@ bool backupAllObjects(const json& list) {
 
 json BoardStore::rehydratedCanvases() const {
     json boards = rawRoot_.is_array() ? rawRoot_ : json::array();
-    for (auto& board : boards) {
-        if (!board.is_object()) continue;
-        auto nodes = board.find("nodes");
-        if (nodes == board.end() || !nodes->is_array()) continue;
-        for (auto& card : *nodes) {
-            if (!card.is_object()) continue;
-            auto id = card.find("id");
-            auto data = card.find("data");
-            if (id == card.end() || !id->is_string() || data == card.end() || !data->is_object()) continue;
-            auto thumb = data->find("thumb");
-            if (thumb == data->end() || !thumb->is_string() || thumb->get_ref<const std::string&>() != "@thumbstore")
-                continue;
-            auto url = thumbURLs_.find(id->get_ref<const std::string&>());
-            if (url != thumbURLs_.end()) *thumb = url->second;
-        }
-    }
+    forEachCardData(boards, [&](json& card, json& data) {
+        auto id = card.find("id");
+        auto thumb = data.find("thumb");
+        if (id == card.end() || !id->is_string() || thumb == data.end() || !thumb->is_string() ||
+            thumb->get_ref<const std::string&>() != "@thumbstore")
+            return;
+        auto url = thumbURLs_.find(id->get_ref<const std::string&>());
+        if (url != thumbURLs_.end()) *thumb = url->second;
+    });
     return boards;
 }
 
@@ -159,7 +136,7 @@ std::optional<std::string> BoardStore::exportBackupData() {
         if (auto value = exportStoreValue(key, local)) stores[key] = std::move(*value);
     json backup = {
         {"version", kBackupFormatVersion},
-        {"exported", backupExportStamp(clock().now())},
+        {"exported", isoTimeMillis(clock().now())},
         {"recovery", true},
         {"canvases", rehydratedCanvases()},
         {"stores", std::move(stores)},

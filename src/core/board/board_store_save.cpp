@@ -7,6 +7,8 @@
 // log and tries again with a growing pause, so edits are not lost at quit.
 #include "core/board/board_store.h"
 
+#include "core/board/board_cards.h"
+
 #include "core/health/health_log.h"
 #include "core/health/store_watch.h"
 #include "core/platform/atomic_file.h"
@@ -79,24 +81,13 @@ std::string boardSaveReplaceFile(const fs::path& dest, const fs::path& temp, con
 std::string boardSaveSerialize(nlohmann::json& boards, const fs::path& blobDir) {
     std::vector<nlohmann::json*> longValues;
     auto cards = nlohmann::json::array();
-    if (boards.is_array()) {
-        for (auto& board : boards) {
-            if (!board.is_object()) continue;
-            auto nodes = board.find("nodes");
-            if (nodes == board.end() || !nodes->is_array()) continue;
-            for (auto& card : *nodes) {
-                if (!card.is_object()) continue;
-                auto data = card.find("data");
-                if (data == card.end() || !data->is_object()) continue;
-                for (auto& [key, value] : data->items()) {
-                    if (!value.is_string() || value.get_ref<const std::string&>().size() < BoardStore::kBlobBytes)
-                        continue;
-                    longValues.push_back(&value);
-                    cards.push_back({{"data", {{"value", value}}}});
-                }
-            }
+    forEachCardData(boards, [&](nlohmann::json&, nlohmann::json& data) {
+        for (auto& [key, value] : data.items()) {
+            if (!value.is_string() || value.get_ref<const std::string&>().size() < BoardStore::kBlobBytes) continue;
+            longValues.push_back(&value);
+            cards.push_back({{"data", {{"value", value}}}});
         }
-    }
+    });
     auto onDisk = BoardStore::externalizeForDisk(nlohmann::json::array({{{"nodes", std::move(cards)}}}), blobDir);
     std::vector<std::pair<nlohmann::json*, nlohmann::json*>> swapped;
     if (!longValues.empty()) {

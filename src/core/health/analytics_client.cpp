@@ -5,6 +5,7 @@
 #include "core/gateway/gateway_request.h"
 #include "core/platform/app_info.h"
 #include "core/util/clock.h"
+#include "core/util/iso_time.h"
 #include "core/util/serial_queue.h"
 #include "core/util/uuid.h"
 
@@ -31,17 +32,6 @@ const GatewayErrors& analyticsErrors() {
         .unreadable = std::nullopt,
     };
     return described;
-}
-
-std::string isoTime(double seconds) {
-    auto whole = static_cast<std::time_t>(std::floor(seconds));
-    int millis = static_cast<int>(std::lround((seconds - std::floor(seconds)) * 1000)) % 1000;
-    std::tm utc{};
-    gmtime_r(&whole, &utc);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
-    return text;
 }
 
 }  // namespace
@@ -154,7 +144,7 @@ void AnalyticsClient::enqueueLocked(json event) {
         event = std::move(*kept);
     }
     event["distinct_id"] = distinctId_;
-    event["timestamp"] = isoTime(clock_.now());
+    event["timestamp"] = isoTimeMillis(clock_.now());
     event["uuid"] = uuidV4();
     state_->queue.emplace_back(nextSeq_++, std::move(event));
     trimLocked();
