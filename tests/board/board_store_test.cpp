@@ -129,6 +129,14 @@ TEST_F(BoardStoreTest, TheLegacyAnchorIsRenamedOnceWithTheFirstFileKept) {
     EXPECT_EQ(boards[0]["edges"][0]["data"]["note"], "claude");
     EXPECT_EQ(read(folder() / "canvases.json.pre-claude-rename"), old);
 
+    // Loading such a document writes the migrated form at once.
+    auto store = make();
+    store->load();
+    EXPECT_EQ(store->canvases()[0]->nodes[0].id, "anchor");
+    ASSERT_TRUE(store->flushPendingWrites());
+    EXPECT_EQ(json::parse(read(folder() / "canvases.json"))[0]["edges"][0]["id"], "e-anchor-1");
+    EXPECT_EQ(read(folder() / "canvases.json.pre-claude-rename"), old);
+
     // A later migration never replaces the first copy.
     write(folder() / "canvases.json", R"([{"id": "b", "nodes": [{"id": "claude", "type": "note"}]}])");
     json again = json::parse(read(folder() / "canvases.json"));
