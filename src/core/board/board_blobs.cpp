@@ -55,9 +55,8 @@ json BoardStore::externalizeForDisk(const json& boards, const fs::path& blobDir)
     return out;
 }
 
-json BoardStore::resolveBlobs(const json& boards, const fs::path& blobDir) {
-    json out = boards;
-    forEachCardData(out, [&](json&, json& data) {
+json BoardStore::resolveBlobs(json boards, const fs::path& blobDir) {
+    forEachCardData(boards, [&](json&, json& data) {
         for (auto& [key, value] : data.items()) {
             if (!value.is_string()) continue;
             const auto& text = value.get_ref<const std::string&>();
@@ -72,7 +71,7 @@ json BoardStore::resolveBlobs(const json& boards, const fs::path& blobDir) {
             }
         }
     });
-    return out;
+    return boards;
 }
 
 }  // namespace tavik

@@ -67,7 +67,7 @@ void BoardStore::load() {
         systemLog("tavik.native: canvases.json unreadable, set aside as " + aside.filename().string());
         return;
     }
-    rawRoot_ = resolveBlobs(document, blobDir());
+    rawRoot_ = resolveBlobs(std::move(document), blobDir());
     const int changes = migrateLegacyAnchor(rawRoot_, file);
     rebuildCanvases();
     // The migrated form reaches the disk even when nobody edits; with the

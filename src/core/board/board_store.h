@@ -99,8 +99,9 @@ public:
     // ---- Blob files ----
     // Long top-level card data strings as "@blob:<name>" references (a copy).
     static nlohmann::json externalizeForDisk(const nlohmann::json& boards, const std::filesystem::path& blobDir);
-    // References replaced by the texts they name (a copy); missing ones stay.
-    static nlohmann::json resolveBlobs(const nlohmann::json& boards, const std::filesystem::path& blobDir);
+    // References replaced by the texts they name; missing ones stay. Takes
+    // the boards by value: a load hands over its parsed document.
+    static nlohmann::json resolveBlobs(nlohmann::json boards, const std::filesystem::path& blobDir);
 
     // ---- Saving, the write gate and backups ----
     std::function<void()> onDidPersist;                         // main thread, after each successful write

@@ -166,7 +166,7 @@ std::optional<int> BoardStore::importCanvases(const std::string& bytes) {
     }
     if (!list || list->empty() || !backupAllObjects(*list)) return std::nullopt;
 
-    rawRoot_ = resolveBlobs(*list, blobDir());
+    rawRoot_ = resolveBlobs(std::move(*list), blobDir());
     rebuildCanvases();
     repairThumbs();
     markDirty();
