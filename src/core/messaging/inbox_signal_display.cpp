@@ -1,9 +1,8 @@
 #include "core/messaging/inbox_signal_display.h"
 
+#include "core/util/json_string_list.h"
 #include "core/util/locked.h"
 #include "core/util/utf8.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -40,15 +39,8 @@ double signalNumber(std::string_view text) {
 }
 
 std::vector<std::string> signalEvidence(std::string_view text) {
-    const auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array()) return {};
-    std::vector<std::string> quotes;
-    quotes.reserve(parsed.size());
-    for (const auto& entry : parsed) {
-        if (!entry.is_string()) return {};
-        quotes.push_back(entry.get<std::string>());
-    }
-    return quotes;
+    if (text == "[]") return {};
+    return parseJsonStringList(text).value_or(std::vector<std::string>{});
 }
 
 std::string signalFoldedLabel(const std::string& label) { return utf8::lower(utf8::trimmed(label)); }
