@@ -217,14 +217,14 @@ TEST_F(BoardStoreTest, AnUnreadableDocumentIsSetAsideAndKept) {
     for (const std::string garbage : {std::string("{\"id\": \"b\"}"), std::string("not json"), std::string("[1, 2]")}) {
         SCOPED_TRACE(garbage);
         write(folder() / "canvases.json", garbage);
-        HealthLog::shared().clear("boards");
+        HealthLog::shared().clear("boards.document");
         store->load();
         EXPECT_TRUE(store->canvases().empty());
         EXPECT_FALSE(fs::exists(folder() / "canvases.json"));
         const auto aside = folder() / "canvases.json.unreadable-1800000000";
         EXPECT_EQ(read(aside), garbage);
         bool noted = false;
-        for (const auto& e : HealthLog::shared().entries()) noted = noted || e.subsystem == "boards";
+        for (const auto& e : HealthLog::shared().entries()) noted = noted || e.subsystem == "boards.document";
         EXPECT_TRUE(noted);
         fs::remove(aside);
     }

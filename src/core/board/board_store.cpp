@@ -56,11 +56,12 @@ void BoardStore::load() {
     if (!boardArrayOfObjects(document)) {
         // Starting empty would let the next save overwrite the only copy
         // (its session backup is pruned away in a week of launches): set it
-        // aside under a name no pruning touches.
+        // aside under a name no pruning touches. The note has its own area,
+        // so a later save that recovers does not clear it.
         const auto aside =
             file.parent_path() / ("canvases.json.unreadable-" + std::to_string(static_cast<long long>(clock().now())));
         fs::rename(file, aside, ec);
-        HealthLog::shared().note("boards",
+        HealthLog::shared().note("boards.document",
                                  "canvases.json could not be read; it was kept as " + aside.filename().string() +
                                      (ec ? " (moving it failed: " + ec.message() + ")" : std::string()),
                                  true);

@@ -1,7 +1,6 @@
 #include "core/board/board_store.h"
 
 #include "core/board/board_cards.h"
-
 #include "core/platform/atomic_file.h"
 #include "core/platform/system_log.h"
 #include "core/store/web_local_store.h"

@@ -8,7 +8,6 @@
 #include "core/board/board_store.h"
 
 #include "core/board/board_cards.h"
-
 #include "core/health/health_log.h"
 #include "core/health/store_watch.h"
 #include "core/platform/atomic_file.h"
