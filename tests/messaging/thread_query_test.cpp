@@ -19,6 +19,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 
 namespace tavik::test {
@@ -413,6 +414,26 @@ TEST_F(ThreadQueryTest, OneStatementLoadsTheWholeWorkspaceWhateverItsSize) {
     EXPECT_EQ(statementsDuringLoad(big, &rowsLarge), smallCount);
     EXPECT_EQ(rowsSmall, 1);
     EXPECT_EQ(rowsLarge, 1);
+
+    // A large load is decoded in batches beside the statement: every row
+    // arrives once, whole.
+    const auto rows = ThreadQuery::load(big, kRowsNow);
+    std::set<std::string> ids;
+    for (const auto& r : rows) {
+        ids.insert(r.id);
+        EXPECT_EQ(r.threadId, "t_" + r.id.substr(2));
+    }
+    EXPECT_EQ(ids.size(), rows.size());
+    int expected = 0;
+    big.read([&](sqlite3* h) {
+        Statement st(h,
+                     "SELECT count(*) FROM people p JOIN threads t ON t.person_id = p.id WHERE p.deleted = 0 "
+                     "AND t.spam = 0 AND t.automation = 0 AND lower(ltrim(p.handle, '@')) NOT IN "
+                     "(SELECT handle FROM excluded_accounts)");
+        if (st.step() == SQLITE_ROW) expected = static_cast<int>(st.int64(0));
+    });
+    EXPECT_EQ(static_cast<int>(rows.size()), expected);
+    EXPECT_GT(expected, 8000);
 }
 
 TEST_F(ThreadQueryTest, OnlyTheOwnerArchivesAndOnlyACommittedArchiveForgets) {

@@ -12,12 +12,10 @@ std::vector<InboxRow> InboxQuery::rows(TavikDB& db, double now) {
     const auto stages = InboxRowSql::Stages::builtIn();
     static const std::string sql = InboxRowSql::statement(InboxRowSql::reader());
     std::vector<InboxRow> out;
-    db.read([&](sqlite3* h) {
-        Statement st(h, sql);
-        if (!st) return;
-        while (st.step() == SQLITE_ROW) {
-            auto f = InboxRowSql::read(st.get(), now, stages);
-            InboxRow r;
+    const std::size_t count = InboxRowSql::each(
+        db, sql, now, stages, [&](std::size_t upperBound) { out.resize(upperBound); },
+        [&](std::size_t index, InboxRowSql::Facts&& f) {
+            InboxRow& r = out[index];
             r.id = std::move(f.person);
             r.threadId = std::move(f.threadId);
             r.handle = std::move(f.handle);
@@ -42,9 +40,8 @@ std::vector<InboxRow> InboxQuery::rows(TavikDB& db, double now) {
             r.automaticFollowUp = std::move(f.automaticFollowUp);
             r.triage = std::move(f.triage);
             r.latestReadAt = f.latestReadAt;
-            out.push_back(std::move(r));
-        }
-    });
+        });
+    out.resize(count);
     return out;
 }
 

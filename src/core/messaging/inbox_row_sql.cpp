@@ -1,9 +1,15 @@
 #include "core/messaging/inbox_row_sql.h"
 
 #include "core/messaging/inbox_signal_display.h"
+#include "core/store/statement.h"
+#include "core/store/tavik_db.h"
 #include "core/store/tavik_schema.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <future>
+#include <thread>
 
 namespace tavik {
 namespace {
@@ -114,7 +120,7 @@ Urgency InboxRowSql::urgency(std::optional<double> expires, std::optional<double
     return Urgency::resting;
 }
 
-InboxRowSql::Facts InboxRowSql::read(sqlite3_stmt* st, double now, const Stages& stages) {
+InboxRowSql::Facts InboxRowSql::copy(sqlite3_stmt* st) {
     Facts f;
     f.person = textColumn(st, 0);
     f.handle = textColumn(st, 1);
@@ -124,12 +130,11 @@ InboxRowSql::Facts InboxRowSql::read(sqlite3_stmt* st, double now, const Stages&
     f.lastInboundAt = optionalReal(st, 5);
     f.unread = sqlite3_column_int64(st, 6);
     f.windowExpiresAt = optionalReal(st, 7);
-    if (!f.windowExpiresAt && f.lastInboundAt) f.windowExpiresAt = *f.lastInboundAt + 86400;
     f.threadId = textColumn(st, 8);
     f.preview = textColumn(st, 9);
     f.outbound = textColumn(st, 10) == "out";
-    f.tags = InboxSignalDisplay::decode(textColumn(st, 11));
-    f.tagIds = commaList(textColumn(st, 12));
+    f.raw.tags = textColumn(st, 11);
+    f.raw.tagIds = textColumn(st, 12);
     f.setterId = textColumn(st, 13);
     f.closerId = textColumn(st, 14);
     f.avatarPath = textColumn(st, 15);
@@ -137,8 +142,23 @@ InboxRowSql::Facts InboxRowSql::read(sqlite3_stmt* st, double now, const Stages&
     f.isPrivate = isOne(st, 17);
     f.verified = isOne(st, 18);
     f.followUpAt = optionalReal(st, 19);
+    f.raw.followUpState = textColumn(st, 20);
+    f.raw.followUpControl = textColumn(st, 21);
+    f.raw.latestId = textColumn(st, 22);
+    f.raw.automated = sqlite3_column_int64(st, 23) != 0;
     f.latestDeliveredAt = optionalReal(st, 24);
+    f.raw.latestInbound = textColumn(st, 25) == "in";
     f.latestReadAt = optionalReal(st, 26);
+    f.raw.progressAt = optionalReal(st, 27);
+    f.raw.nextCallAt = optionalReal(st, 28);
+    f.raw.triage = textColumn(st, 29);
+    return f;
+}
+
+void InboxRowSql::settle(Facts& f, double now, const Stages& stages) {
+    if (!f.windowExpiresAt && f.lastInboundAt) f.windowExpiresAt = *f.lastInboundAt + 86400;
+    f.tags = InboxSignalDisplay::decode(f.raw.tags);
+    f.tagIds = commaList(f.raw.tagIds);
 
     auto label = stages.label.find(f.stage);
     f.stageLabel = label != stages.label.end() ? label->second : f.stage;
@@ -149,20 +169,71 @@ InboxRowSql::Facts InboxRowSql::read(sqlite3_stmt* st, double now, const Stages&
                 sla != stages.sla.end() ? sla->second : std::nullopt, now);
 
     AutomaticFollowUp::Conversation c;
-    c.messageId = textColumn(st, 22);
+    c.messageId = f.raw.latestId;
     c.lastAt = f.latestDeliveredAt;
-    c.inbound = textColumn(st, 25) == "in";
+    c.inbound = f.raw.latestInbound;
     c.stage = f.stage;
     c.hidden = f.archived || f.isPrivate;
-    c.automated = sqlite3_column_int64(st, 23) != 0;
+    c.automated = f.raw.automated;
     c.expires = f.windowExpiresAt;
     c.reminder = f.followUpAt;
     c.now = now;
-    c.progressAt = optionalReal(st, 27);
-    c.nextCallAt = optionalReal(st, 28);
-    f.automaticFollowUp = AutomaticFollowUp::active(textColumn(st, 20), textColumn(st, 21), c);
-    f.triage = InboxTriage::current(textColumn(st, 29), f.latestDeliveredAt, f.stage, f.followUpAt, now);
-    return f;
+    c.progressAt = f.raw.progressAt;
+    c.nextCallAt = f.raw.nextCallAt;
+    f.automaticFollowUp = AutomaticFollowUp::active(f.raw.followUpState, f.raw.followUpControl, c);
+    f.triage = InboxTriage::current(f.raw.triage, f.latestDeliveredAt, f.stage, f.followUpAt, now);
+    f.raw = {};
+}
+
+std::size_t InboxRowSql::each(TavikDB& db, const std::string& sql, double now, const Stages& stages,
+                              const std::function<void(std::size_t)>& prepare,
+                              const std::function<void(std::size_t, Facts&&)>& emit) {
+    // Big enough that a worker's start is paid back many times over; small
+    // enough that a few batches in flight keep memory flat.
+    constexpr std::size_t kBatch = 2048;
+    const std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
+    auto settleBatch = [&](std::vector<Facts> batch, std::size_t first) {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            settle(batch[i], now, stages);
+            emit(first + i, std::move(batch[i]));
+        }
+    };
+    std::size_t count = 0;
+    std::deque<std::future<void>> inFlight;
+    db.read([&](sqlite3* h) {
+        Statement st(h, sql);
+        if (!st) return;
+        // The bound and the rows come from one snapshot: another process
+        // adding threads in between must not outgrow the list.
+        const bool snapshot = sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        Statement bound(h, "SELECT count(*) FROM threads");
+        const std::size_t upperBound =
+            bound && bound.step() == SQLITE_ROW ? static_cast<std::size_t>(bound.int64(0)) : 0;
+        bound.reset();
+        prepare(upperBound);
+        std::vector<Facts> batch;
+        batch.reserve(kBatch);
+        while (count + batch.size() < upperBound && st.step() == SQLITE_ROW) {
+            batch.push_back(copy(st.get()));
+            if (batch.size() < kBatch) continue;
+            if (inFlight.size() >= workers) {
+                inFlight.front().get();
+                inFlight.pop_front();
+            }
+            inFlight.push_back(std::async(std::launch::async, settleBatch, std::move(batch), count));
+            count += kBatch;
+            batch = {};
+            batch.reserve(kBatch);
+        }
+        // The tail (a small workspace's only batch) is settled here.
+        st.reset();
+        if (snapshot) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        const std::size_t first = count;
+        count += batch.size();
+        settleBatch(std::move(batch), first);
+    });
+    for (auto& f : inFlight) f.get();
+    return count;
 }
 
 }  // namespace tavik

@@ -13,12 +13,15 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tavik {
+
+class TavikDB;
 
 class InboxRowSql {
 public:
@@ -69,8 +72,35 @@ public:
         Urgency urgency = Urgency::resting;
         std::optional<AutomaticFollowUp> automaticFollowUp;
         std::optional<InboxTriage> triage;
+
+        // The columns that still need decoding, as copied from the row.
+        struct Raw {
+            std::string tags;
+            std::string tagIds;
+            std::string followUpState;
+            std::string followUpControl;
+            std::string latestId;
+            bool latestInbound = false;
+            bool automated = false;
+            std::optional<double> progressAt;
+            std::optional<double> nextCallAt;
+            std::string triage;
+        } raw;
     };
-    static Facts read(sqlite3_stmt* st, double now, const Stages& stages);
+    // The row's columns as they stand (cheap: runs while the statement steps).
+    static Facts copy(sqlite3_stmt* st);
+    // The decoded verdicts, tags, stage label and urgency (pure: any thread).
+    static void settle(Facts& facts, double now, const Stages& stages);
+
+    // Runs the statement on the database queue and hands every row, settled,
+    // to `emit` with its index in statement order. Rows are settled and
+    // emitted on worker threads in batches while the queue steps on, so a
+    // large workspace's decoding does not hold the database queue; `emit`
+    // must only touch the row of its own index. `prepare` hears, before the
+    // first row, at most how many rows will come. Answers the row count.
+    static std::size_t each(TavikDB& db, const std::string& sql, double now, const Stages& stages,
+                            const std::function<void(std::size_t upperBound)>& prepare,
+                            const std::function<void(std::size_t index, Facts&& facts)>& emit);
 
     // The reply urgency of a conversation: window end, last inbound and last
     // outbound times and the stage's reply target in hours. The stage's kind

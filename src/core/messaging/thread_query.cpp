@@ -56,16 +56,10 @@ std::vector<ThreadRowModel> ThreadQuery::load(TavikDB& db, double now) {
     static const std::string sql = InboxRowSql::statement(InboxRowSql::inbox());
 
     std::vector<ThreadRowModel> rows;
-    db.read([&](sqlite3* h) {
-        Statement st(h, sql);
-        if (!st) return;
-        // A row is large: growing the list step by step would move every
-        // row several times.
-        Statement count(h, "SELECT count(*) FROM threads");
-        if (count && count.step() == SQLITE_ROW) rows.reserve(static_cast<std::size_t>(count.int64(0)));
-        while (st.step() == SQLITE_ROW) {
-            auto f = InboxRowSql::read(st.get(), now, stages);
-            ThreadRowModel r;
+    const std::size_t count = InboxRowSql::each(
+        db, sql, now, stages, [&](std::size_t upperBound) { rows.resize(upperBound); },
+        [&](std::size_t index, InboxRowSql::Facts&& f) {
+            ThreadRowModel& r = rows[index];
             r.id = std::move(f.person);
             r.threadId = std::move(f.threadId);
             r.windowExpiresAt = f.windowExpiresAt;
@@ -95,9 +89,8 @@ std::vector<ThreadRowModel> ThreadQuery::load(TavikDB& db, double now) {
             r.automaticFollowUp = std::move(f.automaticFollowUp);
             r.latestReadAt = f.latestReadAt;
             r.lastMessageAt = f.latestDeliveredAt;
-            rows.push_back(std::move(r));
-        }
-    });
+        });
+    rows.resize(count);
     return rows;
 }
 
