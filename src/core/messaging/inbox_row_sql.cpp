@@ -20,18 +20,13 @@ std::string packedField(const std::string& expression) {
     return "REPLACE(REPLACE(" + expression + ", char(1), ''), char(2), '')";
 }
 
-std::optional<double> optionalReal(sqlite3_stmt* st, int column) {
-    if (sqlite3_column_type(st, column) == SQLITE_NULL) return std::nullopt;
-    return sqlite3_column_double(st, column);
+std::optional<double> optionalReal(const Statement& st, int column) {
+    if (st.isNull(column)) return std::nullopt;
+    return st.real(column);
 }
 
-std::string textColumn(sqlite3_stmt* st, int column) {
-    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, column))) : std::string();
-}
-
-bool isOne(sqlite3_stmt* st, int column) {
-    return sqlite3_column_type(st, column) == SQLITE_INTEGER && sqlite3_column_int64(st, column) == 1;
+bool isOne(const Statement& st, int column) {
+    return sqlite3_column_type(st.get(), column) == SQLITE_INTEGER && st.int64(column) == 1;
 }
 
 std::vector<std::string> commaList(const std::string& text) {
@@ -101,7 +96,6 @@ InboxRowSql::Stages InboxRowSql::Stages::builtIn() {
     for (const auto& s : TavikSchema::stages()) {
         out.label[s.key] = s.label;
         out.sla[s.key] = s.sla;
-        out.kind[s.key] = s.kind;
     }
     return out;
 }
@@ -120,38 +114,38 @@ Urgency InboxRowSql::urgency(std::optional<double> expires, std::optional<double
     return Urgency::resting;
 }
 
-InboxRowSql::Facts InboxRowSql::copy(sqlite3_stmt* st) {
+InboxRowSql::Facts InboxRowSql::copy(const Statement& st) {
     Facts f;
-    f.person = textColumn(st, 0);
-    f.handle = textColumn(st, 1);
-    f.name = textColumn(st, 2);
-    f.stage = textColumn(st, 3);
+    f.person = st.text(0);
+    f.handle = st.text(1);
+    f.name = st.text(2);
+    f.stage = st.text(3);
     f.threadLastMessageAt = optionalReal(st, 4);
     f.lastInboundAt = optionalReal(st, 5);
-    f.unread = sqlite3_column_int64(st, 6);
+    f.unread = st.int64(6);
     f.windowExpiresAt = optionalReal(st, 7);
-    f.threadId = textColumn(st, 8);
-    f.preview = textColumn(st, 9);
-    f.outbound = textColumn(st, 10) == "out";
-    f.raw.tags = textColumn(st, 11);
-    f.raw.tagIds = textColumn(st, 12);
-    f.setterId = textColumn(st, 13);
-    f.closerId = textColumn(st, 14);
-    f.avatarPath = textColumn(st, 15);
+    f.threadId = st.text(8);
+    f.preview = st.text(9);
+    f.outbound = st.text(10) == "out";
+    f.raw.tags = st.text(11);
+    f.raw.tagIds = st.text(12);
+    f.setterId = st.text(13);
+    f.closerId = st.text(14);
+    f.avatarPath = st.text(15);
     f.archived = isOne(st, 16);
     f.isPrivate = isOne(st, 17);
     f.verified = isOne(st, 18);
     f.followUpAt = optionalReal(st, 19);
-    f.raw.followUpState = textColumn(st, 20);
-    f.raw.followUpControl = textColumn(st, 21);
-    f.raw.latestId = textColumn(st, 22);
-    f.raw.automated = sqlite3_column_int64(st, 23) != 0;
+    f.raw.followUpState = st.text(20);
+    f.raw.followUpControl = st.text(21);
+    f.raw.latestId = st.text(22);
+    f.raw.automated = st.int64(23) != 0;
     f.latestDeliveredAt = optionalReal(st, 24);
-    f.raw.latestInbound = textColumn(st, 25) == "in";
+    f.raw.latestInbound = st.text(25) == "in";
     f.latestReadAt = optionalReal(st, 26);
     f.raw.progressAt = optionalReal(st, 27);
     f.raw.nextCallAt = optionalReal(st, 28);
-    f.raw.triage = textColumn(st, 29);
+    f.raw.triage = st.text(29);
     return f;
 }
 
@@ -214,7 +208,7 @@ std::size_t InboxRowSql::each(TavikDB& db, const std::string& sql, double now, c
         std::vector<Facts> batch;
         batch.reserve(kBatch);
         while (count + batch.size() < upperBound && st.step() == SQLITE_ROW) {
-            batch.push_back(copy(st.get()));
+            batch.push_back(copy(st));
             if (batch.size() < kBatch) continue;
             if (inFlight.size() >= workers) {
                 inFlight.front().get();

@@ -10,8 +10,6 @@
 #include "core/messaging/inbox_triage.h"
 #include "core/util/urgency.h"
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +19,7 @@
 
 namespace tavik {
 
+class Statement;
 class TavikDB;
 
 class InboxRowSql {
@@ -40,7 +39,6 @@ public:
     struct Stages {
         std::map<std::string, std::string> label;
         std::map<std::string, std::optional<int>> sla;
-        std::map<std::string, std::string> kind;
         static Stages builtIn();
     };
 
@@ -88,7 +86,7 @@ public:
         } raw;
     };
     // The row's columns as they stand (cheap: runs while the statement steps).
-    static Facts copy(sqlite3_stmt* st);
+    static Facts copy(const Statement& st);
     // The decoded verdicts, tags, stage label and urgency (pure: any thread).
     static void settle(Facts& facts, double now, const Stages& stages);
 
@@ -103,8 +101,7 @@ public:
                             const std::function<void(std::size_t index, Facts&& facts)>& emit);
 
     // The reply urgency of a conversation: window end, last inbound and last
-    // outbound times and the stage's reply target in hours. The stage's kind
-    // is carried for callers and decides nothing.
+    // outbound times and the stage's reply target in hours.
     static Urgency urgency(std::optional<double> expires, std::optional<double> lastInbound,
                            std::optional<double> lastOutbound, std::optional<int> sla, double now);
 };
