@@ -227,6 +227,32 @@ TEST_F(ChangeLogTest, TouchedRowsOfOtherTablesAreLoggedOnceEachWithTheirKeys) {
     EXPECT_EQ(r[4].actor, "native");
 }
 
+TEST_F(ChangeLogTest, DeletesTheBodyNamesAreLoggedAfterTheWritesOwnRowAndVanishWithARollback) {
+    ASSERT_TRUE(sql("tags", "t1", "insert", "INSERT INTO tags(id,label,updated_at) VALUES('t1','Hot',1)"));
+    ASSERT_TRUE(sql("tags", "t2", "insert", "INSERT INTO tags(id,label,updated_at) VALUES('t2','Cold',1)"));
+    auto removeBoth = [&](bool succeed) {
+        return db->apply("tags", "t1", "delete", "native", [&](sqlite3* h) {
+            TavikDB::noteDeleted(h, "tags", "t1");  // the write's own row: logged once
+            TavikDB::noteDeleted(h, "tags", "t2");
+            return sqlite3_exec(h, "DELETE FROM tags WHERE id IN ('t1','t2')", nullptr, nullptr, nullptr) ==
+                       SQLITE_OK &&
+                   succeed;
+        });
+    };
+    ASSERT_FALSE(removeBoth(false));
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(db->count("tags"), 2);
+
+    ASSERT_TRUE(removeBoth(true));
+    auto r = rows();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[2].tbl + " " + r[2].key + " " + r[2].op, "tags t1 delete");
+    EXPECT_EQ(r[3].tbl + " " + r[3].key + " " + r[3].op, "tags t2 delete");
+    // Outside a body the note is ignored.
+    db->read([](sqlite3* h) { TavikDB::noteDeleted(h, "tags", "t3"); });
+    EXPECT_EQ(rows().size(), 4u);
+}
+
 TEST_F(ChangeLogTest, RewritingTheSameValuesGivesAnEmptyFieldList) {
     addPerson("p1");
     ASSERT_TRUE(sql("people", "p1", "update", "UPDATE people SET display_name='Ann', updated_at=1.0 WHERE id='p1'"));

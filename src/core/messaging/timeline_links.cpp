@@ -1,13 +1,12 @@
 #include "core/messaging/timeline_links.h"
 
 #include "core/messaging/timeline_query.h"
+#include "core/platform/graphemes.h"
 #include "core/platform/time_format.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 
 #include <curl/curl.h>
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
 
 #include <map>
 #include <memory>
@@ -95,23 +94,9 @@ std::string timelineUnescape(const std::string& text) {
     return decoded;
 }
 
-// User-perceived characters; for ASCII, as ids are, the bytes.
-std::size_t timelineCharacters(const std::string& text) {
-    bool ascii = true;
-    for (unsigned char c : text) ascii = ascii && c < 0x80;
-    if (ascii) return text.size();
-    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) return static_cast<std::size_t>(u.countChar32());
-    it->setText(u);
-    std::size_t count = 0;
-    for (it->first(); it->next() != icu::BreakIterator::DONE;) ++count;
-    return count;
-}
 
 std::optional<std::string> timelineVideoId(const std::string& candidate) {
-    if (timelineCharacters(candidate) >= 8) return candidate;
+    if (graphemeCount(candidate) >= 8) return candidate;
     return std::nullopt;
 }
 

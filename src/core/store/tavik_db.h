@@ -73,6 +73,12 @@ public:
     bool apply(const std::string& table, const std::string& key, const std::string& op, const std::string& actor,
                const Body& body);
 
+    // Inside an `apply` body on connection `db`: the body deleted the row
+    // `key` of `table` besides the write's own row, and the log gets a
+    // "delete" row for it, so mirrors remove it too (a deleted row's key
+    // cannot be read back afterwards). Does nothing anywhere else.
+    static void noteDeleted(sqlite3* db, const std::string& table, const std::string& key);
+
     // Many change-logged writes in one piece of the queue's work (a page of
     // the mirror's pull or restore): `Batch::apply` is `apply` from inside
     // the queue, each call still its own transaction with its change rows.

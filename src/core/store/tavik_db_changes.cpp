@@ -24,7 +24,14 @@ struct Touched {
         std::int64_t rowid;
     };
     std::vector<Row> rows;
+    // Rows of other keys the body deleted and named (table, key): a deleted
+    // row's key can no longer be read back from its rowid.
+    std::vector<std::pair<std::string, std::string>> deleted;
 };
+
+// The box of the change-logged body running on this thread, and its connection.
+thread_local Touched* tOpenTouched = nullptr;
+thread_local sqlite3* tOpenTouchedDb = nullptr;
 
 void touchHook(void* user, int op, const char* /*database*/, const char* table, sqlite3_int64 rowid) {
     if (!user || !table) return;
@@ -46,8 +53,16 @@ std::string leafOf(const std::string& key) {
 // however the body ends.
 class HookScope {
 public:
-    HookScope(sqlite3* db, Touched* box) : db_(db) { sqlite3_update_hook(db_, touchHook, box); }
-    ~HookScope() { sqlite3_update_hook(db_, nullptr, nullptr); }
+    HookScope(sqlite3* db, Touched* box) : db_(db) {
+        sqlite3_update_hook(db_, touchHook, box);
+        tOpenTouched = box;
+        tOpenTouchedDb = db;
+    }
+    ~HookScope() {
+        sqlite3_update_hook(db_, nullptr, nullptr);
+        tOpenTouched = nullptr;
+        tOpenTouchedDb = nullptr;
+    }
     HookScope(const HookScope&) = delete;
     HookScope& operator=(const HookScope&) = delete;
 
@@ -56,6 +71,10 @@ private:
 };
 
 }  // namespace
+
+void TavikDB::noteDeleted(sqlite3* db, const std::string& table, const std::string& key) {
+    if (tOpenTouched && tOpenTouchedDb == db) tOpenTouched->deleted.emplace_back(table, key);
+}
 
 bool TavikDB::apply(const std::string& table, const std::string& key, const std::string& op, const std::string& actor,
                     const Body& body) {
@@ -156,6 +175,10 @@ bool TavikDB::applyLocked(const std::string& table, const std::string& key, cons
         return sqlite3_step(st) == SQLITE_DONE;
     };
     if (!insert(table, key, op, fields)) return false;
+    for (const auto& [tbl, k] : touched.deleted) {
+        if (tbl == table && k == key) continue;
+        if (loggable(tbl) && !insert(tbl, k, "delete", std::nullopt)) return false;
+    }
 
     const std::string leaf = leafOf(key);
     std::set<std::pair<std::string, std::int64_t>> seen;

@@ -1,0 +1,53 @@
+#pragma once
+// How the inbox list is divided into titled groups: one group of everything
+// (recent), by reply urgency (priority) or by pipeline stage.
+#include "core/messaging/stage_tone.h"
+#include "core/messaging/thread_row_model.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavik {
+
+enum class InboxGrouping { recent, priority, stage };
+
+struct InboxGroupings {
+    static constexpr std::array<InboxGrouping, 3> kAll{InboxGrouping::recent, InboxGrouping::priority,
+                                                       InboxGrouping::stage};
+    // "Recent", "Priority", "Stage": the id, raw value and stored form.
+    static constexpr std::string_view id(InboxGrouping g) {
+        switch (g) {
+            case InboxGrouping::recent:
+                return "Recent";
+            case InboxGrouping::priority:
+                return "Priority";
+            case InboxGrouping::stage:
+                return "Stage";
+        }
+        return "Recent";
+    }
+    static constexpr std::optional<InboxGrouping> parse(std::string_view raw) {
+        for (auto g : kAll)
+            if (id(g) == raw) return g;
+        return std::nullopt;
+    }
+};
+
+struct InboxGroup {
+    std::string id;
+    std::string title;
+    std::vector<ThreadRowModel> rows;
+    std::optional<StageTone> tone;
+
+    bool operator==(const InboxGroup&) const = default;
+};
+
+struct InboxGrouper {
+    // `rows` already filtered and in the caller's order; `now` decides nothing.
+    static std::vector<InboxGroup> build(const std::vector<ThreadRowModel>& rows, InboxGrouping by, double now);
+};
+
+}  // namespace tavik

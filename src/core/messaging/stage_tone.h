@@ -1,0 +1,29 @@
+#pragma once
+// The colour family of a pipeline stage, shared by every place that tints a
+// stage: pills, group headers, chosen options. Colours are sRGB, one for the
+// light look and one for the dark look; views pick by the current look.
+#include <cstdint>
+#include <string_view>
+
+namespace tavik {
+
+enum class StageTone { newLead, fresh, talking, booked, good, warn, cold };
+
+struct StageRgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const StageRgb&) const = default;
+};
+
+struct StageToneColors {
+    // The display colour, light look or dark look.
+    static StageRgb color(StageTone tone, bool light);
+    static StageRgb vivid(StageTone tone, bool light);
+    static StageRgb wash(StageTone tone, bool light);
+};
+
+struct StageStyle {
+    // Never fails: an unknown key (automation included) is `fresh`.
+    static StageTone tone(std::string_view stageKey);
+};
+
+}  // namespace tavik
