@@ -239,7 +239,9 @@ TEST_F(InboxPresetsTest, NamesAreCountedAsPeopleSeeThem) {
     ASSERT_TRUE(saveNamed(thumbs));
     const int postsBefore = posts_;
     const auto before = fileBytes();
-    for (const auto& refused : {std::string(49, 'b'), thumbs + "\U0001F44D", std::string(" \t\n "), std::string()}) {
+    // Bytes that are not UTF-8 have no JSON form.
+    for (const auto& refused :
+         {std::string(49, 'b'), thumbs + "\U0001F44D", std::string(" \t\n "), std::string(), std::string("Bad \xFF")}) {
         EXPECT_FALSE(saveNamed(refused));
         EXPECT_EQ(fileBytes(), before);
     }

@@ -251,9 +251,10 @@ InboxPresets::Stored InboxPresets::read() const {
     // nothing, once. Not before the roster has loaded: until then the key
     // names the owner fallback, not this member.
     if (!value && Actor::rosterLoaded() && Actor::role() == "owner" && !preferences_.value(kMigratedKey)) {
-        if (auto older = preferences_.value(kOlderKey)) {
-            if (preferences_.set(stored.key, *older) && preferences_.set(kMigratedKey, stored.key)) value = older;
+        if (auto older = preferences_.value(kOlderKey); older && preferences_.set(stored.key, *older)) {
+            preferences_.set(kMigratedKey, stored.key);
         }
+        value = preferences_.value(stored.key);
     }
     if (!value) return stored;
 
@@ -286,9 +287,14 @@ InboxPresets::Stored InboxPresets::read() const {
 
 bool InboxPresets::write(const Stored& stored) {
     std::string text = "[";
-    for (const auto& e : stored.elements) {
-        if (text.size() > 1) text += ',';
-        text += e.view ? e.view->toJson().dump() : e.text;
+    try {
+        for (const auto& e : stored.elements) {
+            if (text.size() > 1) text += ',';
+            text += e.view ? e.view->toJson().dump() : e.text;
+        }
+    } catch (const nlohmann::json::exception&) {
+        // Text that is not UTF-8 has no JSON form: nothing is written.
+        return false;
     }
     text += ']';
     if (!preferences_.set(stored.key, text)) {
