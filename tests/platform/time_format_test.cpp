@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,24 @@ TEST(TimeFormatTest, ClockAndDateTimeFollowTheLocale) {
     EXPECT_EQ(german.clock(kQuarterToFour), "15:45");
     TimeFormat utc("UTC", "en_US", clock);
     EXPECT_EQ(plainSpaces(utc.clock(kQuarterToFour)), "2:45 PM");
+}
+
+// The spring change in Berlin makes 29 March 2026 a day of 23 hours: the next
+// day still starts at the local midnight, not 24 hours after this one began.
+TEST(TimeFormatTest, NextDayStartIsTheNextLocalMidnightAcrossSpringForward) {
+    constexpr double kSpringDayStart = 1774738800;  // 2026-03-29 00:00 CET
+    constexpr double kSpringMorning = 1774771200;   // 2026-03-29 10:00 CEST
+    constexpr double kSpringLate = 1774819800;      // 2026-03-29 23:30 CEST
+    constexpr double kNextMidnight = 1774821600;    // 2026-03-30 00:00 CEST
+    ManualClock clock(kSpringMorning);
+    TimeFormat format("Europe/Berlin", "en_US", clock);
+    EXPECT_EQ(format.dayStart(kSpringMorning), kSpringDayStart);
+    for (double at : {kSpringDayStart, kSpringMorning, kSpringLate}) EXPECT_EQ(format.nextDayStart(at), kNextMidnight);
+    EXPECT_EQ(kNextMidnight - kSpringDayStart, 23 * 3600.0);
+    EXPECT_EQ(format.nextDayStart(kNextMidnight), kNextMidnight + 24 * 3600.0);
+    EXPECT_EQ(format.nextDayStart(kQuarterToFour), 1773097200 + 24 * 3600.0);
+    EXPECT_FALSE(format.nextDayStart(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(format.nextDayStart(std::numeric_limits<double>::infinity()));
 }
 
 // The database queue and the UI thread format through one instance at once.

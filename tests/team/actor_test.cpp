@@ -76,6 +76,22 @@ TEST_F(ActorTest, TheRoleTableOverCredentialTeamRoleAndSnapshot) {
     EXPECT_FALSE(Actor::may("calendarManagement"));
 }
 
+// Until the first roster load the member id is only the owner fallback;
+// what is kept per member waits for the load to say so.
+TEST_F(ActorTest, TheFirstRosterLoadIsMarked) {
+    Actor::resetForTesting();
+    EXPECT_FALSE(Actor::rosterLoaded());
+    EXPECT_EQ(Actor::me(), TeamStore::kOwnerId);
+    signIn(credential("mia@example.com", "T1", "setter", "m-7"));
+    store().load();
+    EXPECT_TRUE(Actor::rosterLoaded());
+    EXPECT_EQ(Actor::me(), "m-7");
+    signOut();
+    store().load();
+    EXPECT_TRUE(Actor::rosterLoaded());
+    Actor::resetForTesting();
+}
+
 // The credential as the keyring gives it: nothing stored is nobody signed in
 // (the owner of a solo workspace); a keyring that refuses, or an item that
 // cannot be read, is nobody in particular, and passes no check.

@@ -9,6 +9,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -175,6 +176,19 @@ double TimeFormat::dayStart(double at) const {
     std::lock_guard guard(f_->lock);
     if (!f_->calendar) return at;
     return f_->startOf(at, f_->fields(at).day);
+}
+
+std::optional<double> TimeFormat::nextDayStart(double at) const {
+    if (!std::isfinite(at)) return std::nullopt;
+    std::lock_guard guard(f_->lock);
+    if (!f_->calendar) return std::nullopt;
+    const double start = f_->startOf(at, f_->fields(at).day);
+    UErrorCode status = U_ZERO_ERROR;
+    f_->calendar->setTime(start * 1000.0, status);
+    f_->calendar->add(UCAL_DATE, 1, status);
+    const UDate next = f_->calendar->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return next / 1000.0;
 }
 
 TimeFormat::Line TimeFormat::line(double at) const {

@@ -8,6 +8,7 @@
 // lines at a time, so the texts of each minute of the day and of each day are
 // kept once made (the day labels only while today stays today).
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tavik {
@@ -37,6 +38,10 @@ public:
     std::string dateTime(double at) const;
     // The start of the local calendar day that holds `at`.
     double dayStart(double at) const;
+    // The start of the local calendar day after the one that holds `at`: the
+    // next local midnight, whatever daylight-saving change lies between.
+    // Nothing when the calendar cannot work it out (`at` not finite).
+    std::optional<double> nextDayStart(double at) const;
 
     // The three at once, as a timeline line carries them.
     struct Line {

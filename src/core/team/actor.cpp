@@ -4,6 +4,8 @@
 #include "core/store/workspace_access.h"
 #include "core/util/locked.h"
 
+#include <atomic>
+
 namespace tavik {
 namespace {
 
@@ -12,7 +14,21 @@ Locked<std::string>& meCell() {
     return cell;
 }
 
+std::atomic<bool>& rosterLoadedFlag() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
 }  // namespace
+
+bool Actor::rosterLoaded() { return rosterLoadedFlag().load(); }
+
+void Actor::markRosterLoaded() { rosterLoadedFlag().store(true); }
+
+void Actor::resetForTesting() {
+    meCell().set("team_owner");
+    rosterLoadedFlag().store(false);
+}
 
 std::string Actor::role() { return AccountRole::role(); }
 

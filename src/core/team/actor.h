@@ -23,6 +23,12 @@ public:
     static std::string me();
     // Written by the roster load only; an empty id is ignored.
     static void setMe(const std::string& id);
+    // Whether a roster load has finished in this process. Until then `me`
+    // is only the owner fallback, so whatever is kept per member must wait.
+    static bool rosterLoaded();
+    static void markRosterLoaded();
+    // Tests only: back to the state before any roster load.
+    static void resetForTesting();
 
     static bool isOwner();
     // The owner or a manager.

@@ -124,6 +124,7 @@ void TeamStore::load() {
     }
     TeamRoster::replace(std::move(faces));
     Actor::setMe(meId());
+    Actor::markRosterLoaded();
     if (changed) observers_.notify();
     NotificationCenter::defaultCenter().post(kChanged);
 }
