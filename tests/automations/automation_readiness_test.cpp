@@ -122,6 +122,8 @@ TEST(AutomationReadiness, OneSentencePerFault) {
         {"handoff of 1.5 hours", "handoff", {{"hours", "1.5"}}, {}},
         {"set_field without a field", "set_field", {{"value", "x"}}, {"name the field to save."}},
         {"set_field without a value", "set_field", {{"field", "city"}}, {"enter the value to save."}},
+        {"set_field: only the first fault", "set_field", {{"field", "  "}}, {"name the field to save."}},
+        {"set_field: a blank value before a bad name", "set_field", {{"field", "City"}}, {"enter the value to save."}},
         {"set_field with a bad name",
          "set_field",
          {{"field", "City"}, {"value", "x"}},

@@ -158,10 +158,13 @@ private:
                 if (!hours || !(*hours > 0)) add("enter a positive handoff wait time.");
             }
         } else if (k == "set_field") {
-            if (readyBlank(config_, "field")) add("name the field to save.");
-            if (readyBlank(config_, "value")) add("enter the value to save.");
+            // One sentence per step kind: the first that applies.
             const std::string* field = readySetting(config_, "field");
-            if (field && !readyFieldName(*field))
+            if (readyBlank(config_, "field"))
+                add("name the field to save.");
+            else if (readyBlank(config_, "value"))
+                add("enter the value to save.");
+            else if (field && !readyFieldName(*field))
                 add("use a field name with lowercase letters, numbers, and underscores.");
         } else if (k == "tag" || k == "untag") {
             if (readyBlank(config_, "tag")) add("choose a tag.");
