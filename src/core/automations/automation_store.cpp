@@ -113,6 +113,24 @@ std::vector<AutomationNode> AutomationStore::nodes(const std::optional<std::stri
     return out;
 }
 
+std::vector<AutomationNode> AutomationStore::orderOn(sqlite3* db, const std::string& automationId) {
+    std::vector<AutomationNode> out;
+    Statement st = Statement::kept(db,
+                                   "SELECT id, position, IFNULL(next_id,'') FROM automation_nodes\n"
+                                   " WHERE automation_id = ?\n ORDER BY position ASC");
+    if (!st) return out;
+    st.bind(1, automationId);
+    while (st.step() == SQLITE_ROW) {
+        AutomationNode node;
+        node.id = st.text(0);
+        node.automationId = automationId;
+        node.position = st.int64(1);
+        node.nextId = st.text(2);
+        out.push_back(std::move(node));
+    }
+    return out;
+}
+
 bool AutomationStore::isGraphOn(sqlite3* db, const std::string& automationId) {
     Statement st = Statement::kept(db, "SELECT IFNULL(trigger_json,'{}') FROM automations WHERE id = ?");
     if (!st) return false;

@@ -88,6 +88,9 @@ private:
     // Helpers that run inside a write's body, on its connection.
     static std::vector<AutomationNode> nodesOn(sqlite3* db, const std::optional<std::string>& automationId);
     static bool isGraphOn(sqlite3* db, const std::string& automationId);
+    // The steps in position order with only their id, position and link:
+    // what ordering and linking need, without reading every step's settings.
+    static std::vector<AutomationNode> orderOn(sqlite3* db, const std::string& automationId);
     static bool markGraphOn(sqlite3* db, const std::string& automationId, double now);
     static bool setPosition(sqlite3* db, const std::string& nodeId, std::int64_t position, double now);
     // Writes every link of a list-layout automation that differs from the

@@ -33,7 +33,7 @@ bool AutomationStore::setPosition(sqlite3* db, const std::string& nodeId, std::i
 
 bool AutomationStore::relink(sqlite3* db, const std::string& automationId, double now) {
     if (isGraphOn(db, automationId)) return true;
-    const auto list = nodesOn(db, automationId);
+    const auto list = orderOn(db, automationId);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string wanted = i + 1 < list.size() ? list[i + 1].id : "";
         if (list[i].nextId == wanted) continue;
@@ -56,7 +56,7 @@ std::optional<std::string> AutomationStore::addNode(const std::string& automatio
     const double now = clock_.now();
     // The step and the link to it land together.
     const bool added = logged("automation_nodes", id, "insert", [&](sqlite3* db) {
-        const auto list = nodesOn(db, automationId);
+        const auto list = orderOn(db, automationId);
         const std::int64_t position = list.empty() ? 0 : list.back().position + 1;
         return DemoSeed::exec(db,
                               "INSERT INTO automation_nodes(id, automation_id, kind, config_json,\n"
@@ -127,7 +127,7 @@ bool AutomationStore::reorder(const std::string& nodeId, const std::string& auto
                               const std::function<bool(std::vector<AutomationNode>&, std::size_t at)>& arrange) const {
     const double now = clock_.now();
     return logged("automation_nodes", nodeId, "update", [&](sqlite3* db) {
-        auto list = nodesOn(db, automationId);
+        auto list = orderOn(db, automationId);
         const auto at = automationNodeIndex(list, nodeId);
         if (at == list.size() || !arrange(list, at)) return false;
         return renumber(db, automationId, list, now);
