@@ -14,11 +14,20 @@
 // Layout: steps follow each other in position order (list layout, the store
 // relinks them after every change) until the user wires them by hand, which
 // marks the trigger "layout" = "graph" for good.
+//
+// A structural edit (adding a step, a move, removing a step, deleting an
+// automation) is one transaction: its positions, links and layout change
+// together or not at all.
 #include "core/automations/automation.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
+
+struct sqlite3;
 
 namespace tavik {
 
@@ -65,6 +74,36 @@ public:
     bool isGraph(const std::string& automationId) const;
 
 private:
+    using Body = std::function<bool(sqlite3*)>;
+    // One change-logged write; on commit it asks for a push when `push` says so.
+    bool logged(const std::string& table, const std::string& key, const std::string& op, const Body& body,
+                bool push = true) const;
+    // A value bound to a statement (the same type as the database's `DemoSeed::B`).
+    using Value = std::variant<std::monostate, std::string, double, std::int64_t>;
+    // A body running one statement with its values.
+    static Body statement(std::string sql, std::vector<Value> values);
+    // The one path of every update of an automation row, keyed by its id.
+    bool write(const std::string& id, std::string sql, std::vector<Value> values) const;
+
+    // Helpers that run inside a write's body, on its connection.
+    static std::vector<AutomationNode> nodesOn(sqlite3* db, const std::optional<std::string>& automationId);
+    static bool isGraphOn(sqlite3* db, const std::string& automationId);
+    // The steps in position order with only their id, position and link:
+    // what ordering and linking need, without reading every step's settings.
+    static std::vector<AutomationNode> orderOn(sqlite3* db, const std::string& automationId);
+    static bool markGraphOn(sqlite3* db, const std::string& automationId, double now);
+    static bool setPosition(sqlite3* db, const std::string& nodeId, std::int64_t position, double now);
+    // Writes every link of a list-layout automation that differs from the
+    // position order; a graph is left alone.
+    static bool relink(sqlite3* db, const std::string& automationId, double now);
+    // Positions 0, 1, ... (and y) in the order given, then the links.
+    static bool renumber(sqlite3* db, const std::string& automationId, const std::vector<AutomationNode>& order,
+                         double now);
+    // Rearranges the steps in one write keyed by the moved step; `arrange`
+    // answers false to leave them as they are.
+    bool reorder(const std::string& nodeId, const std::string& automationId,
+                 const std::function<bool(std::vector<AutomationNode>&, std::size_t at)>& arrange) const;
+
     TavikDB& db_;
     const Clock& clock_;
 };
