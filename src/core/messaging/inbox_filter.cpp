@@ -1,0 +1,105 @@
+// Which rows stay in the inbox list and how many rows each filter option
+// would keep. Both run over every conversation on every inbox rebuild, so
+// they read the rows in place and copy no strings per row.
+#include "core/messaging/inbox_filter.h"
+
+#include "core/messaging/lead_cooling.h"
+#include "core/store/tavik_schema.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+namespace tavik {
+namespace {
+
+constexpr double kInboxSecondsPerDay = 86400.0;
+constexpr double kInboxQuietFacetSeconds = 3 * kInboxSecondsPerDay;
+
+bool inboxWindowOpen(const ThreadRowModel& row, double now) {
+    return row.windowExpiresAt && now < *row.windowExpiresAt;
+}
+
+bool inboxQuietFor(const ThreadRowModel& row, double now, double seconds) {
+    return row.lastInboundAt && now - *row.lastInboundAt >= seconds;
+}
+
+// The ownership record, when the row has one, knows best; without one a
+// row with neither a setter nor a closer belongs to nobody.
+bool inboxRowUnassigned(const ThreadRowModel& row) {
+    if (row.ownership) return row.ownership->unassigned;
+    return row.setterId.empty() && row.closerId.empty();
+}
+
+using InboxFacetCounts = std::unordered_map<std::string_view, std::int64_t>;
+
+void inboxKeepCounts(const InboxFacetCounts& from, std::map<std::string, std::int64_t>& to) {
+    for (const auto& [key, count] : from) to.emplace(std::string(key), count);
+}
+
+}  // namespace
+
+bool InboxFilter::matches(const ThreadRowModel& row, double now) const {
+    if (!stages.empty() && !stages.contains(row.stage)) return false;
+    if (!tagIds.empty()) {
+        // Fewer tags on the row than the filter asks for cannot hold them all.
+        if (row.tagIds.size() < tagIds.size()) return false;
+        for (const auto& wanted : tagIds) {
+            if (std::find(row.tagIds.begin(), row.tagIds.end(), wanted) == row.tagIds.end()) return false;
+        }
+    }
+    if (unreadOnly && row.unread == 0) return false;
+    if (openWindowOnly && !inboxWindowOpen(row, now)) return false;
+    if (needsALookOnly && !row.needsALook) return false;
+    if (coolingOnly && !LeadCooling::isCooling(row, now, stageOrd())) return false;
+    if (quietDays && !inboxQuietFor(row, now, static_cast<double>(*quietDays) * kInboxSecondsPerDay)) return false;
+    if (assignee) {
+        if (*assignee == kUnassigned) return inboxRowUnassigned(row);
+        return row.setterId == *assignee || row.closerId == *assignee;
+    }
+    return true;
+}
+
+int InboxFilter::activeCount() const {
+    return int(!stages.empty()) + int(assignee.has_value()) + int(!tagIds.empty()) + int(openWindowOnly) +
+           int(unreadOnly) + int(quietDays.has_value()) + int(coolingOnly) + int(needsALookOnly);
+}
+
+const std::map<std::string, int>& InboxFilter::stageOrd() {
+    static const std::map<std::string, int> ord = [] {
+        std::map<std::string, int> out;
+        for (const auto& stage : TavikSchema::stages()) out.emplace(stage.key, stage.ord);
+        return out;
+    }();
+    return ord;
+}
+
+InboxFacets InboxFacets::compute(const std::vector<ThreadRowModel>& rows, double now) {
+    // Counted under views of the rows' own strings; the keys are copied once
+    // each at the end, not once per row.
+    InboxFacetCounts stageCounts, tagCounts, assigneeCounts;
+    InboxFacets out;
+    const auto& ord = InboxFilter::stageOrd();
+    for (const auto& row : rows) {
+        ++stageCounts[row.stage];
+        for (const auto& tag : row.tagIds) ++tagCounts[tag];
+        if (row.unread >= 1) ++out.unread;
+        if (inboxWindowOpen(row, now)) ++out.openWindow;
+        if (inboxQuietFor(row, now, kInboxQuietFacetSeconds)) ++out.quiet3;
+        if (LeadCooling::isCooling(row, now, ord)) ++out.cooling;
+        if (row.needsALook) ++out.needsALook;
+        if (inboxRowUnassigned(row)) {
+            ++out.unassigned;
+        } else {
+            if (!row.setterId.empty()) ++assigneeCounts[row.setterId];
+            if (!row.closerId.empty() && row.closerId != row.setterId) ++assigneeCounts[row.closerId];
+        }
+    }
+    inboxKeepCounts(stageCounts, out.stage);
+    inboxKeepCounts(tagCounts, out.tag);
+    inboxKeepCounts(assigneeCounts, out.assignee);
+    out.total = static_cast<std::int64_t>(rows.size());
+    return out;
+}
+
+}  // namespace tavik
