@@ -59,6 +59,17 @@ TEST(InboxFilter, KeepsOnlyRowsThatMeetEveryCondition) {
         r.tagIds.push_back("tag_temp_cold");
         r.automaticFollowUp = AutomaticFollowUp{1, true, "no reply", "", "m_9", kFilterNow - 10};
     };
+    // Every condition but cooling, all met by the base row when it has been
+    // quiet for `quiet` days or fewer.
+    const auto everyCondition = [](std::int64_t quiet) {
+        return filterOf([quiet](auto& f) {
+            f.stages = {"qualified"};
+            f.tagIds = {"tag_c"};
+            f.unreadOnly = f.openWindowOnly = f.needsALookOnly = true;
+            f.quietDays = quiet;
+            f.assignee = "m_ann";
+        });
+    };
     const std::vector<Case> cases = {
         {"empty filter, bare row", InboxFilter{}, ThreadRowModel{}, true},
         {"stage listed", filterOf([](auto& f) {
@@ -128,22 +139,8 @@ TEST(InboxFilter, KeepsOnlyRowsThatMeetEveryCondition) {
         {"member is the closer", filterOf([](auto& f) { f.assignee = "m_bob"; }), filterBaseRow(), true},
         {"member is the setter", filterOf([](auto& f) { f.assignee = "m_ann"; }), filterBaseRow(), true},
         {"member is neither", filterOf([](auto& f) { f.assignee = "m_cy"; }), filterBaseRow(), false},
-        {"every condition at once", filterOf([](auto& f) {
-             f.stages = {"qualified"};
-             f.tagIds = {"tag_c"};
-             f.unreadOnly = f.openWindowOnly = f.needsALookOnly = true;
-             f.quietDays = 5;
-             f.assignee = "m_ann";
-         }),
-         filterBaseRow(), true},
-        {"every condition but one", filterOf([](auto& f) {
-             f.stages = {"qualified"};
-             f.tagIds = {"tag_c"};
-             f.unreadOnly = f.openWindowOnly = f.needsALookOnly = true;
-             f.quietDays = 6;
-             f.assignee = "m_ann";
-         }),
-         filterBaseRow(), false},
+        {"every condition at once", everyCondition(5), filterBaseRow(), true},
+        {"every condition, quiet one day too long", everyCondition(6), filterBaseRow(), false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.filter.matches(c.row, kFilterNow), c.kept) << c.name;
 }

@@ -182,6 +182,31 @@ TEST(InboxGrouper, StagesFollowThePipelineThenUnknownKeys) {
     EXPECT_EQ(unknown, expectedUnknown);
 }
 
+TEST(InboxGrouper, HandedOverRowsGiveTheSameGroups) {
+    // Keys longer than a short string keeps inline, and a row for each
+    // ordering, so a group built from rows already moved away would show.
+    std::vector<ThreadRowModel> rows;
+    const char* stages[] = {"a stage key well beyond sixteen bytes", "won", "short", "won",
+                            "a stage key well beyond sixteen bytes", "spam"};
+    const GroupingRowSpec specs[] = {{"p_1", Urgency::due, std::nullopt, 3.0},
+                                     {"p_2", Urgency::expiring, 8.0},
+                                     {"p_3", Urgency::due, std::nullopt, 3.0, 4.0},
+                                     {"p_4", Urgency::closing},
+                                     {"p_5"},
+                                     {"p_6", Urgency::due, std::nullopt, 1.0}};
+    for (std::size_t i = 0; i < std::size(specs); ++i) {
+        auto row = groupingRow(specs[i]);
+        row.stage = stages[i];
+        row.preview = std::string(40, static_cast<char>('a' + i));
+        rows.push_back(std::move(row));
+    }
+    for (auto by : InboxGroupings::kAll) {
+        const auto copied = InboxGrouper::build(rows, by, kGroupingNow);
+        auto handed = rows;
+        EXPECT_EQ(InboxGrouper::build(std::move(handed), by, kGroupingNow), copied) << InboxGroupings::id(by);
+    }
+}
+
 TEST(InboxGrouping, IdsAreTheStoredForm) {
     EXPECT_EQ(InboxGroupings::id(InboxGrouping::recent), "Recent");
     EXPECT_EQ(InboxGroupings::id(InboxGrouping::priority), "Priority");

@@ -1,5 +1,6 @@
 // Dividing the (already filtered) inbox list into titled groups. Rows are
-// bucketed and sorted as pointers; each row is copied once, into its group.
+// bucketed and sorted as pointers; each row is copied (or moved, when the
+// caller hands its list over) once, into its group.
 #include "core/messaging/inbox_grouping.h"
 
 #include "core/store/tavik_schema.h"
@@ -23,10 +24,18 @@ double inboxSortTime(const std::optional<double>& at) {
     return *at;
 }
 
-InboxGroup inboxGroupOf(std::string id, std::string title, const InboxRowRefs& refs, std::optional<StageTone> tone) {
+// `moveRows` only when the rows behind `refs` belong to the caller's list
+// that was handed over (never const objects), so moving from them is sound.
+InboxGroup inboxGroupOf(std::string id, std::string title, const InboxRowRefs& refs, std::optional<StageTone> tone,
+                        bool moveRows) {
     InboxGroup group{std::move(id), std::move(title), {}, tone};
     group.rows.reserve(refs.size());
-    for (const auto* row : refs) group.rows.push_back(*row);
+    for (const auto* row : refs) {
+        if (moveRows)
+            group.rows.push_back(std::move(*const_cast<ThreadRowModel*>(row)));
+        else
+            group.rows.push_back(*row);
+    }
     return group;
 }
 
@@ -46,7 +55,7 @@ void inboxSortByTimeThenId(InboxRowRefs& refs, std::optional<double> ThreadRowMo
     });
 }
 
-std::vector<InboxGroup> inboxGroupsByPriority(const std::vector<ThreadRowModel>& rows) {
+std::vector<InboxGroup> inboxGroupsByPriority(const std::vector<ThreadRowModel>& rows, bool moveRows) {
     InboxRowRefs expiring, closing, due, quiet, resting;
     for (const auto& row : rows) {
         switch (row.urgency.value()) {
@@ -71,9 +80,9 @@ std::vector<InboxGroup> inboxGroupsByPriority(const std::vector<ThreadRowModel>&
     inboxSortByTimeThenId(quiet, &ThreadRowModel::quietSince);
 
     std::vector<InboxGroup> groups;
-    const auto add = [&groups](const char* id, const char* title, const InboxRowRefs& refs,
-                               std::optional<StageTone> tone) {
-        if (!refs.empty()) groups.push_back(inboxGroupOf(id, title, refs, tone));
+    const auto add = [&groups, moveRows](const char* id, const char* title, const InboxRowRefs& refs,
+                                         std::optional<StageTone> tone) {
+        if (!refs.empty()) groups.push_back(inboxGroupOf(id, title, refs, tone, moveRows));
     };
     add("expiring", "Expiring within the hour", expiring, StageTone::cold);
     add("closing", "Closing today", closing, StageTone::warn);
@@ -102,7 +111,7 @@ std::string inboxCapitalisedKey(std::string_view key) {
     return out;
 }
 
-std::vector<InboxGroup> inboxGroupsByStage(const std::vector<ThreadRowModel>& rows) {
+std::vector<InboxGroup> inboxGroupsByStage(const std::vector<ThreadRowModel>& rows, bool moveRows) {
     // Buckets in the order their keys first appear, found through a view of
     // the row's own key.
     std::unordered_map<std::string_view, std::size_t> bucketOf;
@@ -117,19 +126,30 @@ std::vector<InboxGroup> inboxGroupsByStage(const std::vector<ThreadRowModel>& ro
         buckets[at->second].push_back(&row);
     }
 
-    std::vector<InboxGroup> groups;
-    groups.reserve(buckets.size());
+    // The order, ids and titles are settled before any row moves: the keys
+    // above are views of the rows' own strings.
+    struct StagePlan {
+        std::size_t bucket;
+        std::string id, title;
+        std::optional<StageTone> tone;
+    };
+    std::vector<StagePlan> plan;
+    plan.reserve(buckets.size());
     std::vector<bool> placed(buckets.size(), false);
     for (const auto& stage : TavikSchema::stages()) {
         const auto found = bucketOf.find(stage.key);
         if (found == bucketOf.end() || placed[found->second]) continue;
         placed[found->second] = true;
-        groups.push_back(inboxGroupOf(stage.key, stage.label, buckets[found->second], StageStyle::tone(stage.key)));
+        plan.push_back({found->second, stage.key, stage.label, StageStyle::tone(stage.key)});
     }
     for (std::size_t i = 0; i < buckets.size(); ++i) {
-        if (placed[i]) continue;
-        groups.push_back(inboxGroupOf(std::string(keys[i]), inboxCapitalisedKey(keys[i]), buckets[i], std::nullopt));
+        if (!placed[i]) plan.push_back({i, std::string(keys[i]), inboxCapitalisedKey(keys[i]), std::nullopt});
     }
+
+    std::vector<InboxGroup> groups;
+    groups.reserve(plan.size());
+    for (auto& p : plan)
+        groups.push_back(inboxGroupOf(std::move(p.id), std::move(p.title), buckets[p.bucket], p.tone, moveRows));
     return groups;
 }
 
@@ -138,12 +158,27 @@ std::vector<InboxGroup> inboxGroupsByStage(const std::vector<ThreadRowModel>& ro
 std::vector<InboxGroup> InboxGrouper::build(const std::vector<ThreadRowModel>& rows, InboxGrouping by, double /*now*/) {
     switch (by) {
         case InboxGrouping::priority:
-            return inboxGroupsByPriority(rows);
+            return inboxGroupsByPriority(rows, false);
         case InboxGrouping::stage:
-            return inboxGroupsByStage(rows);
+            return inboxGroupsByStage(rows, false);
         case InboxGrouping::recent:
         default:
             return {InboxGroup{"all", "", rows, std::nullopt}};
+    }
+}
+
+std::vector<InboxGroup> InboxGrouper::build(std::vector<ThreadRowModel>&& rows, InboxGrouping by, double /*now*/) {
+    switch (by) {
+        case InboxGrouping::priority:
+            return inboxGroupsByPriority(rows, true);
+        case InboxGrouping::stage:
+            return inboxGroupsByStage(rows, true);
+        case InboxGrouping::recent:
+        default: {
+            std::vector<InboxGroup> groups;
+            groups.push_back(InboxGroup{"all", "", std::move(rows), std::nullopt});
+            return groups;
+        }
     }
 }
 
