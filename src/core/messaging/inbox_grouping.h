@@ -48,6 +48,9 @@ struct InboxGroup {
 struct InboxGrouper {
     // `rows` already filtered and in the caller's order; `now` decides nothing.
     static std::vector<InboxGroup> build(const std::vector<ThreadRowModel>& rows, InboxGrouping by, double now);
+    // The same groups, moving the rows into them instead of copying: a row
+    // is large, and a caller done with its list saves one copy of each.
+    static std::vector<InboxGroup> build(std::vector<ThreadRowModel>&& rows, InboxGrouping by, double now);
 };
 
 }  // namespace tavik

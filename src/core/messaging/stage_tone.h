@@ -17,8 +17,12 @@ struct StageRgb {
 struct StageToneColors {
     // The display colour, light look or dark look.
     static StageRgb color(StageTone tone, bool light);
+    // The saturated colour that tints glyphs; the same in both looks.
     static StageRgb vivid(StageTone tone, bool light);
+    // The colour of the fill behind a tone pill: the display colour, painted
+    // at `kWashOpacity`.
     static StageRgb wash(StageTone tone, bool light);
+    static constexpr double kWashOpacity = 0.18;
 };
 
 struct StageStyle {
