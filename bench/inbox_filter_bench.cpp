@@ -1,14 +1,10 @@
 // The inbox build pass's per-row work over 100,000 conversations loaded from
 // the inbox fixture: `InboxFilter::matches` with several conditions set,
 // `InboxFacets::compute` and `InboxGrouper::build` by stage, each against a
-// floor loop that only collects a handle (a pointer) of every row into a
-// vector (aim: ratio at most 5). That floor never reads a row, so each is
-// also set against one pass that reads the row fields they read. The
-// grouping must copy every row into its group, so it is set against a loop
-// that copies the rows into one vector too; handed its list instead, it
-// moves the rows. Each round times ours and its floors back to back, so a
-// shared machine's noise falls on both; ratios are median over median and
-// min over min.
+// floor loop that only copies the row handles (the shared rows every list of
+// the inbox holds) into a fresh vector (aim: ratio at most 5). Each round
+// times ours and the floor back to back, so a shared machine's noise falls
+// on both; ratios are median over median and min over min.
 // Run by hand on a Release build:
 //   build-bench/bench/bench_inbox_filter_bench [conversations]
 #include "core/messaging/inbox_filter.h"
@@ -34,8 +30,8 @@ using Steady = std::chrono::steady_clock;
 constexpr double kNow = 1'800'000'000.0;
 int gConversations = 100'000;
 
-const std::vector<tavik::ThreadRowModel>& rows() {
-    static const std::vector<tavik::ThreadRowModel> loaded = [] {
+const std::vector<tavik::ThreadRow>& rows() {
+    static const std::vector<tavik::ThreadRow> loaded = [] {
         tavik::test::TempDir scratch;
         tavik::TavikDB db(scratch.path());
         db.setWriteEnabled([] { return true; });
@@ -48,7 +44,9 @@ const std::vector<tavik::ThreadRowModel>& rows() {
             std::fprintf(stderr, "the fixture could not be written\n");
             std::exit(1);
         }
-        auto out = tavik::ThreadQuery::load(db, kNow);
+        std::vector<tavik::ThreadRow> out;
+        for (auto& row : tavik::ThreadQuery::load(db, kNow))
+            out.push_back(std::make_shared<const tavik::ThreadRowModel>(std::move(row)));
         std::printf("rows: %zu\n", out.size());
         return out;
     }();
@@ -66,48 +64,22 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The floor: a handle of every row, collected into a fresh vector.
-void collectHandles() {
-    const auto& all = rows();
-    std::vector<const tavik::ThreadRowModel*> kept;
-    kept.reserve(all.size());
-    for (const auto& row : all) kept.push_back(&row);
+// The floor: every row's handle, copied into a fresh vector.
+void copyHandles() {
+    std::vector<tavik::ThreadRow> kept = rows();
     benchmark::DoNotOptimize(kept.data());
-    benchmark::ClobberMemory();
-}
-
-// A second floor: one pass that reads the row fields the three loops read
-// (stage, tags, owners, flags and times), without deciding anything.
-void readFields() {
-    std::size_t sum = 0;
-    for (const auto& row : rows()) {
-        sum += row.stage.size() + row.setterId.size() + row.closerId.size() + static_cast<std::size_t>(row.unread);
-        sum += row.windowExpiresAt.has_value() + row.lastInboundAt.has_value() + row.needsALook;
-        for (const auto& tag : row.tagIds) sum += tag.size();
-        sum += row.ownership.has_value() + row.automaticFollowUp.has_value();
-    }
-    benchmark::DoNotOptimize(sum);
-}
-
-void copyRows() {
-    std::vector<tavik::ThreadRowModel> copy = rows();
-    benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
 }
 
 // Times `ours` and each floor in turn, once per iteration; reports ours as
 // the iteration time and prints the ratios.
-// `prepare`, when given, runs untimed before each run of `ours`.
 void againstFloors(benchmark::State& state, const char* name, const std::function<void()>& ours,
-                   const std::vector<std::pair<const char*, std::function<void()>>>& floors,
-                   const std::function<void()>& prepare = {}) {
+                   const std::vector<std::pair<const char*, std::function<void()>>>& floors) {
     rows();
-    if (prepare) prepare();
     ours();  // warm
     std::vector<double> mine;
     std::vector<std::vector<double>> theirs(floors.size());
     for (auto _ : state) {
-        if (prepare) prepare();
         const double t = secondsOf(ours);
         for (std::size_t i = 0; i < floors.size(); ++i) theirs[i].push_back(secondsOf(floors[i].second));
         mine.push_back(t);
@@ -136,15 +108,15 @@ void BM_FilterMatches(benchmark::State& state) {
     againstFloors(state, "InboxFilter::matches",
                   [&] {
                       const auto& all = rows();
-                      std::vector<const tavik::ThreadRowModel*> out;
+                      std::vector<tavik::ThreadRow> out;
                       out.reserve(all.size());
                       for (const auto& row : all)
-                          if (filter.matches(row, kNow)) out.push_back(&row);
+                          if (filter.matches(*row, kNow)) out.push_back(row);
                       kept = out.size();
                       benchmark::DoNotOptimize(out.data());
                       benchmark::ClobberMemory();
                   },
-                  {{"handles", collectHandles}, {"field reads", readFields}});
+                  {{"handles", copyHandles}});
     state.counters["kept"] = static_cast<double>(kept);
 }
 
@@ -154,7 +126,7 @@ void BM_FacetsCompute(benchmark::State& state) {
                       auto facets = tavik::InboxFacets::compute(rows(), kNow);
                       benchmark::DoNotOptimize(facets.total);
                   },
-                  {{"handles", collectHandles}, {"field reads", readFields}});
+                  {{"handles", copyHandles}});
 }
 
 void BM_GroupByStage(benchmark::State& state) {
@@ -163,33 +135,14 @@ void BM_GroupByStage(benchmark::State& state) {
                       auto groups = tavik::InboxGrouper::build(rows(), tavik::InboxGrouping::stage, kNow);
                       benchmark::DoNotOptimize(groups.data());
                   },
-                  {{"handles", collectHandles}, {"field reads", readFields}, {"row copies", copyRows}});
-}
-
-// The caller hands its list over: rows move into their groups. The groups
-// are freed untimed, as the caller's own list would have been.
-void BM_GroupByStageHandedOver(benchmark::State& state) {
-    std::vector<tavik::ThreadRowModel> handed;
-    std::vector<tavik::InboxGroup> groups;
-    againstFloors(
-        state, "InboxGrouper::build&&",
-        [&] {
-            groups = tavik::InboxGrouper::build(std::move(handed), tavik::InboxGrouping::stage, kNow);
-            benchmark::DoNotOptimize(groups.data());
-        },
-        {{"handles", collectHandles}, {"field reads", readFields}},
-        [&] {
-            groups.clear();
-            handed = rows();
-        });
+                  {{"handles", copyHandles}});
 }
 
 }  // namespace
 
 BENCHMARK(BM_FilterMatches)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacetsCompute)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroupByStage)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroupByStageHandedOver)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupByStage)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

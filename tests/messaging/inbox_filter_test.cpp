@@ -1,6 +1,7 @@
 // The inbox filter: which rows it keeps, how many conditions it counts, the
 // option counts of the filter panel, and its stored form.
 #include "core/messaging/inbox_filter.h"
+#include "messaging/row_handles.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -227,7 +228,7 @@ TEST(InboxFacets, CountsEveryOptionInOnePass) {
     expected.cooling = 1;
     expected.needsALook = 3;
     expected.total = 4;
-    EXPECT_EQ(InboxFacets::compute(rows, kFilterNow), expected);
+    EXPECT_EQ(InboxFacets::compute(rowHandles(rows), kFilterNow), expected);
 
     EXPECT_EQ(InboxFacets::compute({}, kFilterNow), InboxFacets{});
 }

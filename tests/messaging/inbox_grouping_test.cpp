@@ -1,6 +1,7 @@
 // Dividing the inbox list into groups: one group of everything, reply
 // urgency buckets with their orderings, and pipeline stages.
 #include "core/messaging/inbox_grouping.h"
+#include "messaging/row_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +64,14 @@ std::vector<GroupingShape> groupingShapes(const std::vector<InboxGroup>& groups)
     std::vector<GroupingShape> out;
     for (const auto& g : groups) {
         GroupingShape s{g.id, g.title, g.tone, {}};
-        for (const auto& row : g.rows) s.rowIds.push_back(row.id);
+        for (const auto& row : g.rows) s.rowIds.push_back(row->id);
         out.push_back(std::move(s));
     }
     return out;
 }
 
 TEST(InboxGrouper, RecentIsOneGroupInTheGivenOrder) {
-    const std::vector<ThreadRowModel> rows = {groupingRow({"p_c"}), groupingRow({"p_a", Urgency::expiring}),
-                                              groupingRow({"p_b"})};
+    const auto rows = rowHandles({groupingRow({"p_c"}), groupingRow({"p_a", Urgency::expiring}), groupingRow({"p_b"})});
     const auto groups = InboxGrouper::build(rows, InboxGrouping::recent, kGroupingNow);
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0], (InboxGroup{"all", "", rows, std::nullopt}));
@@ -132,7 +132,8 @@ TEST(InboxGrouper, PriorityBucketsAndOrdersEachBucket) {
     for (const auto& c : cases) {
         std::vector<ThreadRowModel> rows;
         for (const auto& spec : c.rows) rows.push_back(groupingRow(spec));
-        EXPECT_EQ(groupingShapes(InboxGrouper::build(rows, InboxGrouping::priority, kGroupingNow)), c.expected)
+        EXPECT_EQ(groupingShapes(InboxGrouper::build(rowHandles(rows), InboxGrouping::priority, kGroupingNow)),
+                  c.expected)
             << c.name;
     }
 }
@@ -141,13 +142,15 @@ TEST(InboxGrouper, PriorityGroupsCarryWholeRows) {
     auto row = groupingRow({"p_1", Urgency::closing, 10.0, 5.0});
     row.preview = "Is the programme still open?";
     row.tagIds = {"tag_vip"};
-    const auto groups = InboxGrouper::build({row}, InboxGrouping::priority, kGroupingNow);
+    const auto handles = rowHandles({row});
+    const auto groups = InboxGrouper::build(handles, InboxGrouping::priority, kGroupingNow);
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].rows, std::vector<ThreadRowModel>{row});
+    EXPECT_EQ(groups[0].rows, handles);  // the same rows, not copies
+    EXPECT_EQ(groups[0], (InboxGroup{"closing", "Closing today", rowHandles({row}), StageTone::warn}));
 }
 
 TEST(InboxGrouper, StagesFollowThePipelineThenUnknownKeys) {
-    const std::vector<ThreadRowModel> rows = {
+    const auto rows = rowHandles({
         groupingStageRow("p_1", "won"),
         groupingStageRow("p_2", "custom_stage"),
         groupingStageRow("p_3", "new_conversation"),
@@ -158,7 +161,7 @@ TEST(InboxGrouper, StagesFollowThePipelineThenUnknownKeys) {
         groupingStageRow("p_8", "Won"),
         groupingStageRow("p_9", ""),
         groupingStageRow("p_10", "no_show"),
-    };
+    });
     auto groups = groupingShapes(InboxGrouper::build(rows, InboxGrouping::stage, kGroupingNow));
     const std::vector<GroupingShape> known = {
         {"new_conversation", "New convo", StageTone::fresh, {"p_3"}},
@@ -180,31 +183,6 @@ TEST(InboxGrouper, StagesFollowThePipelineThenUnknownKeys) {
         {"late FOLLOW\tup\nnow", "Late Follow\tUp\nNow", std::nullopt, {"p_6"}},
     };
     EXPECT_EQ(unknown, expectedUnknown);
-}
-
-TEST(InboxGrouper, HandedOverRowsGiveTheSameGroups) {
-    // Keys longer than a short string keeps inline, and a row for each
-    // ordering, so a group built from rows already moved away would show.
-    std::vector<ThreadRowModel> rows;
-    const char* stages[] = {"a stage key well beyond sixteen bytes", "won", "short", "won",
-                            "a stage key well beyond sixteen bytes", "spam"};
-    const GroupingRowSpec specs[] = {{"p_1", Urgency::due, std::nullopt, 3.0},
-                                     {"p_2", Urgency::expiring, 8.0},
-                                     {"p_3", Urgency::due, std::nullopt, 3.0, 4.0},
-                                     {"p_4", Urgency::closing},
-                                     {"p_5"},
-                                     {"p_6", Urgency::due, std::nullopt, 1.0}};
-    for (std::size_t i = 0; i < std::size(specs); ++i) {
-        auto row = groupingRow(specs[i]);
-        row.stage = stages[i];
-        row.preview = std::string(40, static_cast<char>('a' + i));
-        rows.push_back(std::move(row));
-    }
-    for (auto by : InboxGroupings::kAll) {
-        const auto copied = InboxGrouper::build(rows, by, kGroupingNow);
-        auto handed = rows;
-        EXPECT_EQ(InboxGrouper::build(std::move(handed), by, kGroupingNow), copied) << InboxGroupings::id(by);
-    }
 }
 
 TEST(InboxGrouping, IdsAreTheStoredForm) {

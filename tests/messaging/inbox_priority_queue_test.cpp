@@ -4,6 +4,7 @@
 #include "core/messaging/inbox_priority_context.h"
 #include "core/platform/time_format.h"
 #include "core/util/clock.h"
+#include "messaging/row_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -42,21 +43,24 @@ ThreadRowModel priorityRow(const std::string& id, std::optional<InboxTriage> tri
     return r;
 }
 
-std::vector<std::string> priorityIds(const std::vector<ThreadRowModel>& rows) {
+std::vector<std::string> priorityIds(const std::vector<ThreadRow>& rows) {
     std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(r.id);
+    for (const auto& r : rows) out.push_back(r->id);
     return out;
 }
 
 TEST(InboxPriorityQueueTest, RankAndActionPutEachRowInItsQueues) {
     auto quiet = priorityRow("quiet", priorityTriage(120, "followup"));
     quiet.quietSince = kEight;
-    const std::vector<ThreadRowModel> rows = {
-        priorityRow("r300", priorityTriage(300, "reply")),       priorityRow("r299", priorityTriage(299, "reply")),
-        priorityRow("r199", priorityTriage(199, "review")),      priorityRow("plain"),
-        priorityRow("follow", priorityTriage(350, "followup")),  quiet,
+    const auto rows = rowHandles({
+        priorityRow("r300", priorityTriage(300, "reply")),
+        priorityRow("r299", priorityTriage(299, "reply")),
+        priorityRow("r199", priorityTriage(199, "review")),
+        priorityRow("plain"),
+        priorityRow("follow", priorityTriage(350, "followup")),
+        quiet,
         priorityRow("Followup", priorityTriage(10, "Followup")),
-    };
+    });
     const auto groups = InboxPriorityQueues::groups(rows);
     ASSERT_EQ(groups.size(), 5u);
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
@@ -83,15 +87,15 @@ TEST(InboxPriorityQueueTest, RankAndActionPutEachRowInItsQueues) {
 }
 
 TEST(InboxPriorityQueueTest, TheAllQueueListsEachConversationOnceAndCountsDistinctOnes) {
-    const std::vector<ThreadRowModel> rows = {
+    const auto rows = rowHandles({
         priorityRow("a", priorityTriage(350, "reply")),  // expiring and due
         priorityRow("b", priorityTriage(250, "followup")),
         priorityRow("c"),
-    };
+    });
     auto groups = InboxPriorityQueues::groups(rows);
     // Groups that name no queue, or "all", take no part.
-    groups.push_back({"all", "All priority", {priorityRow("x")}, std::nullopt});
-    groups.push_back({"reply", "Needs reply", {priorityRow("y")}, std::nullopt});
+    groups.push_back({"all", "All priority", rowHandles({priorityRow("x")}), std::nullopt});
+    groups.push_back({"reply", "Needs reply", rowHandles({priorityRow("y")}), std::nullopt});
 
     EXPECT_EQ(priorityIds(InboxPriorityQueues::rows(Q::all, groups)), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(priorityIds(InboxPriorityQueues::rows(Q::reply, groups)), (std::vector<std::string>{"a", "c"}));

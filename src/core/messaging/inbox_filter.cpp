@@ -7,8 +7,8 @@
 #include "core/store/tavik_schema.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace tavik {
 namespace {
@@ -31,71 +31,17 @@ bool inboxRowUnassigned(const ThreadRowModel& row) {
     return row.setterId.empty() && row.closerId.empty();
 }
 
-// Every byte of the key, eight at a time, inline: the counters below hash a
-// handful of short keys per row.
-std::uint64_t inboxKeyHash(std::string_view key) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
-    const char* p = key.data();
-    std::size_t n = key.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    }
-    std::uint64_t tail = 0;
-    for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
-    h = (h ^ tail) * 0x94D049BB133111EBull;
-    return h ^ (h >> 29);
-}
-
-// Counts per key under views of the rows' own strings, so a row costs a hash
-// and a probe, never a string copy; the keys are copied once each at the end.
-// Open addressing over one flat array, kept at most half full.
+// Counts per key under views of the rows' own strings, so a row costs a
+// lookup, never a string copy; the keys are copied once each at the end.
 class InboxKeyCounts {
 public:
-    void add(std::string_view key) {
-        if ((used_ + 1) * 2 > slots_.size()) grow();
-        auto& slot = slotOf(key, inboxKeyHash(key));
-        if (!slot.used) {
-            slot.used = true;
-            slot.key = key;
-            ++used_;
-        }
-        ++slot.count;
-    }
-
+    void add(std::string_view key) { ++counts_[key]; }
     void copyInto(std::map<std::string, std::int64_t>& out) const {
-        for (const auto& slot : slots_)
-            if (slot.used) out.emplace(std::string(slot.key), slot.count);
+        for (const auto& [key, count] : counts_) out.emplace(std::string(key), count);
     }
 
 private:
-    struct Slot {
-        std::string_view key;
-        std::uint64_t hash = 0;
-        std::int64_t count = 0;
-        bool used = false;
-    };
-
-    Slot& slotOf(std::string_view key, std::uint64_t hash) {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash & mask;
-        while (slots_[i].used && (slots_[i].hash != hash || slots_[i].key != key)) i = (i + 1) & mask;
-        auto& slot = slots_[i];
-        slot.hash = hash;
-        return slot;
-    }
-
-    void grow() {
-        std::vector<Slot> old(std::max<std::size_t>(16, slots_.size() * 2));
-        old.swap(slots_);
-        for (const auto& slot : old)
-            if (slot.used) slotOf(slot.key, slot.hash) = slot;
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    std::unordered_map<std::string_view, std::int64_t> counts_;
 };
 
 }  // namespace
@@ -135,11 +81,12 @@ const std::map<std::string, int>& InboxFilter::stageOrd() {
     return ord;
 }
 
-InboxFacets InboxFacets::compute(const std::vector<ThreadRowModel>& rows, double now) {
+InboxFacets InboxFacets::compute(const std::vector<ThreadRow>& rows, double now) {
     InboxKeyCounts stageCounts, tagCounts, assigneeCounts;
     InboxFacets out;
     const auto& ord = InboxFilter::stageOrd();
-    for (const auto& row : rows) {
+    for (const auto& handle : rows) {
+        const ThreadRowModel& row = *handle;
         stageCounts.add(row.stage);
         for (const auto& tag : row.tagIds) tagCounts.add(tag);
         if (row.unread >= 1) ++out.unread;

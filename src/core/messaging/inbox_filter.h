@@ -60,7 +60,7 @@ struct InboxFacets {
 
     bool operator==(const InboxFacets&) const = default;
 
-    static InboxFacets compute(const std::vector<ThreadRowModel>& rows, double now);
+    static InboxFacets compute(const std::vector<ThreadRow>& rows, double now);
 };
 
 }  // namespace tavik

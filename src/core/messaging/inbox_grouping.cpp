@@ -1,6 +1,5 @@
 // Dividing the (already filtered) inbox list into titled groups. Rows are
-// bucketed and sorted as pointers; each row is copied (or moved, when the
-// caller hands its list over) once, into its group.
+// bucketed and sorted as shared handles; no row is copied.
 #include "core/messaging/inbox_grouping.h"
 
 #include "core/store/tavik_schema.h"
@@ -15,7 +14,7 @@
 namespace tavik {
 namespace {
 
-using InboxRowRefs = std::vector<const ThreadRowModel*>;
+using InboxRowRefs = std::vector<ThreadRow>;
 
 // A missing time sorts after every present one; so does a time that is not
 // a number, which would otherwise break the sort's ordering.
@@ -24,53 +23,38 @@ double inboxSortTime(const std::optional<double>& at) {
     return *at;
 }
 
-// `moveRows` only when the rows behind `refs` belong to the caller's list
-// that was handed over (never const objects), so moving from them is sound.
-InboxGroup inboxGroupOf(std::string id, std::string title, const InboxRowRefs& refs, std::optional<StageTone> tone,
-                        bool moveRows) {
-    InboxGroup group{std::move(id), std::move(title), {}, tone};
-    group.rows.reserve(refs.size());
-    for (const auto* row : refs) {
-        if (moveRows)
-            group.rows.push_back(std::move(*const_cast<ThreadRowModel*>(row)));
-        else
-            group.rows.push_back(*row);
-    }
-    return group;
-}
-
 // Earliest first; rows with equal or missing times keep their order.
 void inboxSortByTime(InboxRowRefs& refs, std::optional<double> ThreadRowModel::*field) {
-    std::stable_sort(refs.begin(), refs.end(), [field](const ThreadRowModel* a, const ThreadRowModel* b) {
-        return inboxSortTime(a->*field) < inboxSortTime(b->*field);
+    std::stable_sort(refs.begin(), refs.end(), [field](const ThreadRow& a, const ThreadRow& b) {
+        return inboxSortTime((*a).*field) < inboxSortTime((*b).*field);
     });
 }
 
 // Oldest first, ties by row id.
 void inboxSortByTimeThenId(InboxRowRefs& refs, std::optional<double> ThreadRowModel::*field) {
-    std::stable_sort(refs.begin(), refs.end(), [field](const ThreadRowModel* a, const ThreadRowModel* b) {
-        const double ta = inboxSortTime(a->*field), tb = inboxSortTime(b->*field);
+    std::stable_sort(refs.begin(), refs.end(), [field](const ThreadRow& a, const ThreadRow& b) {
+        const double ta = inboxSortTime((*a).*field), tb = inboxSortTime((*b).*field);
         if (ta != tb) return ta < tb;
         return a->id < b->id;
     });
 }
 
-std::vector<InboxGroup> inboxGroupsByPriority(const std::vector<ThreadRowModel>& rows, bool moveRows) {
+std::vector<InboxGroup> inboxGroupsByPriority(const std::vector<ThreadRow>& rows) {
     InboxRowRefs expiring, closing, due, quiet, resting;
     for (const auto& row : rows) {
-        switch (row.urgency.value()) {
+        switch (row->urgency.value()) {
             case Urgency::expiring:
-                expiring.push_back(&row);
+                expiring.push_back(row);
                 break;
             case Urgency::closing:
-                closing.push_back(&row);
+                closing.push_back(row);
                 break;
             case Urgency::due:
-                (row.quietSince ? quiet : due).push_back(&row);
+                (row->quietSince ? quiet : due).push_back(row);
                 break;
             case Urgency::resting:
             default:
-                resting.push_back(&row);
+                resting.push_back(row);
                 break;
         }
     }
@@ -80,9 +64,8 @@ std::vector<InboxGroup> inboxGroupsByPriority(const std::vector<ThreadRowModel>&
     inboxSortByTimeThenId(quiet, &ThreadRowModel::quietSince);
 
     std::vector<InboxGroup> groups;
-    const auto add = [&groups, moveRows](const char* id, const char* title, const InboxRowRefs& refs,
-                                         std::optional<StageTone> tone) {
-        if (!refs.empty()) groups.push_back(inboxGroupOf(id, title, refs, tone, moveRows));
+    const auto add = [&groups](const char* id, const char* title, InboxRowRefs& refs, std::optional<StageTone> tone) {
+        if (!refs.empty()) groups.push_back(InboxGroup{id, title, std::move(refs), tone});
     };
     add("expiring", "Expiring within the hour", expiring, StageTone::cold);
     add("closing", "Closing today", closing, StageTone::warn);
@@ -111,74 +94,58 @@ std::string inboxCapitalisedKey(std::string_view key) {
     return out;
 }
 
-std::vector<InboxGroup> inboxGroupsByStage(const std::vector<ThreadRowModel>& rows, bool moveRows) {
+std::vector<InboxGroup> inboxGroupsByStage(const std::vector<ThreadRow>& rows) {
     // Buckets in the order their keys first appear, found through a view of
     // the row's own key.
     std::unordered_map<std::string_view, std::size_t> bucketOf;
     std::vector<std::string_view> keys;
     std::vector<InboxRowRefs> buckets;
     for (const auto& row : rows) {
-        auto [at, added] = bucketOf.try_emplace(row.stage, buckets.size());
+        auto [at, added] = bucketOf.try_emplace(row->stage, buckets.size());
         if (added) {
-            keys.push_back(row.stage);
+            keys.push_back(row->stage);
             buckets.emplace_back();
         }
-        buckets[at->second].push_back(&row);
+        buckets[at->second].push_back(row);
     }
 
-    // The order, ids and titles are settled before any row moves: the keys
-    // above are views of the rows' own strings.
-    struct StagePlan {
-        std::size_t bucket;
-        std::string id, title;
-        std::optional<StageTone> tone;
-    };
-    std::vector<StagePlan> plan;
-    plan.reserve(buckets.size());
+    // The schema's stages in pipeline order, then the keys it does not know,
+    // in the order they first appear.
+    std::vector<InboxGroup> groups;
+    groups.reserve(buckets.size());
     std::vector<bool> placed(buckets.size(), false);
     for (const auto& stage : TavikSchema::stages()) {
         const auto found = bucketOf.find(stage.key);
         if (found == bucketOf.end() || placed[found->second]) continue;
         placed[found->second] = true;
-        plan.push_back({found->second, stage.key, stage.label, StageStyle::tone(stage.key)});
+        groups.push_back(
+            InboxGroup{stage.key, stage.label, std::move(buckets[found->second]), StageStyle::tone(stage.key)});
     }
     for (std::size_t i = 0; i < buckets.size(); ++i) {
-        if (!placed[i]) plan.push_back({i, std::string(keys[i]), inboxCapitalisedKey(keys[i]), std::nullopt});
+        if (!placed[i])
+            groups.push_back(
+                InboxGroup{std::string(keys[i]), inboxCapitalisedKey(keys[i]), std::move(buckets[i]), std::nullopt});
     }
-
-    std::vector<InboxGroup> groups;
-    groups.reserve(plan.size());
-    for (auto& p : plan)
-        groups.push_back(inboxGroupOf(std::move(p.id), std::move(p.title), buckets[p.bucket], p.tone, moveRows));
     return groups;
 }
 
 }  // namespace
 
-std::vector<InboxGroup> InboxGrouper::build(const std::vector<ThreadRowModel>& rows, InboxGrouping by, double /*now*/) {
+bool InboxGroup::operator==(const InboxGroup& other) const {
+    return id == other.id && title == other.title && tone == other.tone &&
+           std::equal(rows.begin(), rows.end(), other.rows.begin(), other.rows.end(),
+                      [](const ThreadRow& a, const ThreadRow& b) { return a == b || *a == *b; });
+}
+
+std::vector<InboxGroup> InboxGrouper::build(const std::vector<ThreadRow>& rows, InboxGrouping by, double /*now*/) {
     switch (by) {
         case InboxGrouping::priority:
-            return inboxGroupsByPriority(rows, false);
+            return inboxGroupsByPriority(rows);
         case InboxGrouping::stage:
-            return inboxGroupsByStage(rows, false);
+            return inboxGroupsByStage(rows);
         case InboxGrouping::recent:
         default:
             return {InboxGroup{"all", "", rows, std::nullopt}};
-    }
-}
-
-std::vector<InboxGroup> InboxGrouper::build(std::vector<ThreadRowModel>&& rows, InboxGrouping by, double /*now*/) {
-    switch (by) {
-        case InboxGrouping::priority:
-            return inboxGroupsByPriority(rows, true);
-        case InboxGrouping::stage:
-            return inboxGroupsByStage(rows, true);
-        case InboxGrouping::recent:
-        default: {
-            std::vector<InboxGroup> groups;
-            groups.push_back(InboxGroup{"all", "", std::move(rows), std::nullopt});
-            return groups;
-        }
     }
 }
 

@@ -39,18 +39,16 @@ struct InboxGroupings {
 struct InboxGroup {
     std::string id;
     std::string title;
-    std::vector<ThreadRowModel> rows;
+    std::vector<ThreadRow> rows;
     std::optional<StageTone> tone;
 
-    bool operator==(const InboxGroup&) const = default;
+    // Rows compare by what they hold, not by which handle holds it.
+    bool operator==(const InboxGroup& other) const;
 };
 
 struct InboxGrouper {
     // `rows` already filtered and in the caller's order; `now` decides nothing.
-    static std::vector<InboxGroup> build(const std::vector<ThreadRowModel>& rows, InboxGrouping by, double now);
-    // The same groups, moving the rows into them instead of copying: a row
-    // is large, and a caller done with its list saves one copy of each.
-    static std::vector<InboxGroup> build(std::vector<ThreadRowModel>&& rows, InboxGrouping by, double now);
+    static std::vector<InboxGroup> build(const std::vector<ThreadRow>& rows, InboxGrouping by, double now);
 };
 
 }  // namespace tavik

@@ -44,11 +44,11 @@ std::string_view InboxPriorityQueues::explanation(InboxPriorityQueue q) { return
 
 std::string_view InboxPriorityQueues::emptyTitle(InboxPriorityQueue q) { return priorityQueueTexts(q).emptyTitle; }
 
-std::vector<InboxGroup> InboxPriorityQueues::groups(const std::vector<ThreadRowModel>& rows) {
+std::vector<InboxGroup> InboxPriorityQueues::groups(const std::vector<ThreadRow>& rows) {
     const auto group = [&](InboxPriorityQueue q, auto takes) {
         InboxGroup g{std::string(id(q)), std::string(title(q)), {}, std::nullopt};
         for (const auto& row : rows)
-            if (takes(row)) g.rows.push_back(row);
+            if (takes(*row)) g.rows.push_back(row);
         return g;
     };
     std::vector<InboxGroup> out;
@@ -67,15 +67,15 @@ std::vector<InboxGroup> InboxPriorityQueues::groups(const std::vector<ThreadRowM
 
 bool InboxPriorityQueues::includes(const ThreadRowModel& row) { return !row.triage || row.triage->attention; }
 
-std::vector<ThreadRowModel> InboxPriorityQueues::rows(InboxPriorityQueue q, const std::vector<InboxGroup>& in) {
-    std::vector<ThreadRowModel> out;
-    std::unordered_set<std::string> seen;
+std::vector<ThreadRow> InboxPriorityQueues::rows(InboxPriorityQueue q, const std::vector<InboxGroup>& in) {
+    std::vector<ThreadRow> out;
+    std::unordered_set<std::string_view> seen;
     for (const auto& group : in) {
         const auto queue = parse(group.id);
         if (!queue || *queue == InboxPriorityQueue::all) continue;
         if (q != InboxPriorityQueue::all && *queue != q) continue;
         for (const auto& row : group.rows)
-            if (seen.insert(row.id).second) out.push_back(row);
+            if (seen.insert(row->id).second) out.push_back(row);
     }
     return out;
 }

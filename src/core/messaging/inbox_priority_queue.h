@@ -60,13 +60,13 @@ struct InboxPriorityQueues {
     // The five queue groups ("expiring", "closing", "followUps", "due",
     // "quiet"), every one even when empty, each keeping the caller's row
     // order. Time plays no part in which queue a row sits.
-    static std::vector<InboxGroup> groups(const std::vector<ThreadRowModel>& rows);
+    static std::vector<InboxGroup> groups(const std::vector<ThreadRow>& rows);
     // Whether the row belongs in the priority view at all: no triage record,
     // or one that asks for a person's attention.
     static bool includes(const ThreadRowModel& row);
     // The rows of one queue; for `all` every queue's rows in group order,
     // each conversation once (its first place).
-    static std::vector<ThreadRowModel> rows(InboxPriorityQueue q, const std::vector<InboxGroup>& in);
+    static std::vector<ThreadRow> rows(InboxPriorityQueue q, const std::vector<InboxGroup>& in);
     // Rows per queue; `all` counts distinct conversations. A queue without a
     // group has no entry (read it as 0).
     static std::map<InboxPriorityQueue, std::int64_t> counts(const std::vector<InboxGroup>& in);

@@ -13,6 +13,7 @@
 #include "core/util/urgency.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,5 +57,10 @@ struct ThreadRowModel {
 
     bool operator==(const ThreadRowModel&) const = default;
 };
+
+// A row as the inbox passes it around: shared and never changed, so a
+// snapshot, its groups and its queues hold the same rows without copying
+// them. Never null.
+using ThreadRow = std::shared_ptr<const ThreadRowModel>;
 
 }  // namespace tavik
