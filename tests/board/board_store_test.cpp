@@ -214,7 +214,7 @@ TEST_F(BoardStoreTest, AnUnreadableDocumentIsSetAsideAndKept) {
     EXPECT_TRUE(store->canvases().empty());
     EXPECT_FALSE(fs::exists(folder() / "canvases.json"));
 
-    for (const std::string garbage : {std::string("{\"id\": \"b\"}"), std::string("not json"), std::string("[1, 2]")}) {
+    for (const std::string& garbage : {std::string("{\"id\": \"b\"}"), std::string("not json"), std::string("[1, 2]")}) {
         SCOPED_TRACE(garbage);
         write(folder() / "canvases.json", garbage);
         HealthLog::shared().clear("boards.document");
