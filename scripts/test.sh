@@ -8,6 +8,8 @@ jobs=$(nproc)
 # The compiler cache lives in the user's cache folder, so a machine that keeps
 # it rebuilds only what changed.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+# Precompiled headers are cached too (their macros and times are the build's own).
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 # Unity batches of 64 files (12% cheaper than batches of 16) halve the compile
 # time and -O0 halves it again (the tests run fast enough unoptimised);
 # benchmarks build in their own Release command (README) and are not built
