@@ -21,37 +21,40 @@
 namespace tavik {
 
 struct ThreadRowModel {
+    // What every inbox build reads of every row (filter, facet counts,
+    // grouping, queues) comes first, so it shares the row's first cache lines.
     std::string id;  // the person id: the row's identity everywhere in the inbox
-    std::string threadId;
-    std::optional<double> windowExpiresAt;  // end of the 24-hour reply window
-    std::optional<double> lastInboundAt;
-    bool needsALook = false;  // a tag suggestion waits for review
-    std::string handle;       // as stored, with its leading "@"
-    std::string displayName;
-    std::string avatarPath;
-    std::string preview;
     std::string stage;
-    std::string stageLabel;
-    std::vector<ThreadTag> tags;      // visible tags
     std::vector<std::string> tagIds;  // every tag, hidden ones included
     std::string setterId;
     std::string closerId;
+    std::optional<double> windowExpiresAt;  // end of the 24-hour reply window
+    std::optional<double> lastInboundAt;
+    std::optional<double> quietSince;
     std::int64_t unread = 0;
-    std::string stamp;  // compact age of the last message
+    bool needsALook = false;  // a tag suggestion waits for review
     Urgency urgency = Urgency::resting;
+    std::optional<InboxOwnership> ownership;
+    std::optional<AutomaticFollowUp> automaticFollowUp;
+
+    std::string threadId;
+    std::string handle;  // as stored, with its leading "@"
+    std::string displayName;
+    std::string avatarPath;
+    std::string preview;
+    std::string stageLabel;
+    std::vector<ThreadTag> tags;  // visible tags
+    std::string stamp;            // compact age of the last message
     std::optional<std::string> urgencyWhy;
     std::optional<InboxPriorityContext> priorityContext;  // the build pass fills it
     std::optional<InboxTriage> triage;
-    std::optional<double> quietSince;
     bool outbound = false;  // the newest message (pending and failed sends included) is ours
     std::string avatarSeed;
     bool archived = false;
     bool isPrivate = false;
     bool verified = false;
-    std::optional<InboxOwnership> ownership;
     bool helping = false;  // the build pass sets it for teammates who only help
     std::optional<double> followUpAt;
-    std::optional<AutomaticFollowUp> automaticFollowUp;
     std::optional<double> latestReadAt;
     std::optional<double> lastMessageAt;  // send time of the latest delivered message
 
