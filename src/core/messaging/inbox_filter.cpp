@@ -7,6 +7,7 @@
 #include "core/store/tavik_schema.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <unordered_map>
 
@@ -81,31 +82,59 @@ const std::map<std::string, int>& InboxFilter::stageOrd() {
     return ord;
 }
 
+namespace {
+
+enum class InboxFacetMap { stage, tag, assignee };
+
+// What one row adds to the facets: `key` hears each keyed count it raises,
+// `count` each plain count. One walk serves the full count and the patch.
+template <typename Key, typename Count>
+void inboxFacetsOfRow(const ThreadRowModel& row, double now, const std::map<std::string, int>& ord, Key&& key,
+                      Count&& count) {
+    key(InboxFacetMap::stage, row.stage);
+    for (const auto& tag : row.tagIds) key(InboxFacetMap::tag, tag);
+    if (row.unread >= 1) count(&InboxFacets::unread);
+    if (inboxWindowOpen(row, now)) count(&InboxFacets::openWindow);
+    if (inboxQuietFor(row, now, kInboxQuietFacetSeconds)) count(&InboxFacets::quiet3);
+    if (LeadCooling::isCooling(row, now, ord)) count(&InboxFacets::cooling);
+    if (row.needsALook) count(&InboxFacets::needsALook);
+    if (inboxRowUnassigned(row)) {
+        count(&InboxFacets::unassigned);
+    } else {
+        if (!row.setterId.empty()) key(InboxFacetMap::assignee, row.setterId);
+        if (!row.closerId.empty() && row.closerId != row.setterId) key(InboxFacetMap::assignee, row.closerId);
+    }
+    count(&InboxFacets::total);
+}
+
+}  // namespace
+
 InboxFacets InboxFacets::compute(const std::vector<ThreadRow>& rows, double now) {
-    InboxKeyCounts stageCounts, tagCounts, assigneeCounts;
+    std::array<InboxKeyCounts, 3> keyed;
     InboxFacets out;
     const auto& ord = InboxFilter::stageOrd();
     for (const auto& handle : rows) {
-        const ThreadRowModel& row = *handle;
-        stageCounts.add(row.stage);
-        for (const auto& tag : row.tagIds) tagCounts.add(tag);
-        if (row.unread >= 1) ++out.unread;
-        if (inboxWindowOpen(row, now)) ++out.openWindow;
-        if (inboxQuietFor(row, now, kInboxQuietFacetSeconds)) ++out.quiet3;
-        if (LeadCooling::isCooling(row, now, ord)) ++out.cooling;
-        if (row.needsALook) ++out.needsALook;
-        if (inboxRowUnassigned(row)) {
-            ++out.unassigned;
-        } else {
-            if (!row.setterId.empty()) assigneeCounts.add(row.setterId);
-            if (!row.closerId.empty() && row.closerId != row.setterId) assigneeCounts.add(row.closerId);
-        }
+        inboxFacetsOfRow(
+            *handle, now, ord, [&](InboxFacetMap map, std::string_view k) { keyed[std::size_t(map)].add(k); },
+            [&](std::int64_t InboxFacets::*field) { ++(out.*field); });
     }
-    stageCounts.copyInto(out.stage);
-    tagCounts.copyInto(out.tag);
-    assigneeCounts.copyInto(out.assignee);
-    out.total = static_cast<std::int64_t>(rows.size());
+    keyed[std::size_t(InboxFacetMap::stage)].copyInto(out.stage);
+    keyed[std::size_t(InboxFacetMap::tag)].copyInto(out.tag);
+    keyed[std::size_t(InboxFacetMap::assignee)].copyInto(out.assignee);
     return out;
+}
+
+void InboxFacets::adjust(const ThreadRowModel& row, double now, int sign) {
+    inboxFacetsOfRow(
+        row, now, InboxFilter::stageOrd(),
+        [&](InboxFacetMap map, std::string_view k) {
+            auto& counts = map == InboxFacetMap::stage ? stage : map == InboxFacetMap::tag ? tag : assignee;
+            auto at = counts.try_emplace(std::string(k), 0).first;
+            at->second += sign;
+            // A key no row holds is not listed, as in a full count.
+            if (at->second == 0) counts.erase(at);
+        },
+        [&](std::int64_t InboxFacets::*field) { this->*field += sign; });
 }
 
 }  // namespace tavik

@@ -61,6 +61,9 @@ struct InboxFacets {
     bool operator==(const InboxFacets&) const = default;
 
     static InboxFacets compute(const std::vector<ThreadRow>& rows, double now);
+    // Adds (sign 1) or takes away (sign -1) what one row counts, so the
+    // counts follow a changed row without counting every row again.
+    void adjust(const ThreadRowModel& row, double now, int sign);
 };
 
 }  // namespace tavik

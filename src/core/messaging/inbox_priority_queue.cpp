@@ -44,24 +44,34 @@ std::string_view InboxPriorityQueues::explanation(InboxPriorityQueue q) { return
 
 std::string_view InboxPriorityQueues::emptyTitle(InboxPriorityQueue q) { return priorityQueueTexts(q).emptyTitle; }
 
+bool InboxPriorityQueues::holds(InboxPriorityQueue q, const ThreadRowModel& r) {
+    switch (q) {
+        case InboxPriorityQueue::all:
+            // Every row sits in follow-ups or needs-reply.
+            return true;
+        case InboxPriorityQueue::expiring:
+            return r.triage && r.triage->rank >= kExpiringRank;
+        case InboxPriorityQueue::closing:
+            return r.triage && r.triage->rank >= kClosingRank && r.triage->rank < kExpiringRank;
+        case InboxPriorityQueue::followUps:
+            return priorityRowFollowsUp(r);
+        case InboxPriorityQueue::reply:
+            return !priorityRowFollowsUp(r);
+        case InboxPriorityQueue::quiet:
+            return priorityRowFollowsUp(r) && r.quietSince.has_value();
+    }
+    return false;
+}
+
 std::vector<InboxGroup> InboxPriorityQueues::groups(const std::vector<ThreadRow>& rows) {
-    const auto group = [&](InboxPriorityQueue q, auto takes) {
+    std::vector<InboxGroup> out;
+    out.reserve(kGroupOrder.size());
+    for (auto q : kGroupOrder) {
         InboxGroup g{std::string(id(q)), std::string(title(q)), {}, std::nullopt};
         for (const auto& row : rows)
-            if (takes(*row)) g.rows.push_back(row);
-        return g;
-    };
-    std::vector<InboxGroup> out;
-    out.reserve(5);
-    out.push_back(group(InboxPriorityQueue::expiring,
-                        [](const ThreadRowModel& r) { return r.triage && r.triage->rank >= kExpiringRank; }));
-    out.push_back(group(InboxPriorityQueue::closing, [](const ThreadRowModel& r) {
-        return r.triage && r.triage->rank >= kClosingRank && r.triage->rank < kExpiringRank;
-    }));
-    out.push_back(group(InboxPriorityQueue::followUps, priorityRowFollowsUp));
-    out.push_back(group(InboxPriorityQueue::reply, [](const ThreadRowModel& r) { return !priorityRowFollowsUp(r); }));
-    out.push_back(group(InboxPriorityQueue::quiet,
-                        [](const ThreadRowModel& r) { return priorityRowFollowsUp(r) && r.quietSince.has_value(); }));
+            if (holds(q, *row)) g.rows.push_back(row);
+        out.push_back(std::move(g));
+    }
     return out;
 }
 

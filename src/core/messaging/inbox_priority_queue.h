@@ -60,7 +60,12 @@ struct InboxPriorityQueues {
     // The five queue groups ("expiring", "closing", "followUps", "due",
     // "quiet"), every one even when empty, each keeping the caller's row
     // order. Time plays no part in which queue a row sits.
+    static constexpr std::array<InboxPriorityQueue, 5> kGroupOrder{
+        InboxPriorityQueue::expiring, InboxPriorityQueue::closing, InboxPriorityQueue::followUps,
+        InboxPriorityQueue::reply, InboxPriorityQueue::quiet};
     static std::vector<InboxGroup> groups(const std::vector<ThreadRow>& rows);
+    // Whether the queue's group holds the row (`all`: always).
+    static bool holds(InboxPriorityQueue q, const ThreadRowModel& row);
     // Whether the row belongs in the priority view at all: no triage record,
     // or one that asks for a person's attention.
     static bool includes(const ThreadRowModel& row);

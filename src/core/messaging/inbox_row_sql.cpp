@@ -87,8 +87,9 @@ std::string InboxRowSql::statement(const Options& options) {
            "AND (direction = 'in' OR send_state IS NULL OR send_state = 'sent') ORDER BY sent_at DESC, id DESC LIMIT "
            "1) "
            "WHERE p.deleted = 0 AND IFNULL(t.spam, 0) = 0 AND IFNULL(t.automation, 0) = 0 "
-           "AND lower(ltrim(IFNULL(p.handle, ''), '@')) NOT IN (SELECT handle FROM excluded_accounts) "
-           "ORDER BY t.last_message_at DESC";
+           "AND lower(ltrim(IFNULL(p.handle, ''), '@')) NOT IN (SELECT handle FROM excluded_accounts) " +
+           (options.onlyPeople ? "AND p.id IN (SELECT value FROM json_each(?1)) " : std::string()) +
+           "ORDER BY t.last_message_at DESC, t.id";
 }
 
 InboxRowSql::Stages InboxRowSql::Stages::builtIn() {
@@ -182,6 +183,12 @@ void InboxRowSql::settle(Facts& f, double now, const Stages& stages) {
 std::size_t InboxRowSql::each(TavikDB& db, const std::string& sql, double now, const Stages& stages,
                               const std::function<void(std::size_t)>& prepare,
                               const std::function<void(std::size_t, Facts&&)>& emit) {
+    return each(db, sql, now, stages, nullptr, prepare, emit);
+}
+
+std::size_t InboxRowSql::each(TavikDB& db, const std::string& sql, double now, const Stages& stages,
+                              const Before& before, const std::function<void(std::size_t)>& prepare,
+                              const std::function<void(std::size_t, Facts&&)>& emit) {
     // Big enough that a worker's start is paid back many times over; small
     // enough that a few batches in flight keep memory flat.
     constexpr std::size_t kBatch = 2048;
@@ -200,13 +207,33 @@ std::size_t InboxRowSql::each(TavikDB& db, const std::string& sql, double now, c
         // The bound and the rows come from one snapshot: another process
         // adding threads in between must not outgrow the list.
         const bool snapshot = sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-        Statement bound(h, "SELECT count(*) FROM threads");
+        struct End {
+            sqlite3* h;
+            bool open;
+            ~End() {
+                if (open) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            }
+        } end{h, snapshot};
+        std::string people = "[]";
+        if (before) {
+            auto wanted = before(h);
+            if (!wanted) return;
+            people = std::move(*wanted);
+        }
+        const bool restricted = sqlite3_bind_parameter_count(st.get()) > 0;
+        Statement bound(h, restricted
+                               ? "SELECT count(*) FROM threads WHERE person_id IN (SELECT value FROM json_each(?1))"
+                               : "SELECT count(*) FROM threads");
+        if (restricted) {
+            bound.bind(1, people);
+            st.bind(1, people);
+        }
         const std::size_t upperBound =
             bound && bound.step() == SQLITE_ROW ? static_cast<std::size_t>(bound.int64(0)) : 0;
         bound.reset();
         prepare(upperBound);
         std::vector<Facts> batch;
-        batch.reserve(kBatch);
+        batch.reserve(std::min(kBatch, upperBound));
         while (count + batch.size() < upperBound && st.step() == SQLITE_ROW) {
             batch.push_back(copy(st));
             if (batch.size() < kBatch) continue;
@@ -221,7 +248,10 @@ std::size_t InboxRowSql::each(TavikDB& db, const std::string& sql, double now, c
         }
         // The tail (a small workspace's only batch) is settled here.
         st.reset();
-        if (snapshot) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        if (end.open) {
+            end.open = false;
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        }
         const std::size_t first = count;
         count += batch.size();
         settleBatch(std::move(batch), first);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+
 namespace tavik {
 
 class Statement;
@@ -28,6 +30,8 @@ public:
         bool tagIds = true;             // select every tag id of the person, hidden ones included
         std::string missingBy;          // what a tag without a recorded applier reads as
         std::string missingConfidence;  // SQL literal for a tag without a recorded confidence
+        // Only the conversations of the people in the JSON list bound to ?1.
+        bool onlyPeople = false;
     };
     // The inbox's own rows and the daily brief's reader rows.
     static Options inbox() { return {true, "human", "1"}; }
@@ -98,6 +102,14 @@ public:
     // first row, at most how many rows will come. Answers the row count.
     static std::size_t each(TavikDB& db, const std::string& sql, double now, const Stages& stages,
                             const std::function<void(std::size_t upperBound)>& prepare,
+                            const std::function<void(std::size_t index, Facts&& facts)>& emit);
+    // The same, with `before` run inside the rows' read snapshot first: it
+    // reads what must agree with the rows and answers the JSON list of people
+    // that a statement made with `onlyPeople` binds to ?1 (any text for one
+    // without); nothing reads no rows.
+    using Before = std::function<std::optional<std::string>(sqlite3* handle)>;
+    static std::size_t each(TavikDB& db, const std::string& sql, double now, const Stages& stages,
+                            const Before& before, const std::function<void(std::size_t upperBound)>& prepare,
                             const std::function<void(std::size_t index, Facts&& facts)>& emit);
 
     // The reply urgency of a conversation: window end, last inbound and last

@@ -4,6 +4,7 @@
 #include "core/messaging/inbox_hooks.h"
 #include "core/messaging/inbox_reload.h"
 #include "core/messaging/inbox_row_sql.h"
+#include "core/messaging/search_fold.h"
 #include "core/store/demo_seed.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
@@ -41,57 +42,76 @@ void writeFlag(TavikDB& db, const Clock& clock, const std::string& threadId, con
 std::vector<ThreadRowModel> ThreadQuery::load() { return load(TavikDB::shared(), Clock::system().now()); }
 
 std::vector<ThreadRowModel> ThreadQuery::load(TavikDB& db, double now) {
-    std::set<std::string> review;
-    if (auto needing = InboxHooks::installed().peopleNeedingALook) review = needing();
-
-    std::map<std::string, std::string> names, avatars;
-    db.read([&](sqlite3* h) {
-        Statement st(h, "SELECT id, name, IFNULL(avatar_path,'') FROM team WHERE active = 1");
-        while (st.step() == SQLITE_ROW) {
-            names[st.text(0)] = st.text(1);
-            avatars[st.text(0)] = st.text(2);
-        }
-    });
+    const auto review = needingALook();
+    const auto team = Team::read(db);
     const auto stages = InboxRowSql::Stages::builtIn();
     static const std::string sql = InboxRowSql::statement(InboxRowSql::inbox());
 
     std::vector<ThreadRowModel> rows;
     const std::size_t count = InboxRowSql::each(
         db, sql, now, stages, [&](std::size_t upperBound) { rows.resize(upperBound); },
-        [&](std::size_t index, InboxRowSql::Facts&& f) {
-            ThreadRowModel& r = rows[index];
-            r.id = std::move(f.person);
-            r.threadId = std::move(f.threadId);
-            r.windowExpiresAt = f.windowExpiresAt;
-            r.lastInboundAt = f.lastInboundAt;
-            r.needsALook = review.count(r.id) > 0;
-            r.avatarSeed = f.handle;
-            r.handle = std::move(f.handle);
-            r.displayName = std::move(f.name);
-            r.avatarPath = std::move(f.avatarPath);
-            r.preview = std::move(f.preview);
-            r.stage = std::move(f.stage);
-            r.stageLabel = std::move(f.stageLabel);
-            r.tags = std::move(f.tags);
-            r.tagIds = std::move(f.tagIds);
-            r.ownership = InboxOwnership::make(f.setterId, f.closerId, names, avatars);
-            r.setterId = std::move(f.setterId);
-            r.closerId = std::move(f.closerId);
-            r.unread = f.unread;
-            r.stamp = ago(f.threadLastMessageAt.value_or(now), now);
-            r.urgency = f.urgency;
-            r.triage = std::move(f.triage);
-            r.outbound = f.outbound;
-            r.archived = f.archived;
-            r.isPrivate = f.isPrivate;
-            r.verified = f.verified;
-            r.followUpAt = f.followUpAt;
-            r.automaticFollowUp = std::move(f.automaticFollowUp);
-            r.latestReadAt = f.latestReadAt;
-            r.lastMessageAt = f.latestDeliveredAt;
-        });
+        [&](std::size_t index, InboxRowSql::Facts&& f) { rows[index] = row(std::move(f), team, review, now); });
     rows.resize(count);
     return rows;
+}
+
+ThreadQuery::Team ThreadQuery::Team::read(TavikDB& db) {
+    Team team;
+    db.read([&](sqlite3* h) {
+        Statement st(h, "SELECT id, name, IFNULL(avatar_path,'') FROM team WHERE active = 1");
+        while (st.step() == SQLITE_ROW) {
+            team.names[st.text(0)] = st.text(1);
+            team.avatars[st.text(0)] = st.text(2);
+        }
+    });
+    return team;
+}
+
+std::set<std::string> ThreadQuery::needingALook() {
+    if (auto needing = InboxHooks::installed().peopleNeedingALook) return needing();
+    return {};
+}
+
+ThreadRowModel ThreadQuery::row(InboxRowSql::Facts&& f, const Team& team, const std::set<std::string>& review,
+                                double now) {
+    ThreadRowModel r;
+    r.id = std::move(f.person);
+    r.threadId = std::move(f.threadId);
+    r.windowExpiresAt = f.windowExpiresAt;
+    r.lastInboundAt = f.lastInboundAt;
+    r.needsALook = review.count(r.id) > 0;
+    r.avatarSeed = f.handle;
+    r.searchText = SearchFold::fold(f.name);
+    r.searchText += '\x01';
+    r.searchText += SearchFold::fold(f.handle);
+    r.searchText += '\x01';
+    r.searchText += SearchFold::fold(f.preview);
+    r.searchText += '\x01';
+    r.handle = std::move(f.handle);
+    r.displayName = std::move(f.name);
+    r.avatarPath = std::move(f.avatarPath);
+    r.preview = std::move(f.preview);
+    r.stage = std::move(f.stage);
+    r.stageLabel = std::move(f.stageLabel);
+    r.tags = std::move(f.tags);
+    r.tagIds = std::move(f.tagIds);
+    r.ownership = InboxOwnership::make(f.setterId, f.closerId, team.names, team.avatars);
+    r.setterId = std::move(f.setterId);
+    r.closerId = std::move(f.closerId);
+    r.unread = f.unread;
+    r.stamp = ago(f.threadLastMessageAt.value_or(now), now);
+    r.listedAt = f.threadLastMessageAt;
+    r.urgency = f.urgency;
+    r.triage = std::move(f.triage);
+    r.outbound = f.outbound;
+    r.archived = f.archived;
+    r.isPrivate = f.isPrivate;
+    r.verified = f.verified;
+    r.followUpAt = f.followUpAt;
+    r.automaticFollowUp = std::move(f.automaticFollowUp);
+    r.latestReadAt = f.latestReadAt;
+    r.lastMessageAt = f.latestDeliveredAt;
+    return r;
 }
 
 std::vector<ThreadQuery::Hidden> ThreadQuery::hidden() { return hidden(TavikDB::shared(), Actor::role()); }

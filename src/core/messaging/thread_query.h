@@ -6,9 +6,12 @@
 // owner's flag writes. Holds no state: every call reads the database afresh.
 //
 // Reads and writes block on the database queue; never call them from it.
+#include "core/messaging/inbox_row_sql.h"
 #include "core/messaging/thread_row_model.h"
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,19 @@ public:
     // people, the spam or automation threads, nor the excluded accounts.
     static std::vector<ThreadRowModel> load();
     static std::vector<ThreadRowModel> load(TavikDB& db, double now);
+
+    // What a row is made of besides its statement row: the active team's
+    // names and avatars (the ownership line) and the people with a tag
+    // suggestion waiting (empty until lead intelligence installs its hook).
+    struct Team {
+        std::map<std::string, std::string> names;
+        std::map<std::string, std::string> avatars;
+        static Team read(TavikDB& db);
+    };
+    static std::set<std::string> needingALook();
+    // One settled statement row as an inbox row.
+    static ThreadRowModel row(InboxRowSql::Facts&& facts, const Team& team, const std::set<std::string>& review,
+                              double now);
 
     // One conversation kept out of the inbox.
     struct Hidden {

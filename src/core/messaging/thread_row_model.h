@@ -57,8 +57,28 @@ struct ThreadRowModel {
     std::optional<double> followUpAt;
     std::optional<double> latestReadAt;
     std::optional<double> lastMessageAt;  // send time of the latest delivered message
+    // The thread's last message time (pending and failed sends included):
+    // the list's order, newest first, ties by thread id.
+    std::optional<double> listedAt;
+    // Display name, handle and preview folded for the inbox search (case and
+    // diacritics dropped), each followed by U+0001.
+    std::string searchText;
 
     bool operator==(const ThreadRowModel&) const = default;
+};
+
+// The order of the row query: newest `listedAt` first, rows without one
+// last, ties by thread id. Total, so a row's place in any list kept in this
+// order can be found by binary search.
+struct InboxListOrder {
+    static bool before(const ThreadRowModel& a, const ThreadRowModel& b) {
+        if (a.listedAt != b.listedAt) {
+            if (!a.listedAt) return false;
+            if (!b.listedAt) return true;
+            return *a.listedAt > *b.listedAt;
+        }
+        return a.threadId < b.threadId;
+    }
 };
 
 // A row as the inbox passes it around: shared and never changed, so a

@@ -16,9 +16,12 @@
 #include "core/health/test_mode.h"
 #include "core/messaging/contact_catch.h"
 #include "core/messaging/ig_hooks.h"
+#include "core/messaging/ig_inbound.h"
 #include "core/messaging/ig_media_store.h"
 #include "core/messaging/ig_pull.h"
 #include "core/messaging/ig_share.h"
+#include "core/messaging/inbox_model.h"
+#include "core/messaging/inbox_startup.h"
 #include "core/messaging/intent_tags.h"
 #include "core/messaging/outbound.h"
 #include "core/messaging/picture_sync.h"
@@ -48,6 +51,7 @@
 #include "core/sync/os_mirror.h"
 #include "core/team/actor.h"
 #include "core/team/team_seats.h"
+#include "core/team/team_store.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
 #include "core/util/notification_center.h"
@@ -199,6 +203,7 @@ void AppDelegate::attachSteps() {
     s.on("knowledgeExportCallback",
          [this] { shellModel_->onExportKnowledge = [this](bool) { notYetBuilt("Knowledge export"); }; });
     s.on("windowOnScreen", [this] {
+        if (inbox_) inbox_->setShown(true);
         window_->show();
         window_->raise();
         window_->activateWindow();
@@ -291,6 +296,10 @@ void AppDelegate::openDatabase() {
     // The launch goes on whatever the open answers: its failures reach the
     // fault callback and the health log.
     db.open();
+    // Reload requests reach the live inbox; store changes reach the team
+    // mention watch once, whatever inbox models come and go.
+    InboxStartup::wire();
+    mentionFeed_ = InboxStartup::feedMentions(db);
 }
 
 void AppDelegate::installMainMenu() {
@@ -327,6 +336,13 @@ void AppDelegate::installMainMenu() {
 
 void AppDelegate::buildMainWindow() {
     if (!window_) installMainMenu();
+    // The live inbox: built with the window it belongs to; the profile
+    // pictures of the people it lists refresh after each publish.
+    inbox_ = std::make_unique<InboxModel>(
+        InboxModel::Env{TavikDB::shared(), Clock::system(), TeamStore::shared(), &env_.scheduler, [] {
+                            static IGInbound inbound(TavikDB::shared(), Clock::system());
+                            inbound.refreshAvatars(40, false);
+                        }});
     auto* container = new ShellContainerView(window_);
     container->resize(TavikWindow::kDefault);
     OSRoom::Options room;

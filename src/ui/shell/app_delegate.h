@@ -25,6 +25,7 @@ class Boot;
 class BoardDocuments;
 class BoardStore;
 class DelayScheduler;
+class InboxModel;
 class KeyMonitor;
 class LaunchTuning;
 class OSRoom;
@@ -102,6 +103,8 @@ private:
     std::unique_ptr<RoomWarmup> warmup_;
     // The Instagram engine's start-up passes and then its loop, in order.
     std::unique_ptr<SerialQueue> instagramStart_;
+    std::unique_ptr<InboxModel> inbox_;
+    Subscription mentionFeed_;
     QPointer<TavikWindow> window_;
     OSRoom* roomHost_ = nullptr;
     Subscription revealHoldWatch_;

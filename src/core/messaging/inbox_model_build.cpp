@@ -1,0 +1,386 @@
+// The build pass, and the patch that carries a few changed conversations
+// into a published build without building it again. Both decide with the
+// same rules, one row at a time, so a patched build equals a fresh one.
+#include "core/messaging/inbox_model.h"
+
+#include "core/messaging/inbox_priority_context.h"
+#include "core/messaging/lead_services.h"
+#include "core/messaging/message_search.h"
+#include "core/messaging/search_fold.h"
+#include "core/team/actor.h"
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+
+namespace tavik {
+namespace {
+
+// At most this many people are patched in place; more rebuild on the worker.
+constexpr std::size_t kInboxPatchMost = 16;
+// How many people the message search may add to a search.
+constexpr int kInboxSearchPeople = 300;
+
+std::string inboxTrimmedQuery(const std::string& query) {
+    const auto first = query.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    const auto last = query.find_last_not_of(" \t");
+    return query.substr(first, last - first + 1);
+}
+
+bool inboxListedBefore(const ThreadRow& a, const ThreadRowModel& b) { return InboxListOrder::before(*a, b); }
+
+bool inboxRankedBefore(const ThreadRow& a, const ThreadRowModel& b) {
+    return InboxTriage::before(a->triage, b.triage, a->id, b.id);
+}
+
+// Which conversations a build lists, one row at a time.
+class InboxRules {
+public:
+    InboxRules(const InboxModel::Settings& settings, const InboxScope& scope, const std::set<std::string>& searchPeople,
+               double now)
+        : settings_(settings),
+          scope_(scope),
+          searchPeople_(searchPeople),
+          owner_(scope.role == "owner"),
+          seesAll_(owner_ || scope.role == "manager"),
+          needle_(SearchFold::fold(inboxTrimmedQuery(settings.query))),
+          searching_(!inboxTrimmedQuery(settings.query).empty()),
+          filter_(settings.filter),
+          unreadView_(settings.segment == OSSegment::unread || settings.filter.unreadOnly),
+          now_(now) {
+        // The unread condition is the last step, after the candidates.
+        filter_.unreadOnly = false;
+        filterOn_ = filter_.isOn();
+    }
+
+    double now() const { return now_; }
+
+    // The row as the signed-in teammate sees it, or none when they may not:
+    // owners see everything, others neither private nor archived
+    // conversations; beyond owners and managers a teammate sees the leads
+    // they set or close and the ones they help on, where the follow-up
+    // fields are not theirs to act on.
+    ThreadRow scoped(const ThreadRow& source) const {
+        const ThreadRowModel& row = *source;
+        if (!owner_ && (row.isPrivate || row.archived)) return nullptr;
+        const bool mine = row.setterId == scope_.me || row.closerId == scope_.me;
+        const bool helped = !owner_ && scope_.helping.count(row.id) > 0;
+        if (!seesAll_ && !mine && !helped) return nullptr;
+        const bool helping = helped && !mine;
+        if (row.helping == helping && (!helping || (!row.followUpAt && !row.automaticFollowUp))) return source;
+        auto copy = std::make_shared<ThreadRowModel>(row);
+        copy->helping = helping;
+        if (helping) {
+            copy->followUpAt.reset();
+            copy->automaticFollowUp.reset();
+        }
+        return copy;
+    }
+
+    // What one seen row counts in each segment (sign -1 takes it away).
+    static void count(std::map<OSSegment, std::int64_t>& counts, const ThreadRowModel& row, int sign) {
+        if (row.archived) {
+            counts[OSSegment::archive] += sign;
+            return;
+        }
+        counts[OSSegment::all] += sign;
+        if (row.triage && row.triage->sales) counts[OSSegment::sales] += sign;
+        if (row.triage && row.triage->automation) counts[OSSegment::automations] += sign;
+        if (row.unread > 0) counts[OSSegment::unread] += sign;
+        if (InboxPriorityQueues::includes(row)) counts[OSSegment::priority] += sign;
+    }
+
+    // A seen row the segment, filter and search keep: the rows the
+    // selection may stay on.
+    bool candidate(const ThreadRowModel& row) const {
+        if (!inSegment(row)) return false;
+        if (filterOn_ && !filter_.matches(row, now_)) return false;
+        if (!searching_) return true;
+        return SearchFold::contains(row.searchText, needle_) || searchPeople_.count(row.id) > 0;
+    }
+
+    // A candidate that also meets the unread condition: a row of the list.
+    bool listed(const ThreadRowModel& row) const { return candidate(row) && (!unreadView_ || row.unread != 0); }
+
+private:
+    bool inSegment(const ThreadRowModel& row) const {
+        if (row.archived) return settings_.segment == OSSegment::archive;
+        switch (settings_.segment) {
+            case OSSegment::priority:
+                return InboxPriorityQueues::includes(row);
+            case OSSegment::sales:
+                return row.triage && row.triage->sales;
+            case OSSegment::automations:
+                return row.triage && row.triage->automation;
+            case OSSegment::all:
+            case OSSegment::unread:
+                return true;
+            case OSSegment::archive:
+                return false;
+        }
+        return false;
+    }
+
+    const InboxModel::Settings& settings_;
+    const InboxScope& scope_;
+    const std::set<std::string>& searchPeople_;
+    bool owner_;
+    bool seesAll_;
+    std::string needle_;
+    bool searching_;
+    InboxFilter filter_;
+    bool filterOn_ = false;
+    bool unreadView_;
+    double now_;
+};
+
+std::map<OSSegment, std::int64_t> inboxZeroCounts() {
+    std::map<OSSegment, std::int64_t> counts;
+    for (auto s : OSSegments::kAll) counts[s] = 0;
+    return counts;
+}
+
+ThreadRow inboxWithContext(const ThreadRow& row, double now) {
+    auto copy = std::make_shared<ThreadRowModel>(*row);
+    copy->priorityContext = InboxPriorityContext::make(*row, now);
+    return copy;
+}
+
+bool inboxSameRows(const std::vector<ThreadRow>& a, const std::vector<ThreadRow>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ThreadRow& x, const ThreadRow& y) { return x == y || *x == *y; });
+}
+
+}  // namespace
+
+InboxScope InboxScope::current() {
+    InboxScope scope;
+    scope.role = Actor::role();
+    scope.me = Actor::me();
+    if (scope.role != "owner") scope.helping = LeadServices::leadsHelping();
+    return scope;
+}
+
+InboxModel::Built InboxModel::build(const Settings& settings, const InboxScope& scope,
+                                    std::shared_ptr<InboxSnapshot> source, TavikDB& db, double now) {
+    Built b;
+    b.settings = settings;
+    b.scope = scope;
+    b.now = now;
+    b.source = source ? std::move(source) : InboxSource::load(db, now);
+    const std::string needle = inboxTrimmedQuery(settings.query);
+    if (!needle.empty()) b.searchPeople = MessageSearch::people(db, needle, kInboxSearchPeople);
+    const InboxRules rules(b.settings, b.scope, b.searchPeople, now);
+
+    b.counts = inboxZeroCounts();
+    std::vector<ThreadRow> live;
+    std::vector<ThreadRow> listed;
+    live.reserve(b.source->rows.size());
+    for (const auto& source : b.source->rows) {
+        ThreadRow row = rules.scoped(source);
+        if (!row) continue;
+        InboxRules::count(b.counts, *row, 1);
+        if (rules.listed(*row)) listed.push_back(row);
+        if (!row->archived) live.push_back(std::move(row));
+    }
+    b.facets = InboxFacets::compute(live, now);
+
+    if (settings.segment != OSSegment::priority) {
+        b.groups = InboxGrouper::build(listed, settings.grouping, now);
+        b.rows = std::move(listed);
+        return b;
+    }
+    const auto groups = InboxPriorityQueues::groups(listed);
+    b.priorityCounts = InboxPriorityQueues::counts(groups);
+    auto queued = InboxPriorityQueues::rows(settings.priorityQueue, groups);
+    std::stable_sort(queued.begin(), queued.end(),
+                     [](const ThreadRow& a, const ThreadRow& b) { return inboxRankedBefore(a, *b); });
+    b.rows.reserve(queued.size());
+    for (const auto& row : queued) b.rows.push_back(inboxWithContext(row, now));
+    b.groups = {InboxGroup{"priority.rows", "", b.rows, std::nullopt}};
+    return b;
+}
+
+ThreadRow InboxModel::Built::selectionCandidate(const std::string& id) const {
+    if (!source) return nullptr;
+    const InboxRules rules(settings, scope, searchPeople, now);
+    ThreadRow best;
+    std::size_t bestPlace = InboxPriorityQueues::kGroupOrder.size();
+    for (const auto& handle : source->rowsOf(id)) {
+        ThreadRow row = rules.scoped(handle);
+        if (!row || !rules.candidate(*row)) continue;
+        if (settings.segment != OSSegment::priority) return row;
+        // The queue lists each conversation at its first place in group order.
+        for (std::size_t place = 0; place < bestPlace; ++place) {
+            const auto q = InboxPriorityQueues::kGroupOrder[place];
+            if (settings.priorityQueue != InboxPriorityQueue::all && settings.priorityQueue != q) continue;
+            if (!InboxPriorityQueues::holds(q, *row)) continue;
+            best = row;
+            bestPlace = place;
+            break;
+        }
+    }
+    return best;
+}
+
+InboxModel::Outcome InboxModel::run(const Job& job) const {
+    Outcome out;
+    out.generation = job.generation;
+    out.identity = job.identity;
+    const double now = env_.clock.now();
+    const Built& base = built_;
+    const auto buildFrom = [&](std::shared_ptr<InboxSnapshot> source) {
+        out.loadedAll = !source;
+        out.full = std::make_shared<Built>(build(job.settings, job.scope, std::move(source), env_.db, now));
+        const Built& b = *out.full;
+        out.rowsDiffer = !inboxSameRows(base.rows, b.rows);
+        out.groupsDiffer = !(base.groups == b.groups);
+        out.countsDiffer = base.counts != b.counts;
+        out.facetsDiffer = !(base.facets == b.facets);
+        std::unordered_map<std::string_view, const ThreadRowModel*> before;
+        before.reserve(base.rows.size());
+        for (const auto& row : base.rows) before.emplace(row->id, row.get());
+        for (const auto& row : b.rows) {
+            const auto was = before.find(row->id);
+            if (was == before.end() || !(*was->second == *row)) out.full->changed.insert(row->id);
+        }
+    };
+    if (job.fullLoad || !base.source) {
+        buildFrom(nullptr);
+        return out;
+    }
+    const bool sameView = job.settings == base.settings && job.scope == base.scope;
+    if (!job.storeDirty) {
+        if (!sameView) buildFrom(base.source);
+        return out;
+    }
+    InboxDelta delta = InboxSource::since(env_.db, *base.source, now);
+    if (delta.full) {
+        buildFrom(nullptr);
+        return out;
+    }
+    const std::string needle = inboxTrimmedQuery(job.settings.query);
+    if (!needle.empty()) out.searchPeople = MessageSearch::people(env_.db, needle, kInboxSearchPeople);
+    std::set_symmetric_difference(base.searchPeople.begin(), base.searchPeople.end(), out.searchPeople.begin(),
+                                  out.searchPeople.end(), std::inserter(out.searchMoved, out.searchMoved.end()));
+    // People with more than one conversation are rare; their places in the
+    // queues depend on each other, so they take the rebuild below.
+    bool patchable = sameView && delta.people.size() + out.searchMoved.size() <= kInboxPatchMost;
+    for (const auto& person : delta.people) {
+        if (!patchable) break;
+        const auto fresh = std::count_if(delta.rows.begin(), delta.rows.end(),
+                                         [&](const ThreadRow& row) { return row->id == person; });
+        patchable = fresh <= 1 && base.source->byPerson.count(person) <= 1;
+    }
+    for (const auto& person : out.searchMoved) {
+        if (!patchable) break;
+        patchable = base.source->byPerson.count(person) <= 1;
+    }
+    if (patchable) {
+        out.delta = std::move(delta);
+        return out;
+    }
+    auto source = std::make_shared<InboxSnapshot>(*base.source);
+    source->replace(delta.people, delta.rows);
+    source->seq = delta.seq;
+    source->review = std::move(delta.review);
+    buildFrom(std::move(source));
+    return out;
+}
+
+InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
+    Built& b = built_;
+    Patched result;
+    const InboxDelta& delta = outcome.delta;
+    std::set<std::string> people = delta.people;
+    people.insert(outcome.searchMoved.begin(), outcome.searchMoved.end());
+    const InboxRules before(b.settings, b.scope, b.searchPeople, b.now);
+    const InboxRules after(b.settings, b.scope, outcome.searchPeople, b.now);
+    const auto countsBefore = b.counts;
+    const auto facetsBefore = b.facets;
+    const bool ranked = b.settings.segment == OSSegment::priority;
+    const auto queue = b.settings.priorityQueue;
+
+    for (const auto& person : people) {
+        const auto oldRows = b.source->rowsOf(person);
+        std::vector<ThreadRow> newRows;
+        if (delta.people.count(person)) {
+            std::copy_if(delta.rows.begin(), delta.rows.end(), std::back_inserter(newRows),
+                         [&](const ThreadRow& row) { return row->id == person; });
+        } else {
+            newRows = oldRows;
+        }
+        const ThreadRow was = oldRows.empty() ? nullptr : before.scoped(oldRows.front());
+        const ThreadRow now = newRows.empty() ? nullptr : after.scoped(newRows.front());
+        if (was) {
+            InboxRules::count(b.counts, *was, -1);
+            if (!was->archived) b.facets.adjust(*was, b.now, -1);
+        }
+        if (now) {
+            InboxRules::count(b.counts, *now, 1);
+            if (!now->archived) b.facets.adjust(*now, b.now, 1);
+        }
+
+        ThreadRow shownBefore, shownAfter;
+        if (was && before.listed(*was)) {
+            if (ranked) {
+                for (auto q : InboxPriorityQueues::kGroupOrder)
+                    if (InboxPriorityQueues::holds(q, *was)) --b.priorityCounts[q];
+                --b.priorityCounts[InboxPriorityQueue::all];
+            }
+            if (!ranked || InboxPriorityQueues::holds(queue, *was)) {
+                auto at = ranked ? std::lower_bound(b.rows.begin(), b.rows.end(), *was, inboxRankedBefore)
+                                 : std::lower_bound(b.rows.begin(), b.rows.end(), *was, inboxListedBefore);
+                if (at != b.rows.end() && (*at)->threadId == was->threadId) {
+                    shownBefore = *at;
+                    b.rows.erase(at);
+                }
+                if (ranked) {
+                    auto& grouped = b.groups.front().rows;
+                    auto in = std::lower_bound(grouped.begin(), grouped.end(), *was, inboxRankedBefore);
+                    if (in != grouped.end() && (*in)->threadId == was->threadId) grouped.erase(in);
+                } else {
+                    InboxGrouper::remove(b.groups, *was, b.settings.grouping);
+                }
+            }
+        }
+        if (now && after.listed(*now)) {
+            if (ranked) {
+                for (auto q : InboxPriorityQueues::kGroupOrder)
+                    if (InboxPriorityQueues::holds(q, *now)) ++b.priorityCounts[q];
+                ++b.priorityCounts[InboxPriorityQueue::all];
+            }
+            if (!ranked || InboxPriorityQueues::holds(queue, *now)) {
+                shownAfter = ranked ? inboxWithContext(now, b.now) : now;
+                auto at = ranked ? std::lower_bound(b.rows.begin(), b.rows.end(), *shownAfter, inboxRankedBefore)
+                                 : std::lower_bound(b.rows.begin(), b.rows.end(), *shownAfter, inboxListedBefore);
+                b.rows.insert(at, shownAfter);
+                if (ranked) {
+                    auto& grouped = b.groups.front().rows;
+                    grouped.insert(std::lower_bound(grouped.begin(), grouped.end(), *shownAfter, inboxRankedBefore),
+                                   shownAfter);
+                } else {
+                    InboxGrouper::insert(b.groups, shownAfter, b.settings.grouping);
+                }
+            }
+        }
+        if (static_cast<bool>(shownBefore) != static_cast<bool>(shownAfter) ||
+            (shownBefore && !(*shownBefore == *shownAfter)))
+            result.rows = true;
+        if (shownAfter && (!shownBefore || !(*shownBefore == *shownAfter))) result.changed.insert(person);
+        result.listed[person] = shownAfter;
+    }
+
+    b.source->replace(delta.people, delta.rows);
+    if (!delta.people.empty() || delta.seq != b.source->seq) {
+        b.source->seq = delta.seq;
+        b.source->review = delta.review;
+    }
+    b.searchPeople = outcome.searchPeople;
+    result.counts = countsBefore != b.counts;
+    result.facets = !(facetsBefore == b.facets);
+    return result;
+}
+
+}  // namespace tavik

@@ -1,0 +1,12 @@
+#include "core/team/presence_service.h"
+
+namespace tavik {
+
+PresenceService& PresenceService::shared() {
+    static PresenceService service;
+    return service;
+}
+
+void PresenceService::start() { started_ = true; }
+
+}  // namespace tavik

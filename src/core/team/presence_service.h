@@ -1,0 +1,18 @@
+#pragma once
+// The presence heartbeat the inbox starts. The team desk that writes the
+// heartbeat into the presence table is not built yet: `start` only records
+// that it was asked, so nothing claims to share presence.
+namespace tavik {
+
+class PresenceService {
+public:
+    static PresenceService& shared();
+    // The first call starts the heartbeat; further calls do nothing.
+    void start();
+    bool started() const { return started_; }
+
+private:
+    bool started_ = false;
+};
+
+}  // namespace tavik

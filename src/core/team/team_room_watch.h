@@ -1,0 +1,25 @@
+#pragma once
+// Mention notices raised from database changes: start-up hands every drained
+// batch of the store's changes to `noticed`, once per process. The lead team
+// notes install the watch that collects new team messages; until then a
+// batch is only counted.
+#include "core/store/tavik_db.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tavik {
+
+class TeamRoomWatch {
+public:
+    TeamRoomWatch() = delete;
+    using Watch = std::function<void(const std::vector<TavikDB::Change>&)>;
+
+    static void noticed(const std::vector<TavikDB::Change>& batch);
+    static void install(Watch watch);
+    // Batches handed over since the process started.
+    static std::uint64_t batchesSeen();
+};
+
+}  // namespace tavik
