@@ -112,6 +112,7 @@ void InboxModel::reloadBody() {
 void InboxModel::complete(Outcome outcome) {
     reloadRunning_ = false;
     if (outcome.generation == reloadGeneration_ && outcome.identity == identity()) {
+        ++buildsPublished_;
         sourceIdentity_ = outcome.identity;
         storeDirty_ = false;
         if (outcome.loadedAll) fullLoad_ = false;

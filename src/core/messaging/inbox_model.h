@@ -157,8 +157,10 @@ public:
         return reloadScheduled_ || reloadRunning_ || reloadPending_ || impactsInFlight_ > 0 ||
                !pendingReadThreads_.empty();
     }
-    // How many builds have started (loads and patches alike).
+    // How many builds have started, and how many results were published
+    // (loads and patches alike; stale results are dropped unpublished).
     std::uint64_t buildsStarted() const { return buildsStarted_; }
+    std::uint64_t buildsPublished() const { return buildsPublished_; }
 
     // Published by the builds.
     const std::vector<ThreadRow>& rows() const { return built_.rows; }
@@ -329,6 +331,7 @@ private:
 
     std::atomic<int> impactsInFlight_{0};
     std::uint64_t buildsStarted_ = 0;
+    std::uint64_t buildsPublished_ = 0;
     bool shown_ = false;
     bool renewalScheduled_ = false;
 
