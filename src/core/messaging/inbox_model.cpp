@@ -37,6 +37,9 @@ InboxModel::InboxModel(Env env) : env_(std::move(env)) {
         PresenceService::shared().start();
     });
     reload(false);
+    // A roster load can make the signed-in teammate another member, whose
+    // leads are others.
+    rosterWatch_ = env_.team.observe([this] { reload(true); });
     storeWatch_ = env_.db.observe([this, alive = guard_.watch()](const std::vector<TavikDB::Change>& batch) {
         if (alive.expired()) return;
         ++impactsInFlight_;
@@ -53,6 +56,7 @@ InboxModel::InboxModel(Env env) : env_(std::move(env)) {
 
 InboxModel::~InboxModel() {
     storeWatch_.cancel();
+    rosterWatch_.cancel();
     if (liveInboxModel() == this) liveInboxModel() = nullptr;
 }
 
@@ -320,12 +324,13 @@ void InboxModel::applyImpact(const InboxRefreshImpact& impact) {
 }
 
 bool InboxModel::flushPanelChanges(const std::set<std::string>& changed) {
-    std::set<std::string> leads = changed;
-    leads.insert(pendingPanelLeads_.begin(), pendingPanelLeads_.end());
-    if (!pendingPanelAll_ && leads.empty()) return false;
+    if (!pendingPanelAll_ && changed.empty() && pendingPanelLeads_.empty()) return false;
     willChange();
     if (pendingPanelAll_) ++panelEpochAll_;
-    for (const auto& lead : leads) ++panelEpoch_[lead];
+    // Each lead once, whether it changed, waited, or both.
+    for (const auto& lead : changed) ++panelEpoch_[lead];
+    for (const auto& lead : pendingPanelLeads_)
+        if (!changed.count(lead)) ++panelEpoch_[lead];
     pendingPanelAll_ = false;
     pendingPanelLeads_.clear();
     ++revision_;

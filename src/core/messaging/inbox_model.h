@@ -40,6 +40,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavik {
@@ -325,7 +326,7 @@ private:
     // Targeted refresh.
     std::map<WorkspaceSurface, std::int64_t> surfaceEpochs_;
     std::int64_t panelEpochAll_ = 0;
-    std::map<std::string, std::int64_t> panelEpoch_;
+    std::unordered_map<std::string, std::int64_t> panelEpoch_;
     bool pendingPanelAll_ = false;
     std::set<std::string> pendingPanelLeads_;
 
@@ -337,6 +338,7 @@ private:
 
     PostGuard guard_;
     Subscription storeWatch_;
+    Subscription rosterWatch_;
     std::atomic<bool> afterPublishQueued_{false};
     // Last, so they stop (finishing what they run) before anything above goes.
     SerialQueue afterPublishQueue_{"tavik.inbox.avatars"};
