@@ -16,6 +16,7 @@
 #include "core/team/actor.h"
 #include "core/team/team_store.h"
 #include "core/util/clock.h"
+#include "core/util/delay_scheduler.h"
 #include "core/util/main_thread.h"
 #include "support/temp_home.h"
 
@@ -58,8 +59,8 @@ protected:
         db.reset();
     }
 
-    InboxModel& open() {
-        model = std::make_unique<InboxModel>(InboxModel::Env{*db, clock, *team, nullptr, nullptr});
+    InboxModel& open(DelayScheduler* scheduler = nullptr) {
+        model = std::make_unique<InboxModel>(InboxModel::Env{*db, clock, *team, scheduler, nullptr});
         settle();
         return *model;
     }

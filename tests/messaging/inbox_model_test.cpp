@@ -314,6 +314,31 @@ TEST_F(InboxModelBehaviour, SelectionFollowsTheScript) {
     EXPECT_EQ(m.marked(), (std::set<std::string>{"p1"}));
 }
 
+TEST_F(InboxModelBehaviour, RowsAreWorkedOutAgainEveryMinuteWhileShown) {
+    lead("p1", "One");
+    message("p1", "m1", "out", kStart - 30);
+    ManualDelayScheduler scheduler;
+    auto& m = open(&scheduler);
+    EXPECT_EQ(m.rows().front()->stamp, "now");
+    // Shown: a minute later the rows are read again, with their ages.
+    m.setShown(true);
+    clock.advance(3600);
+    scheduler.advance(60);
+    settle();
+    EXPECT_EQ(m.rows().front()->stamp, "1h");
+    // Hidden: nothing is renewed.
+    m.setShown(false);
+    clock.advance(3600);
+    scheduler.advance(120);
+    settle();
+    EXPECT_EQ(m.rows().front()->stamp, "1h");
+    // A snapshot older than a minute is never patched: the next change
+    // reads everything again.
+    message("p1", "m2", "out", kStart - 20);
+    settle();
+    EXPECT_EQ(m.rows().front()->stamp, "2h");
+}
+
 TEST_F(InboxModelBehaviour, ViewsApplyMatchAndReset) {
     auto& m = open();
     const auto builds = m.buildsStarted();
