@@ -202,7 +202,9 @@ std::size_t InboxRowSql::each(TavikDB& db, const std::string& sql, double now, c
     std::size_t count = 0;
     std::deque<std::future<void>> inFlight;
     db.read([&](sqlite3* h) {
-        Statement st(h, sql);
+        // Kept prepared: a targeted reload of one conversation runs this
+        // statement again and again, and preparing it costs more than the row.
+        Statement st = Statement::kept(h, sql);
         if (!st) return;
         // The bound and the rows come from one snapshot: another process
         // adding threads in between must not outgrow the list.
@@ -221,9 +223,9 @@ std::size_t InboxRowSql::each(TavikDB& db, const std::string& sql, double now, c
             people = std::move(*wanted);
         }
         const bool restricted = sqlite3_bind_parameter_count(st.get()) > 0;
-        Statement bound(h, restricted
-                               ? "SELECT count(*) FROM threads WHERE person_id IN (SELECT value FROM json_each(?1))"
-                               : "SELECT count(*) FROM threads");
+        Statement bound = Statement::kept(
+            h, restricted ? "SELECT count(*) FROM threads WHERE person_id IN (SELECT value FROM json_each(?1))"
+                          : "SELECT count(*) FROM threads");
         if (restricted) {
             bound.bind(1, people);
             st.bind(1, people);

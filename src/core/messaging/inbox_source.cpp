@@ -17,7 +17,7 @@ constexpr std::string_view kInboxPersonKeyPrefix = "person/";
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::int64_t lastChangeSeq(sqlite3* h) {
-    Statement st(h, "SELECT COALESCE(MAX(seq), 0) FROM changes");
+    Statement st = Statement::kept(h, "SELECT COALESCE(MAX(seq), 0) FROM changes");
     return st && st.step() == SQLITE_ROW ? st.int64(0) : 0;
 }
 
@@ -28,7 +28,7 @@ class InboxOwnerLookup {
 public:
     InboxOwnerLookup(sqlite3* h, const char* sql) : h_(h), sql_(sql) {}
     std::optional<std::string> operator()(const std::string& key) {
-        if (!st_) st_.emplace(h_, sql_);
+        if (!st_) st_.emplace(Statement::kept(h_, sql_));
         if (!*st_) return std::nullopt;
         st_->reset();
         st_->bind(1, key);
@@ -207,7 +207,7 @@ InboxDelta InboxSource::since(TavikDB& db, const InboxSnapshot& from, double now
     const std::size_t count = InboxRowSql::each(
         db, inboxPeopleRowStatement(), now, stages,
         [&](sqlite3* h) -> std::optional<std::string> {
-            Statement st(h, "SELECT seq, tbl, key FROM changes WHERE seq > ? ORDER BY seq LIMIT ?");
+            Statement st = Statement::kept(h, "SELECT seq, tbl, key FROM changes WHERE seq > ? ORDER BY seq LIMIT ?");
             if (!st) {
                 delta.full = true;
                 return std::nullopt;
@@ -223,7 +223,13 @@ InboxDelta InboxSource::since(TavikDB& db, const InboxSnapshot& from, double now
                 delta.seq = st.int64(0);
             }
             if (delta.people.empty()) return std::nullopt;
-            return nlohmann::json(delta.people).dump();
+            try {
+                return nlohmann::json(delta.people).dump();
+            } catch (const nlohmann::json::exception&) {
+                // An id that is not UTF-8 cannot be bound as a list.
+                delta.full = true;
+                return std::nullopt;
+            }
         },
         [&](std::size_t upperBound) { rows.resize(upperBound); },
         [&](std::size_t index, InboxRowSql::Facts&& facts) {
