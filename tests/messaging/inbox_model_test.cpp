@@ -314,6 +314,31 @@ TEST_F(InboxModelBehaviour, SelectionFollowsTheScript) {
     EXPECT_EQ(m.marked(), (std::set<std::string>{"p1"}));
 }
 
+TEST_F(InboxModelBehaviour, ANewMessageReadsOnlyItsOwnRow) {
+    for (int i = 0; i < 20; ++i) lead("p" + std::to_string(i), "Lead " + std::to_string(i));
+    for (int i = 0; i < 20; ++i) message("p" + std::to_string(i), "m" + std::to_string(i), "out", kStart - 100 + i);
+    auto& m = open();
+    // The roster's first write after opening loaded everything once more.
+    auto read = m.rowsRead();
+    EXPECT_EQ(read, 40u);
+    message("p3", "m_new", "in", kStart - 1, "new words");
+    settle();
+    EXPECT_EQ(m.rowsRead(), read + 1);
+    EXPECT_EQ(m.rows().front()->id, "p3");
+    // Rebuilds that read nothing from the store keep the snapshot's place
+    // in the change log.
+    m.reload(true);
+    m.setSegment(OSSegment::unread);
+    m.setSegment(OSSegment::all);
+    settle();
+    read = m.rowsRead();
+    message("p5", "m_new2", "in", kStart, "newer");
+    settle();
+    EXPECT_EQ(m.rowsRead(), read + 1);
+    EXPECT_EQ(ids(m.rows())[0], "p5");
+    EXPECT_EQ(ids(m.rows())[1], "p3");
+}
+
 TEST_F(InboxModelBehaviour, RowsAreWorkedOutAgainEveryMinuteWhileShown) {
     lead("p1", "One");
     message("p1", "m1", "out", kStart - 30);

@@ -115,6 +115,7 @@ void InboxModel::reloadBody() {
 
 void InboxModel::complete(Outcome outcome) {
     reloadRunning_ = false;
+    rowsRead_ += outcome.rowsRead;
     if (outcome.generation == reloadGeneration_ && outcome.identity == identity()) {
         ++buildsPublished_;
         sourceIdentity_ = outcome.identity;

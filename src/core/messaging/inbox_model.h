@@ -162,6 +162,9 @@ public:
     // (loads and patches alike; stale results are dropped unpublished).
     std::uint64_t buildsStarted() const { return buildsStarted_; }
     std::uint64_t buildsPublished() const { return buildsPublished_; }
+    // Rows the row statement has read for this model, full loads and
+    // targeted reloads alike.
+    std::uint64_t rowsRead() const { return rowsRead_; }
 
     // Published by the builds.
     const std::vector<ThreadRow>& rows() const { return built_.rows; }
@@ -258,11 +261,13 @@ private:
         std::uint64_t generation = 0;
         std::string identity;
         bool loadedAll = false;
+        std::uint64_t rowsRead = 0;
         std::shared_ptr<Built> full;
         bool rowsDiffer = false;
         bool groupsDiffer = false;
         bool countsDiffer = false;
         bool facetsDiffer = false;
+        bool readStore = false;  // `delta` holds the store's changes since the snapshot
         InboxDelta delta;
         std::set<std::string> searchPeople;
         std::set<std::string> searchMoved;  // people the message search now finds or no longer finds
@@ -333,6 +338,7 @@ private:
     std::atomic<int> impactsInFlight_{0};
     std::uint64_t buildsStarted_ = 0;
     std::uint64_t buildsPublished_ = 0;
+    std::uint64_t rowsRead_ = 0;
     bool shown_ = false;
     bool renewalScheduled_ = false;
 

@@ -234,6 +234,7 @@ InboxModel::Outcome InboxModel::run(const Job& job) const {
         out.loadedAll = !source;
         out.full = std::make_shared<Built>(build(job.settings, job.scope, std::move(source), env_.db, now));
         const Built& b = *out.full;
+        if (out.loadedAll) out.rowsRead += b.source->rows.size();
         out.rowsDiffer = !inboxSameRows(base.rows, b.rows);
         out.groupsDiffer = !(base.groups == b.groups);
         out.countsDiffer = base.counts != b.counts;
@@ -256,6 +257,7 @@ InboxModel::Outcome InboxModel::run(const Job& job) const {
         return out;
     }
     InboxDelta delta = InboxSource::since(env_.db, *base.source, now);
+    out.rowsRead = static_cast<std::uint64_t>(delta.rowsStepped);
     if (delta.full) {
         buildFrom(nullptr);
         return out;
@@ -278,6 +280,7 @@ InboxModel::Outcome InboxModel::run(const Job& job) const {
         patchable = base.source->byPerson.count(person) <= 1;
     }
     if (patchable) {
+        out.readStore = true;
         out.delta = std::move(delta);
         return out;
     }
@@ -372,12 +375,12 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
         result.listed[person] = shownAfter;
     }
 
-    b.source->replace(delta.people, delta.rows);
-    if (!delta.people.empty() || delta.seq != b.source->seq) {
+    if (outcome.readStore) {
+        b.source->replace(delta.people, delta.rows);
         b.source->seq = delta.seq;
         b.source->review = delta.review;
+        b.searchPeople = outcome.searchPeople;
     }
-    b.searchPeople = outcome.searchPeople;
     result.counts = countsBefore != b.counts;
     result.facets = !(facetsBefore == b.facets);
     return result;
