@@ -318,9 +318,10 @@ TEST_F(InboxModelBehaviour, ANewMessageReadsOnlyItsOwnRow) {
     for (int i = 0; i < 20; ++i) lead("p" + std::to_string(i), "Lead " + std::to_string(i));
     for (int i = 0; i < 20; ++i) message("p" + std::to_string(i), "m" + std::to_string(i), "out", kStart - 100 + i);
     auto& m = open();
-    // The roster's first write after opening loaded everything once more.
+    // The roster's owner row, written as the model opened, was already in
+    // the first load: its batch costs no second one.
     auto read = m.rowsRead();
-    EXPECT_EQ(read, 40u);
+    EXPECT_EQ(read, 20u);
     message("p3", "m_new", "in", kStart - 1, "new words");
     settle();
     EXPECT_EQ(m.rowsRead(), read + 1);

@@ -48,7 +48,7 @@ InboxModel::InboxModel(Env env) : env_(std::move(env)) {
             MainThread::post(guard_, [this, batch, impact] {
                 --impactsInFlight_;
                 invalidateSurfaces(batch);
-                applyImpact(impact);
+                applyImpact(impact, batch.empty() ? 0 : batch.back().seq);
             });
         });
     });
@@ -134,7 +134,12 @@ void InboxModel::complete(Outcome outcome) {
             publish(patched.rows || patched.counts || patched.facets, &patched.listed);
         }
     }
-    if (reloadPending_) {
+    const bool awaited = awaitedSeq_ > 0 && (!built_.source || built_.source->seq < awaitedSeq_);
+    awaitedSeq_ = 0;
+    if (awaited) {
+        reloadPending_ = false;
+        reload(false);
+    } else if (reloadPending_) {
         reloadPending_ = false;
         reload(true);
     }
@@ -314,10 +319,22 @@ void InboxModel::invalidateSurfaces(const std::vector<TavikDB::Change>& batch) {
     for (auto surface : surfaces) ++surfaceEpochs_[surface];
 }
 
-void InboxModel::applyImpact(const InboxRefreshImpact& impact) {
+void InboxModel::applyImpact(const InboxRefreshImpact& impact, std::int64_t seq) {
     if (impact.allPanels) pendingPanelAll_ = true;
     pendingPanelLeads_.insert(impact.panels.begin(), impact.panels.end());
     if (impact.reloadRows) {
+        // The writer usually asked for the rebuild already. Rows that
+        // already reflect this batch need none; a build under way that will
+        // read past it is awaited instead of being thrown away.
+        const bool idle = !reloadScheduled_ && !reloadRunning_ && !storeDirty_ && !fullLoad_;
+        if (idle && built_.source && built_.source->seq >= seq && sourceIdentity_ == identity()) {
+            flushPanelChanges({});
+            return;
+        }
+        if (reloadRunning_ && !reloadPending_) {
+            awaitedSeq_ = std::max(awaitedSeq_, seq);
+            return;
+        }
         reload(false);
         return;
     }

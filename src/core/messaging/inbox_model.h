@@ -296,7 +296,8 @@ private:
 
     void onChanges(const std::vector<TavikDB::Change>& batch);
     void invalidateSurfaces(const std::vector<TavikDB::Change>& batch);
-    void applyImpact(const InboxRefreshImpact& impact);
+    // `seq`: the batch's last change-log row.
+    void applyImpact(const InboxRefreshImpact& impact, std::int64_t seq);
     bool flushPanelChanges(const std::set<std::string>& changed);
     void scheduleRenewal();
 
@@ -317,7 +318,10 @@ private:
     bool reloadPending_ = false;
     std::uint64_t reloadGeneration_ = 0;
     bool storeDirty_ = true;  // the store changed since the snapshot was read
-    bool fullLoad_ = true;    // the next build must load every row
+    // A batch that arrived while a build ran: if that build's rows do not
+    // reach this change-log row, another build follows.
+    std::int64_t awaitedSeq_ = 0;
+    bool fullLoad_ = true;  // the next build must load every row
     std::string sourceIdentity_;
 
     // Selection, marks and read marking.
