@@ -11,6 +11,7 @@
 #include "core/util/delay_scheduler.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace tavik {
 namespace {
@@ -125,7 +126,10 @@ void InboxModel::complete(Outcome outcome) {
             willChange();
             const bool changed =
                 outcome.rowsDiffer || outcome.groupsDiffer || outcome.countsDiffer || outcome.facetsDiffer;
-            built_ = std::move(*outcome.full);
+            // The build it replaces can hold every row of the workspace:
+            // freeing it is left to a worker, not the main thread.
+            auto old = std::make_shared<Built>(std::exchange(built_, std::move(*outcome.full)));
+            impactQueue_.async([old = std::move(old)]() mutable { old.reset(); });
             publish(changed, nullptr);
         } else {
             if (!outcome.delta.people.empty() || !outcome.searchMoved.empty()) willChange();

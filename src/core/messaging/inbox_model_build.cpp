@@ -28,8 +28,6 @@ std::string inboxTrimmedQuery(const std::string& query) {
     return query.substr(first, last - first + 1);
 }
 
-bool inboxListedBefore(const ThreadRow& a, const ThreadRowModel& b) { return InboxListOrder::before(*a, b); }
-
 bool inboxRankedBefore(const ThreadRow& a, const ThreadRowModel& b) {
     return InboxTriage::before(a->triage, b.triage, a->id, b.id);
 }
@@ -325,47 +323,36 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
             if (!now->archived) b.facets.adjust(*now, b.now, 1);
         }
 
-        ThreadRow shownBefore, shownAfter;
-        if (was && before.listed(*was)) {
-            if (ranked) {
-                for (auto q : InboxPriorityQueues::kGroupOrder)
-                    if (InboxPriorityQueues::holds(q, *was)) --b.priorityCounts[q];
-                --b.priorityCounts[InboxPriorityQueue::all];
+        // Priority counts follow every row of the list; the ranked rows only
+        // those of the chosen queue.
+        const bool wasListed = was && before.listed(*was);
+        const bool nowListed = now && after.listed(*now);
+        if (ranked) {
+            for (auto q : InboxPriorityQueues::kGroupOrder) {
+                if (wasListed && InboxPriorityQueues::holds(q, *was)) --b.priorityCounts[q];
+                if (nowListed && InboxPriorityQueues::holds(q, *now)) ++b.priorityCounts[q];
             }
-            if (!ranked || InboxPriorityQueues::holds(queue, *was)) {
-                auto at = ranked ? std::lower_bound(b.rows.begin(), b.rows.end(), *was, inboxRankedBefore)
-                                 : std::lower_bound(b.rows.begin(), b.rows.end(), *was, inboxListedBefore);
-                if (at != b.rows.end() && (*at)->threadId == was->threadId) {
-                    shownBefore = *at;
-                    b.rows.erase(at);
-                }
-                if (ranked) {
-                    auto& grouped = b.groups.front().rows;
-                    auto in = std::lower_bound(grouped.begin(), grouped.end(), *was, inboxRankedBefore);
-                    if (in != grouped.end() && (*in)->threadId == was->threadId) grouped.erase(in);
-                } else {
-                    InboxGrouper::remove(b.groups, *was, b.settings.grouping);
-                }
-            }
+            b.priorityCounts[InboxPriorityQueue::all] += int(nowListed) - int(wasListed);
         }
-        if (now && after.listed(*now)) {
-            if (ranked) {
-                for (auto q : InboxPriorityQueues::kGroupOrder)
-                    if (InboxPriorityQueues::holds(q, *now)) ++b.priorityCounts[q];
-                ++b.priorityCounts[InboxPriorityQueue::all];
-            }
-            if (!ranked || InboxPriorityQueues::holds(queue, *now)) {
-                shownAfter = ranked ? inboxWithContext(now, b.now) : now;
-                auto at = ranked ? std::lower_bound(b.rows.begin(), b.rows.end(), *shownAfter, inboxRankedBefore)
-                                 : std::lower_bound(b.rows.begin(), b.rows.end(), *shownAfter, inboxListedBefore);
-                b.rows.insert(at, shownAfter);
-                if (ranked) {
-                    auto& grouped = b.groups.front().rows;
-                    grouped.insert(std::lower_bound(grouped.begin(), grouped.end(), *shownAfter, inboxRankedBefore),
-                                   shownAfter);
-                } else {
-                    InboxGrouper::insert(b.groups, shownAfter, b.settings.grouping);
-                }
+        const ThreadRowModel* shownWas =
+            wasListed && (!ranked || InboxPriorityQueues::holds(queue, *was)) ? was.get() : nullptr;
+        ThreadRow shownAfter;
+        if (nowListed && (!ranked || InboxPriorityQueues::holds(queue, *now)))
+            shownAfter = ranked ? inboxWithContext(now, b.now) : now;
+        ThreadRow shownBefore;
+        if (ranked) {
+            const auto rankedLess = [](const ThreadRowModel& x, const ThreadRowModel& y) {
+                return InboxTriage::before(x.triage, y.triage, x.id, y.id);
+            };
+            shownBefore = InboxListOrder::replace(b.rows, shownWas, shownAfter, rankedLess);
+            InboxListOrder::replace(b.groups.front().rows, shownWas, shownAfter, rankedLess);
+        } else {
+            shownBefore = InboxListOrder::replace(b.rows, shownWas, shownAfter, InboxListOrder::before);
+            if (b.settings.grouping == InboxGrouping::recent) {
+                InboxListOrder::replace(b.groups.front().rows, shownWas, shownAfter, InboxListOrder::before);
+            } else {
+                if (shownWas) InboxGrouper::remove(b.groups, *shownWas, b.settings.grouping);
+                if (shownAfter) InboxGrouper::insert(b.groups, shownAfter, b.settings.grouping);
             }
         }
         if (static_cast<bool>(shownBefore) != static_cast<bool>(shownAfter) ||

@@ -153,23 +153,32 @@ std::vector<ThreadRow> InboxSnapshot::rowsOf(const std::string& person) const {
 
 void InboxSnapshot::replace(const std::set<std::string>& people, const std::vector<ThreadRow>& fresh) {
     for (const auto& person : people) {
-        for (const auto& old : rowsOf(person)) {
-            // Unindex first: the index keys are views of the row's own ids.
-            byThread.erase(old->threadId);
-            auto [first, last] = byPerson.equal_range(old->id);
+        const auto old = rowsOf(person);
+        std::vector<ThreadRow> now;
+        for (const auto& row : fresh)
+            if (row->id == person) now.push_back(row);
+        // Unindex first: the index keys are views of the rows' own ids.
+        for (const auto& row : old) {
+            byThread.erase(row->threadId);
+            auto [first, last] = byPerson.equal_range(row->id);
             for (auto it = first; it != last; ++it) {
-                if (it->second == old.get()) {
+                if (it->second == row.get()) {
                     byPerson.erase(it);
                     break;
                 }
             }
-            rows.erase(std::lower_bound(rows.begin(), rows.end(), *old, inboxListedAhead));
         }
-    }
-    for (const auto& row : fresh) {
-        rows.insert(std::lower_bound(rows.begin(), rows.end(), *row, inboxListedAhead), row);
-        byThread.emplace(row->threadId, row.get());
-        byPerson.emplace(row->id, row.get());
+        if (old.size() == 1 && now.size() == 1) {
+            // One conversation that changed: moved, not taken out and put back.
+            InboxListOrder::replace(rows, old.front().get(), now.front(), InboxListOrder::before);
+        } else {
+            for (const auto& row : old) InboxListOrder::replace(rows, row.get(), nullptr, InboxListOrder::before);
+            for (const auto& row : now) InboxListOrder::replace(rows, nullptr, row, InboxListOrder::before);
+        }
+        for (const auto& row : now) {
+            byThread.emplace(row->threadId, row.get());
+            byPerson.emplace(row->id, row.get());
+        }
     }
 }
 

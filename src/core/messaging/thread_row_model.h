@@ -12,6 +12,7 @@
 #include "core/messaging/inbox_triage.h"
 #include "core/util/urgency.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,6 +68,11 @@ struct ThreadRowModel {
     bool operator==(const ThreadRowModel&) const = default;
 };
 
+// A row as the inbox passes it around: shared and never changed, so a
+// snapshot, its groups and its queues hold the same rows without copying
+// them. Never null.
+using ThreadRow = std::shared_ptr<const ThreadRowModel>;
+
 // The order of the row query: newest `listedAt` first, rows without one
 // last, ties by thread id. Total, so a row's place in any list kept in this
 // order can be found by binary search.
@@ -79,11 +85,34 @@ struct InboxListOrder {
         }
         return a.threadId < b.threadId;
     }
-};
 
-// A row as the inbox passes it around: shared and never changed, so a
-// snapshot, its groups and its queues hold the same rows without copying
-// them. Never null.
-using ThreadRow = std::shared_ptr<const ThreadRowModel>;
+    // In a list sorted by `less`, takes the row of `old`'s thread out (when
+    // `old` is given and listed) and puts `row` in (when given), moving only
+    // the rows between the two places when both are. Answers the row taken
+    // out, or null.
+    template <typename Less>
+    static ThreadRow replace(std::vector<ThreadRow>& list, const ThreadRowModel* old, ThreadRow row, Less less) {
+        const auto place = [&](const ThreadRowModel& r) {
+            return std::lower_bound(list.begin(), list.end(), r,
+                                    [&](const ThreadRow& a, const ThreadRowModel& b) { return less(*a, b); });
+        };
+        auto from = old ? place(*old) : list.end();
+        if (from != list.end() && (*from)->threadId != old->threadId) from = list.end();
+        ThreadRow out = from != list.end() ? *from : nullptr;
+        if (from == list.end()) {
+            if (row) list.insert(place(*row), std::move(row));
+        } else if (!row) {
+            list.erase(from);
+        } else {
+            const auto to = place(*row);
+            *from = std::move(row);
+            if (to <= from)
+                std::rotate(to, from, from + 1);
+            else
+                std::rotate(from, from + 1, to);
+        }
+        return out;
+    }
+};
 
 }  // namespace tavik
