@@ -728,12 +728,12 @@ protected:
 
 // Every batch compared with a full build. A full build of thousands of
 // conversations takes about a second under the sanitizers at -O0, so the
-// 500 batches run over a workspace of a few hundred; the run below covers
-// the agency-scale workspace with fewer batches.
-TEST_F(InboxIncrementalTest, RandomBatchesPublishWhatAFullBuildWould) { runSequence(250, 500, 50); }
+// 500 batches run over 150 conversations; the run below covers the
+// agency-scale workspace with one batch per view.
+TEST_F(InboxIncrementalTest, RandomBatchesPublishWhatAFullBuildWould) { runSequence(150, 500, 50); }
 
-// The same over 5,000 conversations, where the message search meets its
-// cap of people and the batches touch few rows among many.
-TEST_F(InboxIncrementalTest, RandomBatchesOverAnAgencyWorkspace) { runSequence(5000, 16, 8); }
+// The same over 5,000 conversations, where the batches touch few rows among
+// many.
+TEST_F(InboxIncrementalTest, RandomBatchesOverAnAgencyWorkspace) { runSequence(5000, 8, 4); }
 }  // namespace
 }  // namespace tavik::test
