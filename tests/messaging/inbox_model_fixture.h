@@ -66,14 +66,15 @@ protected:
     }
 
     // Until the store's batches, their classification and the builds they
-    // asked for have all come back.
-    void settle() {
+    // asked for have all come back (for `also` as well, a second model on
+    // the same store).
+    void settle(const InboxModel* also = nullptr) {
         const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int quiet = 0;
         while (quiet < 2) {
             db->read([](sqlite3*) {});
             const int ran = MainThread::drain();
-            if (ran == 0 && !(model && model->busy())) {
+            if (ran == 0 && !(model && model->busy()) && !(also && also->busy())) {
                 ++quiet;
                 continue;
             }
