@@ -303,6 +303,17 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
     const bool ranked = b.settings.segment == OSSegment::priority;
     const auto queue = b.settings.priorityQueue;
 
+    // First what each person's row was and is now, and their counts; then
+    // the lists: rows that stay are moved in place, the others leave before
+    // any arrive (a conversation that moved to another person is briefly
+    // the same thread twice otherwise).
+    struct Shown {
+        std::string person;
+        ThreadRow before;  // as listed
+        const ThreadRowModel* was = nullptr;
+        ThreadRow after;
+    };
+    std::vector<Shown> shown;
     for (const auto& person : people) {
         const auto oldRows = b.source->rowsOf(person);
         std::vector<ThreadRow> newRows;
@@ -322,7 +333,6 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
             InboxRules::count(b.counts, *now, 1);
             if (!now->archived) b.facets.adjust(*now, b.now, 1);
         }
-
         // Priority counts follow every row of the list; the ranked rows only
         // those of the chosen queue.
         const bool wasListed = was && before.listed(*was);
@@ -334,32 +344,48 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
             }
             b.priorityCounts[InboxPriorityQueue::all] += int(nowListed) - int(wasListed);
         }
-        const ThreadRowModel* shownWas =
-            wasListed && (!ranked || InboxPriorityQueues::holds(queue, *was)) ? was.get() : nullptr;
-        ThreadRow shownAfter;
-        if (nowListed && (!ranked || InboxPriorityQueues::holds(queue, *now)))
-            shownAfter = ranked ? inboxWithContext(now, b.now) : now;
-        ThreadRow shownBefore;
-        if (ranked) {
-            const auto rankedLess = [](const ThreadRowModel& x, const ThreadRowModel& y) {
-                return InboxTriage::before(x.triage, y.triage, x.id, y.id);
-            };
-            shownBefore = InboxListOrder::replace(b.rows, shownWas, shownAfter, rankedLess);
-            InboxListOrder::replace(b.groups.front().rows, shownWas, shownAfter, rankedLess);
-        } else {
-            shownBefore = InboxListOrder::replace(b.rows, shownWas, shownAfter, InboxListOrder::before);
-            if (b.settings.grouping == InboxGrouping::recent) {
-                InboxListOrder::replace(b.groups.front().rows, shownWas, shownAfter, InboxListOrder::before);
-            } else {
-                if (shownWas) InboxGrouper::remove(b.groups, *shownWas, b.settings.grouping);
-                if (shownAfter) InboxGrouper::insert(b.groups, shownAfter, b.settings.grouping);
-            }
+        Shown entry{person, nullptr, nullptr, nullptr};
+        if (wasListed && (!ranked || InboxPriorityQueues::holds(queue, *was))) {
+            entry.before = was;
+            entry.was = was.get();
         }
-        if (static_cast<bool>(shownBefore) != static_cast<bool>(shownAfter) ||
-            (shownBefore && !(*shownBefore == *shownAfter)))
-            result.rows = true;
-        if (shownAfter && (!shownBefore || !(*shownBefore == *shownAfter))) result.changed.insert(person);
-        result.listed[person] = shownAfter;
+        if (nowListed && (!ranked || InboxPriorityQueues::holds(queue, *now)))
+            entry.after = ranked ? inboxWithContext(now, b.now) : now;
+        shown.push_back(std::move(entry));
+    }
+
+    const auto rankedLess = [](const ThreadRowModel& x, const ThreadRowModel& y) {
+        return InboxTriage::before(x.triage, y.triage, x.id, y.id);
+    };
+    const bool oneGroup = ranked || b.settings.grouping == InboxGrouping::recent;
+    const auto edit = [&](const ThreadRowModel* was, const ThreadRow& after) {
+        ThreadRow taken = ranked ? InboxListOrder::replace(b.rows, was, after, rankedLess)
+                                 : InboxListOrder::replace(b.rows, was, after, InboxListOrder::before);
+        if (oneGroup) {
+            if (ranked)
+                InboxListOrder::replace(b.groups.front().rows, was, after, rankedLess);
+            else
+                InboxListOrder::replace(b.groups.front().rows, was, after, InboxListOrder::before);
+        } else {
+            if (was) InboxGrouper::remove(b.groups, *was, b.settings.grouping);
+            if (after) InboxGrouper::insert(b.groups, after, b.settings.grouping);
+        }
+        return taken;
+    };
+    const auto stays = [](const Shown& s) { return s.was && s.after && s.was->threadId == s.after->threadId; };
+    for (auto& s : shown)
+        if (stays(s)) s.before = edit(s.was, s.after);
+    for (auto& s : shown)
+        if (!stays(s) && s.was) s.before = edit(s.was, nullptr);
+    for (auto& s : shown)
+        if (!stays(s) && s.after) edit(nullptr, s.after);
+
+    for (const auto& s : shown) {
+        const bool differs =
+            static_cast<bool>(s.before) != static_cast<bool>(s.after) || (s.before && !(*s.before == *s.after));
+        if (differs) result.rows = true;
+        if (s.after && differs) result.changed.insert(s.person);
+        result.listed[s.person] = s.after;
     }
 
     if (outcome.readStore) {

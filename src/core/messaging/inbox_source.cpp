@@ -152,8 +152,13 @@ std::vector<ThreadRow> InboxSnapshot::rowsOf(const std::string& person) const {
 }
 
 void InboxSnapshot::replace(const std::set<std::string>& people, const std::vector<ThreadRow>& fresh) {
+    // A conversation that stays with its person moves in place; the others
+    // leave before any arrive, so a conversation that moved to another
+    // person is never listed twice on the way.
+    std::vector<ThreadRow> leaving;
+    std::vector<ThreadRow> arriving;
     for (const auto& person : people) {
-        const auto old = rowsOf(person);
+        auto old = rowsOf(person);
         std::vector<ThreadRow> now;
         for (const auto& row : fresh)
             if (row->id == person) now.push_back(row);
@@ -168,17 +173,19 @@ void InboxSnapshot::replace(const std::set<std::string>& people, const std::vect
                 }
             }
         }
-        if (old.size() == 1 && now.size() == 1) {
-            // One conversation that changed: moved, not taken out and put back.
+        if (old.size() == 1 && now.size() == 1 && old.front()->threadId == now.front()->threadId) {
             InboxListOrder::replace(rows, old.front().get(), now.front(), InboxListOrder::before);
         } else {
-            for (const auto& row : old) InboxListOrder::replace(rows, row.get(), nullptr, InboxListOrder::before);
-            for (const auto& row : now) InboxListOrder::replace(rows, nullptr, row, InboxListOrder::before);
+            leaving.insert(leaving.end(), old.begin(), old.end());
+            arriving.insert(arriving.end(), now.begin(), now.end());
         }
-        for (const auto& row : now) {
-            byThread.emplace(row->threadId, row.get());
-            byPerson.emplace(row->id, row.get());
-        }
+    }
+    for (const auto& row : leaving) InboxListOrder::replace(rows, row.get(), nullptr, InboxListOrder::before);
+    for (const auto& row : arriving) InboxListOrder::replace(rows, nullptr, row, InboxListOrder::before);
+    for (const auto& row : fresh) {
+        if (!people.count(row->id)) continue;
+        byThread.emplace(row->threadId, row.get());
+        byPerson.emplace(row->id, row.get());
     }
 }
 
