@@ -173,12 +173,10 @@ void InboxModel::publish(bool changed, const std::map<std::string, ThreadRow>* l
     // The selected person's row in the list now: a patch knows it for the
     // people it touched; everyone else's stayed where it was.
     const auto& current = selection.id.get();
-    if (current) {
-        const auto known = listed ? listed->find(*current) : decltype(listed->end()){};
-        if (!listed)
-            selectedListed_ = firstRowWithId(*current);
-        else if (known != listed->end())
-            selectedListed_ = known->second;
+    if (current && !listed) {
+        selectedListed_ = firstRowWithId(*current);
+    } else if (current) {
+        if (const auto known = listed->find(*current); known != listed->end()) selectedListed_ = known->second;
     }
     ThreadRow chosen;
     bool retain = false;

@@ -108,8 +108,8 @@ public:
     // that a statement made with `onlyPeople` binds to ?1 (any text for one
     // without); nothing reads no rows.
     using Before = std::function<std::optional<std::string>(sqlite3* handle)>;
-    static std::size_t each(TavikDB& db, const std::string& sql, double now, const Stages& stages,
-                            const Before& before, const std::function<void(std::size_t upperBound)>& prepare,
+    static std::size_t each(TavikDB& db, const std::string& sql, double now, const Stages& stages, const Before& before,
+                            const std::function<void(std::size_t upperBound)>& prepare,
                             const std::function<void(std::size_t index, Facts&& facts)>& emit);
 
     // The reply urgency of a conversation: window end, last inbound and last

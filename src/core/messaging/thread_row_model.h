@@ -104,12 +104,16 @@ struct InboxListOrder {
         } else if (!row) {
             list.erase(from);
         } else {
+            // One pass of moves over the rows in between (a rotation would
+            // swap each of them).
             const auto to = place(*row);
-            *from = std::move(row);
-            if (to <= from)
-                std::rotate(to, from, from + 1);
-            else
-                std::rotate(from, from + 1, to);
+            if (to <= from) {
+                std::move_backward(to, from, from + 1);
+                *to = std::move(row);
+            } else {
+                std::move(from + 1, to, from);
+                *(to - 1) = std::move(row);
+            }
         }
         return out;
     }
