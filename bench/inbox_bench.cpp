@@ -34,6 +34,7 @@
 #include "core/team/team_store.h"
 #include "core/util/clock.h"
 #include "core/util/main_thread.h"
+#include "raw_store.h"
 #include "support/inbox_fixture.h"
 #include "support/temp_home.h"
 
@@ -72,37 +73,6 @@ struct InboxBenchSpread {
 InboxBenchSpread inboxBenchSpread(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return {v[v.size() / 2], v.front()};
-}
-
-// Steps the statement and reads every column once, as its stored type asks.
-std::size_t inboxBenchRawLoad(sqlite3_stmt* st) {
-    std::size_t sum = 0;
-    std::size_t rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        const int n = sqlite3_column_count(st);
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-                case SQLITE_TEXT: {
-                    std::string text(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                     static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
-                    sum += text.size();
-                    break;
-                }
-                case SQLITE_FLOAT:
-                    sum += static_cast<std::size_t>(sqlite3_column_double(st, c)) & 1;
-                    break;
-                case SQLITE_INTEGER:
-                    sum += static_cast<std::size_t>(sqlite3_column_int64(st, c));
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-    sqlite3_reset(st);
-    benchmark::DoNotOptimize(sum);
-    return rows;
 }
 
 // A workspace written by the fixture into a fresh folder.
@@ -182,7 +152,7 @@ void inboxBenchBuild(InboxBenchWorkspace& ws, int rounds) {
     sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
 
     // Warm both.
-    const std::size_t rawRows = inboxBenchRawLoad(st);
+    const std::size_t rawRows = tavik::bench::stepEveryColumn(st);
     std::size_t listed = 0;
     std::shared_ptr<tavik::InboxSnapshot> snapshot;
     {
@@ -193,7 +163,7 @@ void inboxBenchBuild(InboxBenchWorkspace& ws, int rounds) {
     std::vector<double> ours, floor, freeing;
     for (int round = 0; round < rounds; ++round) {
         auto t0 = Steady::now();
-        benchmark::DoNotOptimize(inboxBenchRawLoad(st));
+        benchmark::DoNotOptimize(tavik::bench::stepEveryColumn(st));
         floor.push_back(inboxBenchSeconds(t0));
         t0 = Steady::now();
         auto built = std::make_unique<tavik::InboxModel::Built>(

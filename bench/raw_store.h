@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 namespace tavik::bench {
@@ -41,5 +43,39 @@ struct RawStore {
         return st;
     }
 };
+
+// The floor of a row reader: steps the statement to its end and reads every
+// column once, as its stored type asks; answers the rows. What was read goes
+// to a volatile sink, so none of the reading can be left out.
+inline volatile std::size_t stepSink = 0;
+inline std::size_t stepEveryColumn(sqlite3_stmt* st) {
+    std::size_t sum = 0;
+    std::size_t rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        const int n = sqlite3_column_count(st);
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+                case SQLITE_TEXT: {
+                    std::string text(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                     static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
+                    sum += text.size();
+                    break;
+                }
+                case SQLITE_FLOAT:
+                    sum += static_cast<std::size_t>(sqlite3_column_double(st, c)) & 1;
+                    break;
+                case SQLITE_INTEGER:
+                    sum += static_cast<std::size_t>(sqlite3_column_int64(st, c));
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    sqlite3_reset(st);
+    stepSink = sum;
+    return rows;
+}
 
 }  // namespace tavik::bench

@@ -13,6 +13,7 @@
 #include "core/messaging/inbox_row_sql.h"
 #include "core/messaging/thread_query.h"
 #include "core/store/tavik_db.h"
+#include "raw_store.h"
 #include "support/inbox_fixture.h"
 #include "support/temp_home.h"
 
@@ -33,36 +34,6 @@ using Steady = std::chrono::steady_clock;
 constexpr double kNow = 1'800'000'000.0;
 
 double seconds(Steady::time_point since) { return std::chrono::duration<double>(Steady::now() - since).count(); }
-
-// Steps the statement and reads every column as its stored type asks.
-std::size_t rawLoad(sqlite3_stmt* st) {
-    std::size_t sum = 0;
-    std::size_t rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        const int n = sqlite3_column_count(st);
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-                case SQLITE_TEXT: {
-                    std::string text(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                     static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
-                    sum += text.size();
-                    break;
-                }
-                case SQLITE_FLOAT:
-                    sum += static_cast<std::size_t>(sqlite3_column_double(st, c)) & 1;
-                    break;
-                case SQLITE_INTEGER:
-                    sum += static_cast<std::size_t>(sqlite3_column_int64(st, c));
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-    sqlite3_reset(st);
-    return rows + (sum & 1);
-}
 
 }  // namespace
 
@@ -104,12 +75,12 @@ int main(int argc, char** argv) {
     sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
 
     // Warm both.
-    const std::size_t rawRows = rawLoad(st);
+    const std::size_t rawRows = tavik::bench::stepEveryColumn(st);
     const std::size_t rows = tavik::ThreadQuery::load(db, kNow).size();
     std::vector<double> ours, floor;
     for (int round = 0; round < 5; ++round) {
         auto t0 = Steady::now();
-        rawLoad(st);
+        tavik::bench::stepEveryColumn(st);
         floor.push_back(seconds(t0));
         t0 = Steady::now();
         auto loaded = tavik::ThreadQuery::load(db, kNow);
