@@ -190,10 +190,11 @@ void InboxModel::publish(bool changed, const std::map<std::string, ThreadRow>* l
         chosen = built_.selectionCandidate(*current);
         retain = chosen != nullptr;
     }
-    std::optional<ThreadRowModel> retained;
-    if (retain) retained = *chosen;
-    if (retained != retainedSelectedRow_) {
-        retainedSelectedRow_ = std::move(retained);
+    const ThreadRow retained = retain ? chosen : nullptr;
+    const bool sameRetained =
+        retained == retainedSelectedRow_ || (retained && retainedSelectedRow_ && *retained == *retainedSelectedRow_);
+    if (!sameRetained) {
+        retainedSelectedRow_ = retained;
         changed = true;
     }
     publishedSelectionContext_ = context;

@@ -178,7 +178,7 @@ public:
     std::int64_t revision() const { return revision_; }
     bool hasLoadedRows() const { return hasLoadedRows_; }
     const Built& built() const { return built_; }
-    const std::optional<ThreadRowModel>& retainedSelectedRow() const { return retainedSelectedRow_; }
+    const ThreadRow& retainedSelectedRow() const { return retainedSelectedRow_; }
 
     // The view settings; each write rebuilds from the snapshot (segment,
     // queue and search only when they change).
@@ -325,7 +325,7 @@ private:
     std::string sourceIdentity_;
 
     // Selection, marks and read marking.
-    std::optional<ThreadRowModel> retainedSelectedRow_;
+    ThreadRow retainedSelectedRow_;
     std::optional<InboxSelectionContext> publishedSelectionContext_;
     ThreadRow selectedListed_;  // the selected person's first row in `rows`, kept current
     std::set<std::string> pendingReadThreads_;

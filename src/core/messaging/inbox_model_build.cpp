@@ -43,7 +43,7 @@ public:
           owner_(scope.role == "owner"),
           seesAll_(owner_ || scope.role == "manager"),
           needle_(SearchFold::fold(inboxTrimmedQuery(settings.query))),
-          searching_(!inboxTrimmedQuery(settings.query).empty()),
+          searching_(!needle_.empty()),
           filter_(settings.filter),
           unreadView_(settings.segment == OSSegment::unread || settings.filter.unreadOnly),
           now_(now) {

@@ -47,8 +47,7 @@ ThreadRow InboxModel::selectedRow() const {
     const auto& id = selection.id.get();
     if (!id) return nullptr;
     if (selectedListed_) return selectedListed_;
-    if (retainedSelectedRow_ && retainedSelectedRow_->id == *id)
-        return std::make_shared<const ThreadRowModel>(*retainedSelectedRow_);
+    if (retainedSelectedRow_ && retainedSelectedRow_->id == *id) return retainedSelectedRow_;
     return nullptr;
 }
 

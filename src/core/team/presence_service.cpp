@@ -7,6 +7,6 @@ PresenceService& PresenceService::shared() {
     return service;
 }
 
-void PresenceService::start() { started_ = true; }
+void PresenceService::start() {}
 
 }  // namespace tavik

@@ -1,7 +1,7 @@
 #pragma once
 // The presence heartbeat the inbox starts. The team desk that writes the
-// heartbeat into the presence table is not built yet: `start` only records
-// that it was asked, so nothing claims to share presence.
+// heartbeat into the presence table is not built yet: `start` does nothing,
+// so nothing claims to share presence.
 namespace tavik {
 
 class PresenceService {
@@ -9,10 +9,6 @@ public:
     static PresenceService& shared();
     // The first call starts the heartbeat; further calls do nothing.
     void start();
-    bool started() const { return started_; }
-
-private:
-    bool started_ = false;
 };
 
 }  // namespace tavik

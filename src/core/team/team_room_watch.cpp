@@ -2,8 +2,6 @@
 
 #include "core/util/locked.h"
 
-#include <atomic>
-
 namespace tavik {
 namespace {
 
@@ -12,20 +10,12 @@ Locked<TeamRoomWatch::Watch>& teamRoomWatch() {
     return watch;
 }
 
-std::atomic<std::uint64_t>& teamRoomBatches() {
-    static std::atomic<std::uint64_t> count{0};
-    return count;
-}
-
 }  // namespace
 
 void TeamRoomWatch::noticed(const std::vector<TavikDB::Change>& batch) {
-    ++teamRoomBatches();
     if (auto watch = teamRoomWatch().get()) watch(batch);
 }
 
 void TeamRoomWatch::install(Watch watch) { teamRoomWatch().set(std::move(watch)); }
-
-std::uint64_t TeamRoomWatch::batchesSeen() { return teamRoomBatches().load(); }
 
 }  // namespace tavik

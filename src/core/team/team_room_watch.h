@@ -2,10 +2,9 @@
 // Mention notices raised from database changes: start-up hands every drained
 // batch of the store's changes to `noticed`, once per process. The lead team
 // notes install the watch that collects new team messages; until then a
-// batch is only counted.
+// batch goes nowhere.
 #include "core/store/tavik_db.h"
 
-#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -18,8 +17,6 @@ public:
 
     static void noticed(const std::vector<TavikDB::Change>& batch);
     static void install(Watch watch);
-    // Batches handed over since the process started.
-    static std::uint64_t batchesSeen();
 };
 
 }  // namespace tavik
