@@ -198,8 +198,10 @@ void IGPull::pass() {
         const bool begin = tickRunning_.mutate([](bool& running) { return running ? false : (running = true); });
         if (begin) tickQueue_.async([this, now] { companionTick(now); });
     }
-    ++passes_;
+    // Counted once the next pass is on the clock, so whoever waits for this
+    // pass and then moves the clock moves it past that pass's time.
     schedulePass(rest);
+    ++passes_;
 }
 
 void IGPull::companionTick(double decidedAt) {
