@@ -26,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavik::test {
@@ -79,7 +78,9 @@ protected:
                 continue;
             }
             quiet = 0;
-            if (ran == 0) std::this_thread::yield();
+            // The builds and the store's queue run on their own threads;
+            // sleeping until they post back leaves them the cores.
+            if (ran == 0) MainThread::waitForWork(std::chrono::milliseconds(2));
             ASSERT_LT(std::chrono::steady_clock::now(), give) << "the inbox never settled";
         }
     }

@@ -1,5 +1,6 @@
 #include "core/util/main_thread.h"
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -8,6 +9,7 @@ namespace {
 std::mutex gMutex;
 MainThread::Poster gPoster;
 std::deque<std::function<void()>> gPending;
+std::condition_variable gPosted;
 }  // namespace
 
 void MainThread::post(std::function<void()> work) {
@@ -17,6 +19,7 @@ void MainThread::post(std::function<void()> work) {
         poster = gPoster;
         if (!poster) {
             gPending.push_back(std::move(work));
+            gPosted.notify_all();
             return;
         }
     }
@@ -47,6 +50,11 @@ int MainThread::drain() {
         next();
         ++ran;
     }
+}
+
+bool MainThread::waitForWork(std::chrono::milliseconds within) {
+    std::unique_lock lock(gMutex);
+    return gPosted.wait_for(lock, within, [] { return !gPending.empty(); });
 }
 
 }  // namespace tavik

@@ -2,6 +2,7 @@
 // Hands results to the thread that owns the views. The Qt layer installs a
 // poster that queues onto the GUI thread; without one, posted work waits in a
 // queue that tests drain with `drain()`.
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -31,6 +32,10 @@ public:
     static void install(Poster poster);
     // Runs the work posted so far while no poster is installed; returns how many ran.
     static int drain();
+    // Blocks until work is waiting to be drained or `within` has passed, so a
+    // thread waiting on background work sleeps instead of spinning; answers
+    // whether work is waiting.
+    static bool waitForWork(std::chrono::milliseconds within);
 };
 
 }  // namespace tavik
