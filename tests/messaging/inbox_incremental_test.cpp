@@ -639,11 +639,20 @@ protected:
         std::function<void(InboxModel&)> view;
     };
 
-    // One run: the workspace, then `batches` random batches spread over the
-    // view settings and both roles, an access-filter deletion every
-    // `accessEvery` batches and one restore, each followed by the comparison.
-    void runSequence(int conversations, int batches, int accessEvery) {
-        seed(conversations);
+    // One run: the workspace, then random batches over the views from..to
+    // (in order, `perView` each), an access-filter deletion every
+    // `accessEvery` batches and, when the second view is among them, one
+    // restore; each is followed by the comparison.
+    struct Run {
+        int conversations;
+        int perView;
+        int accessEvery;
+        std::size_t from;
+        std::size_t to;
+    };
+    void runSequence(const Run& run) {
+        rng_.seed(20261217u + static_cast<std::uint32_t>(run.from));
+        seed(run.conversations);
         const auto& stages = TavikSchema::stages();
         const std::vector<Phase> phases = {
             {"owner, everything by stage", false,
@@ -668,14 +677,12 @@ protected:
             {"setter, everything", true, [](InboxModel& m) { m.setSegment(OSSegment::all); }},
             {"setter, every priority queue", true, [](InboxModel& m) { m.setSegment(OSSegment::priority); }},
         };
-        const int perPhase = batches / static_cast<int>(phases.size());
-        const int longer = batches % static_cast<int>(phases.size());
-
+        ASSERT_LE(run.to, phases.size());
         auto& m = open();
         ASSERT_FALSE(m.rows().empty());
         int done = 0;
         bool restored = false;
-        for (std::size_t p = 0; p < phases.size() && mismatches_ < kIncrementalMostMismatches; ++p) {
+        for (std::size_t p = run.from; p < run.to && mismatches_ < kIncrementalMostMismatches; ++p) {
             const auto& phase = phases[p];
             if (phase.setter && Actor::role() == "owner") {
                 // team_2 signs in (the roster load names them); a few leads
@@ -694,14 +701,13 @@ protected:
             batchLog_ = "  the view changed\n";
             check(std::string(phase.name) + ", opening");
 
-            const int count = perPhase + (static_cast<int>(p) < longer ? 1 : 0);
-            for (int b = 0; b < count && mismatches_ < kIncrementalMostMismatches; ++b) {
+            for (int b = 0; b < run.perView && mismatches_ < kIncrementalMostMismatches; ++b) {
                 ++done;
-                if (done % accessEvery == accessEvery / 2) {
+                if (done % run.accessEvery == run.accessEvery / 2) {
                     accessFilter();
                     check(std::string(phase.name) + ", access filter before batch " + std::to_string(done));
                 }
-                if (!restored && p == 1 && b == std::min(10, count - 1)) {
+                if (!restored && p == 1 && b == std::min(10, run.perView - 1)) {
                     restored = true;
                     restoreFromMirror();
                     check(std::string(phase.name) + ", restore before batch " + std::to_string(done));
@@ -712,12 +718,12 @@ protected:
         }
         EXPECT_EQ(mismatches_, 0);
         if (mismatches_ < kIncrementalMostMismatches) {
-            EXPECT_EQ(done, batches);
-            EXPECT_TRUE(restored);
+            EXPECT_EQ(done, run.perView * static_cast<int>(run.to - run.from));
+            EXPECT_EQ(restored, run.from <= 1 && 1 < run.to);
         }
     }
 
-    std::mt19937 rng_{20261217};
+    std::mt19937 rng_;
     std::vector<std::string> people_;
     std::map<std::string, std::vector<std::string>> threads_;
     std::vector<std::string> messages_;
@@ -727,13 +733,29 @@ protected:
 };
 
 // Every batch compared with a full build. A full build of thousands of
-// conversations takes about a second under the sanitizers at -O0, so the
-// 500 batches run over 150 conversations; the run below covers the
-// agency-scale workspace with one batch per view.
-TEST_F(InboxIncrementalTest, RandomBatchesPublishWhatAFullBuildWould) { runSequence(150, 500, 50); }
+// conversations takes about a second under the sanitizers at -O0, so some
+// 500 batches run over 150 conversations, in three suites of their own so
+// they spread over the cores; the last run covers the agency-scale
+// workspace with one batch per view.
+TEST_F(InboxIncrementalTest, OwnerViewsAndARestorePublishWhatAFullBuildWould) {
+    runSequence({.conversations = 150, .perView = 63, .accessEvery = 50, .from = 0, .to = 3});
+}
+
+using InboxIncrementalFilterTest = InboxIncrementalTest;
+TEST_F(InboxIncrementalFilterTest, UnreadStageAndSearchViewsPublishWhatAFullBuildWould) {
+    runSequence({.conversations = 150, .perView = 63, .accessEvery = 50, .from = 3, .to = 6});
+}
+
+using InboxIncrementalSetterTest = InboxIncrementalTest;
+TEST_F(InboxIncrementalSetterTest, ASettersViewsPublishWhatAFullBuildWould) {
+    runSequence({.conversations = 150, .perView = 63, .accessEvery = 50, .from = 6, .to = 8});
+}
 
 // The same over 5,000 conversations, where the batches touch few rows among
 // many.
-TEST_F(InboxIncrementalTest, RandomBatchesOverAnAgencyWorkspace) { runSequence(5000, 8, 4); }
+using InboxIncrementalAgencyTest = InboxIncrementalTest;
+TEST_F(InboxIncrementalAgencyTest, RandomBatchesOverAnAgencyWorkspace) {
+    runSequence({.conversations = 5000, .perView = 1, .accessEvery = 4, .from = 0, .to = 8});
+}
 }  // namespace
 }  // namespace tavik::test

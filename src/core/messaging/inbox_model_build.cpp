@@ -309,9 +309,10 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
     // the same thread twice otherwise).
     struct Shown {
         std::string person;
-        ThreadRow before;  // as listed
-        const ThreadRowModel* was = nullptr;
+        ThreadRow before;                     // as listed
+        const ThreadRowModel* was = nullptr;  // alive while `before` is not replaced
         ThreadRow after;
+        bool stays = false;  // the same conversation is listed before and after
     };
     std::vector<Shown> shown;
     for (const auto& person : people) {
@@ -351,6 +352,7 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
         }
         if (nowListed && (!ranked || InboxPriorityQueues::holds(queue, *now)))
             entry.after = ranked ? inboxWithContext(now, b.now) : now;
+        entry.stays = entry.was && entry.after && entry.was->threadId == entry.after->threadId;
         shown.push_back(std::move(entry));
     }
 
@@ -372,13 +374,12 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
         }
         return taken;
     };
-    const auto stays = [](const Shown& s) { return s.was && s.after && s.was->threadId == s.after->threadId; };
     for (auto& s : shown)
-        if (stays(s)) s.before = edit(s.was, s.after);
+        if (s.stays) s.before = edit(s.was, s.after);
     for (auto& s : shown)
-        if (!stays(s) && s.was) s.before = edit(s.was, nullptr);
+        if (!s.stays && s.was) s.before = edit(s.was, nullptr);
     for (auto& s : shown)
-        if (!stays(s) && s.after) edit(nullptr, s.after);
+        if (!s.stays && s.after) edit(nullptr, s.after);
 
     for (const auto& s : shown) {
         const bool differs =
