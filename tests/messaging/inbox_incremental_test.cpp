@@ -752,10 +752,15 @@ TEST_F(InboxIncrementalSetterTest, ASettersViewsPublishWhatAFullBuildWould) {
 }
 
 // The same over 5,000 conversations, where the batches touch few rows among
-// many.
+// many; again in two suites.
 using InboxIncrementalAgencyTest = InboxIncrementalTest;
 TEST_F(InboxIncrementalAgencyTest, RandomBatchesOverAnAgencyWorkspace) {
-    runSequence({.conversations = 5000, .perView = 1, .accessEvery = 4, .from = 0, .to = 8});
+    runSequence({.conversations = 5000, .perView = 1, .accessEvery = 4, .from = 0, .to = 4});
+}
+
+using InboxIncrementalAgencyViewsTest = InboxIncrementalTest;
+TEST_F(InboxIncrementalAgencyViewsTest, RandomBatchesOverAnAgencyWorkspaceInTheOtherViews) {
+    runSequence({.conversations = 5000, .perView = 1, .accessEvery = 4, .from = 4, .to = 8});
 }
 }  // namespace
 }  // namespace tavik::test
