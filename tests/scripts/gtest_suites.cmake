@@ -21,9 +21,11 @@ foreach(line IN LISTS lines)
 endforeach()
 list(REMOVE_DUPLICATES suites)
 set(content "")
+# The limit only catches a hung suite: on a machine whose every core is busy
+# with other work the longest suites take ten times their idle time.
 foreach(suite IN LISTS suites)
   set(name "${PREFIX}.${suite}")
   string(APPEND content "add_test([==[${name}]==] ${EMULATOR} [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n")
-  string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${ENV}]==] TIMEOUT 300)\n")
+  string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${ENV}]==] TIMEOUT 600)\n")
 endforeach()
 file(WRITE "${OUT}" "${content}")
