@@ -298,27 +298,20 @@ protected:
 
     void triageWrite(const std::string& person) {
         const auto f = facts(person);
-        json body = {{"version", 1},
-                     {"source", "src_" + std::to_string(++made_)},
-                     {"lastAt", f.lastAt.value_or(0.4)},
-                     {"stage", f.stage},
-                     {"reminder", f.reminder.value_or(0)},
-                     {"assessmentPending", pick(4) == 0},
-                     {"attention", pick(2) == 0},
-                     {"sales", pick(2) == 0},
-                     {"automation", pick(5) == 0},
-                     {"action", pick(2) ? "reply" : "wait"},
-                     {"reason", "They asked about the price."},
-                     {"intent", "buy"},
-                     {"evidence", json::array({"how much is it?"})},
-                     {"fit", "unknown"},
-                     {"fitEvidence", json::array()},
-                     {"fitCriterion", ""},
-                     {"profileReasons", json::array()},
-                     {"rank", pick(500)},
-                     {"waitingSince", f.lastAt.value_or(kStart - 100)},
-                     {"expiresAt", kStart + 3600}};
-        const std::string text = pick(6) == 0 ? std::string("{not a record") : body.dump();
+        // Designated members are evaluated in order, so the draws keep theirs.
+        const TriageBody body{.source = "src_" + std::to_string(++made_),
+                              .lastAt = f.lastAt.value_or(0.4),
+                              .stage = f.stage,
+                              .reminder = f.reminder.value_or(0),
+                              .assessmentPending = pick(4) == 0,
+                              .attention = pick(2) == 0,
+                              .sales = pick(2) == 0,
+                              .automation = pick(5) == 0,
+                              .action = pick(2) ? "reply" : "wait",
+                              .rank = pick(500),
+                              .waitingSince = f.lastAt.value_or(kStart - 100),
+                              .expiresAt = kStart + 3600};
+        const std::string text = pick(6) == 0 ? std::string("{not a record") : body.text();
         summaryWrite(person, "sum_inbox_state_", "inbox_state", text);
     }
 

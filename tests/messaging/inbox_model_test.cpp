@@ -6,15 +6,13 @@
 #include "core/store/migrations.h"
 #include "core/team/team_room_watch.h"
 #include "inbox_model_fixture.h"
-
-#include <nlohmann/json.hpp>
+#include "support/inbox_fixture.h"
 
 #include <future>
 
 namespace tavik::test {
 namespace {
 
-using nlohmann::json;
 using Ids = std::vector<std::string>;
 
 // Holds the database's queue until released, so a build or a read mark that
@@ -51,30 +49,24 @@ protected:
     void triage(const std::string& person, std::int64_t rank, bool sales, bool automation, bool attention,
                 double lastAt, const std::string& stage = "new_lead", const std::string& action = "reply",
                 double waitingSince = 0) {
-        json body = {{"version", 1},
-                     {"source", "act_1"},
-                     {"lastAt", lastAt},
-                     {"stage", stage},
-                     {"reminder", 0},
-                     {"assessmentPending", false},
-                     {"attention", attention},
-                     {"sales", sales},
-                     {"automation", automation},
-                     {"action", action},
-                     {"reason", "They asked."},
-                     {"intent", "pricing"},
-                     {"evidence", json::array()},
-                     {"fit", "strong"},
-                     {"fitEvidence", json::array()},
-                     {"fitCriterion", ""},
-                     {"profileReasons", json::array()},
-                     {"rank", rank},
-                     {"waitingSince", waitingSince},
-                     {"expiresAt", kStart + 86400}};
+        const std::string body = TriageBody{.lastAt = lastAt,
+                                            .stage = stage,
+                                            .attention = attention,
+                                            .sales = sales,
+                                            .automation = automation,
+                                            .action = action,
+                                            .reason = "They asked.",
+                                            .intent = "pricing",
+                                            .evidence = {},
+                                            .fit = "strong",
+                                            .rank = rank,
+                                            .waitingSince = waitingSince,
+                                            .expiresAt = kStart + 86400}
+                                     .text();
         logged("summaries", "sum_inbox_state_" + person,
                "INSERT OR REPLACE INTO summaries (id, person_id, kind, body, generated_at, updated_at) "
                "VALUES (?,?,'inbox_state',?,?,?)",
-               {"sum_inbox_state_" + person, person, body.dump(), kStart, kStart});
+               {"sum_inbox_state_" + person, person, body, kStart, kStart});
     }
     void flag(const std::string& person, const std::string& column, std::int64_t value) {
         logged("threads", "t_" + person, "UPDATE threads SET " + column + " = ? WHERE id = ?", {value, "t_" + person});

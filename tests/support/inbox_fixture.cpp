@@ -37,6 +37,30 @@ const char* const kFixtureKinds[] = {"text", "image", "video", "voice", "share",
 
 }  // namespace
 
+std::string TriageBody::text() const {
+    return json{{"version", 1},
+                {"source", source},
+                {"lastAt", lastAt},
+                {"stage", stage},
+                {"reminder", reminder},
+                {"assessmentPending", assessmentPending},
+                {"attention", attention},
+                {"sales", sales},
+                {"automation", automation},
+                {"action", action},
+                {"reason", reason},
+                {"intent", intent},
+                {"evidence", evidence},
+                {"fit", fit},
+                {"fitEvidence", json::array()},
+                {"fitCriterion", ""},
+                {"profileReasons", json::array()},
+                {"rank", rank},
+                {"waitingSince", waitingSince},
+                {"expiresAt", expiresAt}}
+        .dump();
+}
+
 bool InboxFixture::write(TavikDB& db) const {
     std::mt19937 rng(seed);
     auto pick = [&](std::uint32_t n) { return static_cast<int>(rng() % n); };
@@ -174,29 +198,18 @@ bool InboxFixture::write(TavikDB& db) const {
                     return false;
             }
             if (lastAt && i % 4 == 1) {
-                json triage = {{"version", 1},
-                               {"source", "src_" + std::to_string(i)},
-                               {"lastAt", *lastAt},
-                               {"stage", stageKey},
-                               {"reminder", 0},
-                               {"assessmentPending", i % 8 == 1},
-                               {"attention", true},
-                               {"sales", i % 2 == 1},
-                               {"automation", false},
-                               {"action", "reply"},
-                               {"reason", "They asked about the price."},
-                               {"intent", "buy"},
-                               {"evidence", json::array({"how much is it?"})},
-                               {"fit", "unknown"},
-                               {"fitEvidence", json::array()},
-                               {"fitCriterion", ""},
-                               {"profileReasons", json::array()},
-                               {"rank", 100 + i % 300},
-                               {"waitingSince", *lastAt},
-                               {"expiresAt", now + 3600}};
+                const std::string triage = TriageBody{.source = "src_" + std::to_string(i),
+                                                      .lastAt = *lastAt,
+                                                      .stage = stageKey,
+                                                      .assessmentPending = i % 8 == 1,
+                                                      .sales = i % 2 == 1,
+                                                      .rank = 100 + i % 300,
+                                                      .waitingSince = *lastAt,
+                                                      .expiresAt = now + 3600}
+                                               .text();
                 if (!run("INSERT INTO summaries (id, person_id, kind, body, generated_at, updated_at) "
                          "VALUES (?,?,'inbox_state',?,?,?)",
-                         {"sum_inbox_state_" + person, person, triage.dump(), now, now}))
+                         {"sum_inbox_state_" + person, person, triage, now, now}))
                     return false;
             }
             if (i % 7 == 2 && !run("INSERT INTO calls (id, person_id, scheduled_at, status, created_at, updated_at) "

@@ -6,12 +6,38 @@
 // The same seed and shape always write the same rows, so tests read it small
 // and the benchmark at full size.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tavik {
 class TavikDB;
 }
 
 namespace tavik::test {
+
+// A stored triage verdict, the body of an "inbox_state" summary. The
+// defaults are the fixture's own; tests set what they vary.
+struct TriageBody {
+    std::string source = "act_1";
+    double lastAt = 0;
+    std::string stage = "new_lead";
+    double reminder = 0;
+    bool assessmentPending = false;
+    bool attention = true;
+    bool sales = false;
+    bool automation = false;
+    std::string action = "reply";
+    std::string reason = "They asked about the price.";
+    std::string intent = "buy";
+    std::vector<std::string> evidence = {"how much is it?"};
+    std::string fit = "unknown";
+    std::int64_t rank = 0;
+    double waitingSince = 0;
+    double expiresAt = 0;
+
+    // The JSON text as the summaries table holds it.
+    std::string text() const;
+};
 
 struct InboxFixture {
     int conversations = 100;
