@@ -503,10 +503,10 @@ TEST_F(InboxModelBehaviour, BulkActionsCountWhatTheServicesDid) {
 
     std::vector<std::string> moved;
     LeadServices services;
-    services.moveStage = [&](const std::string& person, const std::string& stage, StageMove::By by,
-                             const std::string& why, const std::string&, const std::optional<std::string>&) {
+    services.moveStage = [&](const std::string& person, const std::string& stage, LeadActor by, const std::string& why,
+                             const std::string&, const std::optional<std::pair<std::string, std::string>>&) {
         EXPECT_EQ(stage, "won");
-        EXPECT_EQ(by, StageMove::By::person);
+        EXPECT_EQ(by, LeadActor::human);
         EXPECT_EQ(why, "Changed in bulk");
         moved.push_back(person);
         return person != "b" && person != "d";

@@ -1,9 +1,9 @@
 #pragma once
 // A workspace database in a temporary home with a manual clock and a write
 // gate the test can close, for the conversation tools.
-#include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/util/clock.h"
+#include "support/store_probe.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -28,48 +28,11 @@ protected:
         home_.reset();
     }
 
-    void exec(const std::string& sql) {
-        ASSERT_TRUE(db_->writeLocal([&](sqlite3* h) {
-            char* error = nullptr;
-            const bool ok = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
-            if (!ok) ADD_FAILURE() << (error ? error : "") << " in " << sql;
-            sqlite3_free(error);
-            return ok;
-        }));
-    }
-    // The first column of the first row; none for no row or NULL.
-    std::optional<std::string> text(const std::string& sql) {
-        std::optional<std::string> out;
-        db_->read([&](sqlite3* h) {
-            Statement st(h, sql);
-            if (st.step() == SQLITE_ROW) out = st.optText(0);
-        });
-        return out;
-    }
-    int rows(const std::string& sql) {
-        int n = 0;
-        db_->read([&](sqlite3* h) {
-            Statement st(h, sql);
-            while (st.step() == SQLITE_ROW) ++n;
-        });
-        return n;
-    }
-    int changeRows(const std::string& table) { return rows("SELECT 1 FROM changes WHERE tbl = '" + table + "'"); }
-    // Every row of the tables, column by column, to see that nothing changed.
-    std::string dump(std::initializer_list<const char*> tables) {
-        std::string out;
-        db_->read([&](sqlite3* h) {
-            for (const char* table : tables) {
-                Statement st(h, std::string("SELECT * FROM ") + table + " ORDER BY 1");
-                while (st.step() == SQLITE_ROW) {
-                    out += table;
-                    for (int c = 0; c < sqlite3_column_count(st.get()); ++c) out += "|" + st.optText(c).value_or("-");
-                    out += "\n";
-                }
-            }
-        });
-        return out;
-    }
+    void exec(const std::string& sql) { StoreProbe(*db_).exec(sql); }
+    std::optional<std::string> text(const std::string& sql) { return StoreProbe(*db_).text(sql); }
+    int rows(const std::string& sql) { return StoreProbe(*db_).rows(sql); }
+    int changeRows(const std::string& table) { return StoreProbe(*db_).changeRows(table); }
+    std::string dump(std::initializer_list<const char*> tables) { return StoreProbe(*db_).dump(tables); }
 
     std::unique_ptr<TempHome> home_;
     std::unique_ptr<TavikDB> db_;

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(TeamAssignTest, AssigningWritesThePersonAndItsEventInOneLoggedChange) {
     const auto logged = changes().size();
-    ASSERT_TRUE(store().assign(member("c1"), TeamSlot::closer, "p1", StageMove::By::person, "warm lead"));
+    ASSERT_TRUE(store().assign(member("c1"), TeamSlot::closer, "p1", LeadActor::human, "warm lead"));
     EXPECT_EQ(holder("closer_id"), "c1");
     const std::string id = "assign_p1_closer_1700000000";
     // One logged write: its row for the lead, and the store's row for the
@@ -47,16 +47,16 @@ TEST_F(TeamAssignTest, AssigningWritesThePersonAndItsEventInOneLoggedChange) {
     EXPECT_EQ(cell("SELECT occurred_at FROM events WHERE id = ?", id), "1700000000.5");
 
     // The same holder again: true, and nothing more.
-    EXPECT_TRUE(store().assign(member("c1"), TeamSlot::closer, "p1", StageMove::By::person, ""));
+    EXPECT_TRUE(store().assign(member("c1"), TeamSlot::closer, "p1", LeadActor::human, ""));
     EXPECT_EQ(changes().size(), logged + 2);
     EXPECT_EQ(events(), 1);
 }
 
 TEST_F(TeamAssignTest, ClearingWritesNullWithItsOwnEvent) {
-    ASSERT_TRUE(store().assign(member("m1"), TeamSlot::setter, "p1", StageMove::By::automation, ""));
+    ASSERT_TRUE(store().assign(member("m1"), TeamSlot::setter, "p1", LeadActor::automation, ""));
     EXPECT_EQ(cell("SELECT detail FROM events WHERE person_id = ?", "p1"), "Handed to Mia");
     clock().advance(5);
-    ASSERT_TRUE(store().assign(std::nullopt, TeamSlot::setter, "p1", StageMove::By::assistant, "", "ev-1"));
+    ASSERT_TRUE(store().assign(std::nullopt, TeamSlot::setter, "p1", LeadActor::ai, "", "ev-1"));
     EXPECT_EQ(holder("setter_id"), "NULL");
     EXPECT_EQ(cell("SELECT title FROM events WHERE id = ?", "ev-1"), "Setter cleared");
     EXPECT_EQ(cell("SELECT detail FROM events WHERE id = ?", "ev-1"), "Unassigned");
@@ -64,7 +64,7 @@ TEST_F(TeamAssignTest, ClearingWritesNullWithItsOwnEvent) {
     EXPECT_EQ(cell("SELECT actor_id || '/' || actor_kind FROM events WHERE id = ?", "ev-1"), "tavik/ai");
     // Clearing an empty slot writes nothing.
     const auto logged = changes().size();
-    EXPECT_TRUE(store().assign(std::nullopt, TeamSlot::setter, "p1", StageMove::By::person, ""));
+    EXPECT_TRUE(store().assign(std::nullopt, TeamSlot::setter, "p1", LeadActor::human, ""));
     EXPECT_EQ(changes().size(), logged);
 }
 
@@ -77,15 +77,15 @@ TEST_F(TeamAssignTest, RefusalsWriteNothing) {
     };
     const std::vector<Case> cases = {
         {"a closer in the setter slot",
-         [&] { return store().assign(member("c1"), TeamSlot::setter, "p1", StageMove::By::person, ""); }},
+         [&] { return store().assign(member("c1"), TeamSlot::setter, "p1", LeadActor::human, ""); }},
         {"a setter in the closer slot",
-         [&] { return store().assign(member("m1"), TeamSlot::closer, "p1", StageMove::By::person, ""); }},
+         [&] { return store().assign(member("m1"), TeamSlot::closer, "p1", LeadActor::human, ""); }},
         {"an archived member",
-         [&] { return store().assign(archived, TeamSlot::setter, "p1", StageMove::By::automation, ""); }},
+         [&] { return store().assign(archived, TeamSlot::setter, "p1", LeadActor::automation, ""); }},
         {"an empty person id",
-         [&] { return store().assign(member("b1"), TeamSlot::setter, "", StageMove::By::automation, ""); }},
+         [&] { return store().assign(member("b1"), TeamSlot::setter, "", LeadActor::automation, ""); }},
         {"a person with no row",
-         [&] { return store().assign(member("b1"), TeamSlot::setter, "ghost", StageMove::By::automation, ""); }},
+         [&] { return store().assign(member("b1"), TeamSlot::setter, "ghost", LeadActor::automation, ""); }},
     };
     const auto logged = changes().size();
     for (const auto& k : cases) EXPECT_FALSE(k.attempt()) << k.name;
@@ -96,21 +96,21 @@ TEST_F(TeamAssignTest, RefusalsWriteNothing) {
 TEST_F(TeamAssignTest, OnlyThoseWhoMayReplyAssignAsAPerson) {
     // Until the lead's reply rules are installed: the owner only.
     signIn(credential("mia@ex.com", "t", "manager", "m1"));
-    EXPECT_FALSE(store().assign(member("b1"), TeamSlot::setter, "p1", StageMove::By::person, ""));
+    EXPECT_FALSE(store().assign(member("b1"), TeamSlot::setter, "p1", LeadActor::human, ""));
     // Routing by an automation is not a person's act.
-    EXPECT_TRUE(store().assign(member("b1"), TeamSlot::setter, "p1", StageMove::By::automation, ""));
+    EXPECT_TRUE(store().assign(member("b1"), TeamSlot::setter, "p1", LeadActor::automation, ""));
     std::string asked;
     TeamStore::installReplyCheck([&](const std::string& person) {
         asked = person;
         return true;
     });
-    EXPECT_TRUE(store().assign(member("m1"), TeamSlot::setter, "p1", StageMove::By::person, ""));
+    EXPECT_TRUE(store().assign(member("m1"), TeamSlot::setter, "p1", LeadActor::human, ""));
     EXPECT_EQ(asked, "p1");
 }
 
 TEST_F(TeamAssignTest, AGivenEventIdIsRecordedOnce) {
-    ASSERT_TRUE(store().assign(member("m1"), TeamSlot::setter, "p1", StageMove::By::automation, "", "route-7"));
-    ASSERT_TRUE(store().assign(std::nullopt, TeamSlot::setter, "p1", StageMove::By::automation, "", "route-7"));
+    ASSERT_TRUE(store().assign(member("m1"), TeamSlot::setter, "p1", LeadActor::automation, "", "route-7"));
+    ASSERT_TRUE(store().assign(std::nullopt, TeamSlot::setter, "p1", LeadActor::automation, "", "route-7"));
     EXPECT_EQ(events(), 1);
     EXPECT_EQ(cell("SELECT title FROM events WHERE id = ?", "route-7"), "Setter cleared");
 }

@@ -123,7 +123,7 @@ std::vector<ThreadRow> InboxModel::markedRows() const {
 int InboxModel::bulkStage(const std::string& stage) {
     int moved = 0;
     for (const auto& row : markedRows())
-        moved += LeadServices::setStage(row->id, stage, StageMove::By::person, "Changed in bulk") ? 1 : 0;
+        moved += LeadServices::setStage(row->id, stage, LeadActor::human, "Changed in bulk") ? 1 : 0;
     reload(false);
     return moved;
 }
@@ -149,7 +149,7 @@ int InboxModel::bulkAssign(const std::optional<std::string>& memberId, TeamSlot 
     }
     int assigned = 0;
     for (const auto& row : markedRows())
-        assigned += env_.team.assign(member, slot, row->id, StageMove::By::person, "") ? 1 : 0;
+        assigned += env_.team.assign(member, slot, row->id, LeadActor::human, "") ? 1 : 0;
     reload(false);
     return assigned;
 }

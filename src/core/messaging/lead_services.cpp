@@ -22,8 +22,8 @@ void LeadServices::install(LeadServices services) { leadServices().set(std::move
 
 LeadServices LeadServices::installed() { return leadServices().get(); }
 
-bool LeadServices::setStage(const std::string& person, const std::string& stage, StageMove::By by,
-                            const std::string& why, const std::string& basis, const std::optional<std::string>& ref) {
+bool LeadServices::setStage(const std::string& person, const std::string& stage, LeadActor by, const std::string& why,
+                            const std::string& basis, const std::optional<std::pair<std::string, std::string>>& ref) {
     if (auto move = installed().moveStage) return move(person, stage, by, why, basis, ref);
     noteLeadServiceMissing("Stages");
     return false;

@@ -5,13 +5,14 @@
 // then each answers the careful way and says so: a stage move or a tag is
 // refused with a note in the health log, the catalogue is empty, every lead
 // counts as private, nobody helps on a lead and only the owner may reply.
-#include "core/team/stage_move.h"
+#include "core/team/lead_actor.h"
 #include "core/util/subscription.h"
 
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavik {
@@ -27,9 +28,10 @@ struct TagRecord {
 };
 
 struct LeadServices {
-    // Moves the person to the stage; true when the stage was set.
-    std::function<bool(const std::string& person, const std::string& stage, StageMove::By by, const std::string& why,
-                       const std::string& basis, const std::optional<std::string>& ref)>
+    // Moves the person to the stage; true when the stage was set. `ref`
+    // names the record that caused the move: (table, row id).
+    std::function<bool(const std::string& person, const std::string& stage, LeadActor by, const std::string& why,
+                       const std::string& basis, const std::optional<std::pair<std::string, std::string>>& ref)>
         moveStage;
     // The catalogue as last loaded, loading it again, and applying a tag
     // (named by label or id) to a person by hand.
@@ -47,8 +49,9 @@ struct LeadServices {
     static LeadServices installed();
 
     // The calls, each with its careful answer while nothing is installed.
-    static bool setStage(const std::string& person, const std::string& stage, StageMove::By by, const std::string& why,
-                         const std::string& basis = "", const std::optional<std::string>& ref = std::nullopt);
+    static bool setStage(const std::string& person, const std::string& stage, LeadActor by, const std::string& why,
+                         const std::string& basis = "",
+                         const std::optional<std::pair<std::string, std::string>>& ref = std::nullopt);
     static std::vector<TagRecord> allTags();
     static void reloadTags();
     static bool applyTag(const std::string& tag, const std::string& person);

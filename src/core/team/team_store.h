@@ -13,7 +13,7 @@
 //
 // Roles, capacities and archiving may be changed by the owner or by a
 // manager granted "teamManagement"; nobody makes a member "owner" here.
-#include "core/team/stage_move.h"
+#include "core/team/lead_actor.h"
 #include "core/team/team_member.h"
 #include "core/util/main_thread.h"
 #include "core/util/subscription.h"
@@ -82,7 +82,7 @@ public:
 
     // Puts `member` into the lead's slot (none clears it) with its timeline
     // event, in one logged write. True when the slot now holds the member.
-    bool assign(const std::optional<TeamMember>& member, TeamSlot slot, const std::string& personId, StageMove::By by,
+    bool assign(const std::optional<TeamMember>& member, TeamSlot slot, const std::string& personId, LeadActor by,
                 const std::string& why, const std::optional<std::string>& eventId = std::nullopt);
     static void installReplyCheck(ReplyCheck check);
     // Whether the signed-in user may act on the lead as a person.

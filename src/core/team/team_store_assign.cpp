@@ -48,9 +48,9 @@ bool TeamStore::mayReply(const std::string& personId) {
 }
 
 bool TeamStore::assign(const std::optional<TeamMember>& member, TeamSlot slot, const std::string& personId,
-                       StageMove::By by, const std::string& why, const std::optional<std::string>& eventId) {
+                       LeadActor by, const std::string& why, const std::optional<std::string>& eventId) {
     if (personId.empty()) return false;
-    if (by == StageMove::By::person && !mayReply(personId)) return false;
+    if (by == LeadActor::human && !mayReply(personId)) return false;
     if (member && !member->canHold(slot)) return false;
 
     // A lead that is not here has no slot to fill: nothing is recorded.
@@ -71,15 +71,15 @@ bool TeamStore::assign(const std::optional<TeamMember>& member, TeamSlot slot, c
     const std::string title = member ? slotLabel(slot) + ": " + member->name : slotLabel(slot) + " cleared";
     std::string detail = "Unassigned";
     if (member) detail = "Handed to " + member->name + (why.empty() ? "" : " \u2014 " + why);
-    const bool human = by == StageMove::By::person;
+    const bool human = by == LeadActor::human;
     const std::string actorId = human ? Actor::me() : "tavik";
-    const std::string actorKind = human ? "human" : (by == StageMove::By::assistant ? "ai" : "automation");
     const DemoSeed::B holderValue = member ? DemoSeed::B(member->id) : DemoSeed::B(std::monostate{});
 
     return db_.apply("people", "person/" + personId, "update", TavikDB::defaultActor(), [&](sqlite3* h) {
         if (!DemoSeed::exec(h, updateSql(slot), {holderValue, now, personId})) return false;
         if (sqlite3_changes(h) != 1) return false;
-        return DemoSeed::exec(h, kEvent, {id, personId, title, detail, actorId, actorKind, wanted, now, now});
+        return DemoSeed::exec(h, kEvent,
+                              {id, personId, title, detail, actorId, std::string(actorKind(by)), wanted, now, now});
     });
 }
 

@@ -21,6 +21,8 @@
 #include "core/messaging/ig_pull.h"
 #include "core/messaging/ig_share.h"
 #include "core/messaging/inbox_model.h"
+#include "core/leads/leads_startup.h"
+#include "core/leads/tag_store.h"
 #include "core/messaging/inbox_startup.h"
 #include "core/messaging/intent_tags.h"
 #include "core/messaging/outbound.h"
@@ -194,6 +196,7 @@ void AppDelegate::attachSteps() {
     // without an outcome: both quick, right after the store opened.
     s.on("tagSeeding", [] {
         IntentTags::seedIfMissing();
+        TagStore::shared().loadAll();
         Outbound::settleInterrupted(TavikDB::shared(), Clock::system().now());
     });
     s.on("focusRelease", [] { FocusRelease::install(); });
@@ -299,6 +302,7 @@ void AppDelegate::openDatabase() {
     // Reload requests reach the live inbox; store changes reach the team
     // mention watch once, whatever inbox models come and go.
     InboxStartup::wire();
+    LeadsStartup::wire();
     mentionFeed_ = InboxStartup::feedMentions(db);
 }
 

@@ -354,7 +354,7 @@ void TeamSlotMenu::toggle() {
 }
 
 void TeamSlotMenu::save(const std::optional<TeamMember>& member) {
-    if (team_.assign(member, slot_, personId_, StageMove::By::person, why_)) {
+    if (team_.assign(member, slot_, personId_, LeadActor::human, why_)) {
         if (changed_) changed_();
         setPicking(false);
         return;
