@@ -14,6 +14,8 @@
 #include "core/health/session_snapshots.h"
 #include "core/health/store_watch.h"
 #include "core/health/test_mode.h"
+#include "core/leads/leads_startup.h"
+#include "core/leads/tag_store.h"
 #include "core/messaging/contact_catch.h"
 #include "core/messaging/ig_hooks.h"
 #include "core/messaging/ig_inbound.h"
@@ -21,8 +23,6 @@
 #include "core/messaging/ig_pull.h"
 #include "core/messaging/ig_share.h"
 #include "core/messaging/inbox_model.h"
-#include "core/leads/leads_startup.h"
-#include "core/leads/tag_store.h"
 #include "core/messaging/inbox_startup.h"
 #include "core/messaging/intent_tags.h"
 #include "core/messaging/outbound.h"
@@ -67,6 +67,7 @@
 #include "ui/design/widget_frame_link.h"
 #include "ui/design/window_frame_meter.h"
 #include "ui/health/test_only_marker.h"
+#include "ui/leads/conversation_privacy_window.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/key_monitor.h"
@@ -303,6 +304,7 @@ void AppDelegate::openDatabase() {
     // mention watch once, whatever inbox models come and go.
     InboxStartup::wire();
     LeadsStartup::wire();
+    ConversationPrivacyWindow::install();
     mentionFeed_ = InboxStartup::feedMentions(db);
 }
 

@@ -1,10 +1,12 @@
 #include "ui/shell/app_delegate.h"
+#include "core/leads/private_leads.h"
 #include "core/shell/app_activity.h"
 #include "core/shell/boot.h"
 #include "core/shell/launch_sequence.h"
 #include "core/shell/launch_tuning.h"
 #include "core/shell/shell_model.h"
 #include "core/store/tavik_db.h"
+#include "core/team/actor.h"
 #include "core/team/os_world.h"
 #include "core/util/delay_scheduler.h"
 #include "core/util/main_thread.h"
@@ -13,6 +15,7 @@
 #include "core/util/workspace_notifications.h"
 #include "support/qt/shots.h"
 #include "ui/design/placeholder.h"
+#include "ui/leads/conversation_privacy_window.h"
 #include "ui/shell/os_resident_layout.h"
 #include "ui/shell/os_room.h"
 #include "ui/shell/room_account_row.h"
@@ -23,8 +26,10 @@
 #include "ui/shell/workspace_tab.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,6 +140,18 @@ TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
     RoomHooks::openRoom("inbox");
     MainThread::drain();
     EXPECT_EQ(opened.size(), 1u);
+
+    // A conversation's privacy button asks through the window the program
+    // installed, over the main window; declining changes nothing.
+    ASSERT_TRUE(Actor::isOwner());
+    PrivateLeads::toggle("t-x", "p-x", "Ann Lee", "annlee", false);
+    QPointer<QDialog> privacy = ConversationPrivacyWindow::current();
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_EQ(privacy->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(privacy->parentWidget(), window);
+    privacy->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(privacy.isNull());
 
     for (QAction* menu : window->menuBar()->actions()) {
         for (QAction* item : menu->menu()->actions()) {
