@@ -56,7 +56,7 @@ std::string withoutAt(std::string_view text) {
     return out;
 }
 
-void present(const std::string& shownName, bool unhiding, std::function<void()> accepted) {
+void askAboutPrivacy(const std::string& shownName, bool unhiding, std::function<void()> accepted) {
     auto presenter = privacyPresenter().get();
     if (!presenter) {
         HealthLog::shared().note("leads", "The privacy window cannot be shown here yet.", false);
@@ -65,7 +65,7 @@ void present(const std::string& shownName, bool unhiding, std::function<void()> 
     presenter(shownName, unhiding, std::move(accepted));
 }
 
-std::string shownName(const std::string& name, const std::string& handle) { return name.empty() ? handle : name; }
+std::string nameShown(const std::string& name, const std::string& handle) { return name.empty() ? handle : name; }
 
 }  // namespace
 
@@ -209,14 +209,14 @@ void PrivateLeads::toggle(const std::string& threadId, const std::string& person
 void PrivateLeads::confirmHide(const std::string& threadId, const std::string& person, const std::string& name,
                                const std::string& handle, const LeadEnv& env) {
     if (!Actor::isOwner()) return;
-    present(shownName(name, handle), false,
-            [threadId, person, name, handle, env] { hide(threadId, person, name, handle, env); });
+    askAboutPrivacy(nameShown(name, handle), false,
+                    [threadId, person, name, handle, env] { hide(threadId, person, name, handle, env); });
 }
 
 void PrivateLeads::confirmUnhide(const std::string& threadId, const std::string& name, const std::string& handle,
                                  const LeadEnv& env) {
     if (!Actor::isOwner()) return;
-    present(shownName(name, handle), true, [threadId, env] {
+    askAboutPrivacy(nameShown(name, handle), true, [threadId, env] {
         // The role may have changed while the window was open.
         if (!Actor::isOwner()) return;
         ThreadQuery::setPrivate(env.db, env.clock, Actor::role(), threadId, false);
