@@ -3,6 +3,8 @@
 // earns the secondary chip, and the chip's help text.
 #include "core/messaging/inbox_signal_display.h"
 
+#include "core/messaging/signal_action.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -207,33 +209,35 @@ TEST(InboxSignalDisplay, SecondaryChipIsTheBestCurrentRankedTag) {
 }
 
 TEST(InboxSignalDisplay, ExplanationJoinsReasonEvidenceAndGuidance) {
-    auto tag = signalTag("tag_sig_price", "signal");
+    auto tag = signalTag("tag_sig_comparing", "signal");
     tag.why = "Asked about cost.";
     tag.evidence = {"how much?", "", "is there a plan"};
-
-    // Until the lead-intelligence layer installs its suggestions there is no guidance.
-    InboxTagPriority::installSuggestions({});
+    // No action for this signal: reason and quotes only; an empty quote still shows its marks.
     EXPECT_EQ(InboxTagPriority::explanation(tag),
               "Asked about cost.\n\n\u201Chow much?\u201D\n\n\u201C\u201D\n\n\u201Cis there a plan\u201D");
-    EXPECT_FALSE(InboxTagPriority::suggestion("tag_sig_price"));
 
-    InboxTagPriority::installSuggestions([](const std::string& id) -> std::optional<InboxTagPriority::Suggestion> {
-        if (id == "tag_sig_price") return InboxTagPriority::Suggestion{"Share pricing", "Send the price with a link."};
-        if (id == "tag_sig_blank") return InboxTagPriority::Suggestion{"Nothing to say", ""};
-        return std::nullopt;
-    });
+    tag = signalTag("tag_sig_price", "signal");
+    tag.why = "Asked about cost.";
     tag.evidence = {"how much?"};
     EXPECT_EQ(InboxTagPriority::explanation(tag),
-              "Asked about cost.\n\n\u201Chow much?\u201D\n\nSend the price with a link.");
+              "Asked about cost.\n\n\u201Chow much?\u201D\n\n" + SignalAction::forTag("tag_sig_price")->guidance);
 
-    auto bare = signalTag("tag_sig_blank", "signal");
+    auto bare = signalTag("tag_sig_comparing", "signal");
     EXPECT_EQ(InboxTagPriority::explanation(bare), "");
     bare.tagID.reset();
-    bare.label = "tag_sig_price";  // no id: the label asks for the guidance
-    EXPECT_EQ(InboxTagPriority::explanation(bare), "Send the price with a link.");
+    bare.label = "tag_fact_window";  // no id: the label asks for the guidance
+    EXPECT_EQ(InboxTagPriority::explanation(bare), SignalAction::forTag("tag_fact_window")->guidance);
+}
 
-    InboxTagPriority::installSuggestions({});
-    EXPECT_EQ(InboxTagPriority::explanation(bare), "");
+TEST(SignalAction, MatchesWholeIdsExactly) {
+    const auto price = SignalAction::forTag("tag_sig_price");
+    ASSERT_TRUE(price);
+    EXPECT_EQ(price->title, "Answer their pricing question");
+    EXPECT_EQ(SignalAction::forTag("tag_budget_plan"), price);
+    EXPECT_EQ(SignalAction::forTag("tag_fact_window")->title, "Review the next reply");
+    EXPECT_EQ(SignalAction::forTag("tag_obj_timing")->title, "Work through the blocker");
+    for (const char* other : {"TAG_SIG_PRICE", "tag_sig_price ", "tag_sig_pric", "", "tag_sig_comparing"})
+        EXPECT_FALSE(SignalAction::forTag(other)) << "\"" << other << "\"";
 }
 
 }  // namespace

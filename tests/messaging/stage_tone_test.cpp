@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -71,6 +72,30 @@ TEST(StageToneColors, MatchTheToneTable) {
         EXPECT_EQ(StageToneColors::wash(c.tone, false), c.dark) << tone;
     }
     EXPECT_DOUBLE_EQ(StageToneColors::kWashOpacity, 0.18);
+}
+
+TEST(TagTone, FollowsFacetThenLabel) {
+    struct Case {
+        const char* label;
+        std::optional<std::string_view> facet;
+        std::optional<StageTone> tone;
+    };
+    const Case cases[] = {
+        {" Spam ", std::nullopt, StageTone::cold},
+        {"spam", "signal", StageTone::cold},
+        {"Cold", "Temperature", StageTone::booked},
+        {"Hot lead", "temperature", StageTone::warn},
+        {"\nWarm nurture ", "temperature", StageTone::warn},
+        {"Not enough yet", "temperature", std::nullopt},
+        {"Cold", "signal", StageTone::good},
+        {"Trust objection", "objection", StageTone::talking},
+        {"Price shopper", "risk", StageTone::cold},
+        {"Referral", "relationship", StageTone::booked},
+        {"Hot lead", std::nullopt, std::nullopt},
+        {"Outbound", "origin", std::nullopt},
+        {"Cold", " temperature", std::nullopt},  // the facet is not trimmed
+    };
+    for (const auto& c : cases) EXPECT_EQ(TagTone::tone(c.label, c.facet), c.tone) << "\"" << c.label << "\"";
 }
 
 }  // namespace

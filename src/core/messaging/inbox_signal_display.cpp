@@ -1,7 +1,8 @@
 #include "core/messaging/inbox_signal_display.h"
 
+#include "core/messaging/signal_action.h"
+
 #include "core/util/json_string_list.h"
-#include "core/util/locked.h"
 #include "core/util/utf8.h"
 
 #include <algorithm>
@@ -102,10 +103,6 @@ constexpr int kSignalOtherFacetRank = 80;
 constexpr std::array<std::string_view, 5> kSignalQuietLabels = {"read", "read, no reply", "seen", "delivered",
                                                                 "not enough yet"};
 
-Locked<InboxTagPriority::SuggestionSource>& signalSuggestionHook() {
-    static Locked<InboxTagPriority::SuggestionSource> hook;
-    return hook;
-}
 
 }  // namespace
 
@@ -192,7 +189,7 @@ std::string InboxTagPriority::explanation(const ThreadTag& tag) {
     std::vector<std::string> lines;
     lines.push_back(tag.why);
     for (const auto& quote : tag.evidence) lines.push_back("\u201C" + quote + "\u201D");
-    if (auto suggested = suggestion(tag.id())) lines.push_back(suggested->guidance);
+    if (auto action = SignalAction::forTag(tag.id())) lines.push_back(action->guidance);
     std::string out;
     for (const auto& line : lines) {
         if (line.empty()) continue;
@@ -200,15 +197,6 @@ std::string InboxTagPriority::explanation(const ThreadTag& tag) {
         out += line;
     }
     return out;
-}
-
-void InboxTagPriority::installSuggestions(SuggestionSource source) { signalSuggestionHook().set(std::move(source)); }
-
-std::optional<InboxTagPriority::Suggestion> InboxTagPriority::suggestion(const std::string& tagId) {
-    // Called outside the lock, so a source may itself ask for suggestions.
-    const SuggestionSource source = signalSuggestionHook().get();
-    if (!source) return std::nullopt;
-    return source(tagId);
 }
 
 }  // namespace tavik

@@ -8,7 +8,6 @@
 // array of strings, confidence) or 4 (label, facet, id, applied-at).
 #include "core/messaging/inbox_tag.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,19 +56,8 @@ public:
     }
 
     // The tag's reason, its evidence in typographic quotes and the guidance
-    // of the suggested action for its id, non-empty lines joined by a blank
-    // line.
+    // of its signal action, non-empty lines joined by a blank line.
     static std::string explanation(const ThreadTag& tag);
-
-    // The suggested action for a tag id (title and guidance sentence); the
-    // lead-intelligence layer installs it. Until then no tag has guidance.
-    struct Suggestion {
-        std::string title;
-        std::string guidance;
-    };
-    using SuggestionSource = std::function<std::optional<Suggestion>(const std::string& tagId)>;
-    static void installSuggestions(SuggestionSource source);
-    static std::optional<Suggestion> suggestion(const std::string& tagId);
 };
 
 }  // namespace tavik

@@ -1,8 +1,11 @@
 // The seven stage colour families and which family each built-in stage wears.
 #include "core/messaging/stage_tone.h"
 
+#include "core/util/utf8.h"
+
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace tavik {
 namespace {
@@ -48,6 +51,22 @@ StageTone StageStyle::tone(std::string_view stageKey) {
         return StageTone::cold;
     // new_conversation, automation and every key this program does not know.
     return StageTone::fresh;
+}
+
+std::optional<StageTone> TagTone::tone(std::string_view label, std::optional<std::string_view> facet) {
+    const std::string name = utf8::lower(utf8::trimmed(label));
+    if (name == "spam") return StageTone::cold;
+    const std::string family = utf8::lower(facet.value_or(""));
+    if (family == "temperature") {
+        if (name == "hot lead" || name == "hot" || name == "warm" || name == "warm nurture") return StageTone::warn;
+        if (name == "cold") return StageTone::booked;
+        return std::nullopt;
+    }
+    if (family == "signal") return StageTone::good;
+    if (family == "objection") return StageTone::talking;
+    if (family == "risk") return StageTone::cold;
+    if (family == "relationship") return StageTone::booked;
+    return std::nullopt;
 }
 
 }  // namespace tavik

@@ -3,6 +3,7 @@
 // stage: pills, group headers, chosen options. Colours are sRGB, one for the
 // light look and one for the dark look; views pick by the current look.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tavik {
@@ -28,6 +29,14 @@ struct StageToneColors {
 struct StageStyle {
     // Never fails: an unknown key (automation included) is `fresh`.
     static StageTone tone(std::string_view stageKey);
+};
+
+// The tone of a tag, from its facet (and for temperatures its label). Tags
+// of other facets, and made tags without one, wear no tone.
+struct TagTone {
+    // The label is compared trimmed and lower-cased; the facet lower-cased
+    // as it stands.
+    static std::optional<StageTone> tone(std::string_view label, std::optional<std::string_view> facet);
 };
 
 }  // namespace tavik

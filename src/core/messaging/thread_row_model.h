@@ -65,6 +65,12 @@ struct ThreadRowModel {
     // diacritics dropped), each followed by U+0001.
     std::string searchText;
 
+    // A row without a handle whose display name is only number characters
+    // (any script): a raw Instagram id, not a name.
+    bool unnamed() const;
+    // The name every screen shows for the conversation.
+    std::string shownName() const;
+
     bool operator==(const ThreadRowModel&) const = default;
 };
 
