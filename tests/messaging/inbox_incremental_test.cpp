@@ -85,9 +85,9 @@ std::string incrementalRowDiff(const ThreadRowModel& a, const ThreadRowModel& b)
 }
 
 // Where two row lists first part, or nothing when they are equal.
-std::string incrementalListDiff(const std::vector<ThreadRow>& live, const std::vector<ThreadRow>& fresh) {
+std::string incrementalListDiff(const std::vector<ThreadRowRef>& live, const std::vector<ThreadRowRef>& fresh) {
     std::ostringstream out;
-    const auto find = [](const std::vector<ThreadRow>& rows, const std::string& thread) -> std::ptrdiff_t {
+    const auto find = [](const std::vector<ThreadRowRef>& rows, const std::string& thread) -> std::ptrdiff_t {
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (rows[i]->threadId == thread) return static_cast<std::ptrdiff_t>(i);
         return -1;

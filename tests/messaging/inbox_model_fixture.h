@@ -140,7 +140,7 @@ protected:
         }));
     }
 
-    std::vector<std::string> ids(const std::vector<ThreadRow>& rows) const {
+    std::vector<std::string> ids(const std::vector<ThreadRowRef>& rows) const {
         std::vector<std::string> out;
         for (const auto& row : rows) out.push_back(row->id);
         return out;

@@ -43,7 +43,7 @@ ThreadRowModel priorityRow(const std::string& id, std::optional<InboxTriage> tri
     return r;
 }
 
-std::vector<std::string> priorityIds(const std::vector<ThreadRow>& rows) {
+std::vector<std::string> priorityIds(const std::vector<ThreadRowRef>& rows) {
     std::vector<std::string> out;
     for (const auto& r : rows) out.push_back(r->id);
     return out;

@@ -7,8 +7,8 @@
 
 namespace tavik::test {
 
-inline std::vector<ThreadRow> rowHandles(const std::vector<ThreadRowModel>& rows) {
-    std::vector<ThreadRow> out;
+inline std::vector<ThreadRowRef> rowHandles(const std::vector<ThreadRowModel>& rows) {
+    std::vector<ThreadRowRef> out;
     out.reserve(rows.size());
     for (const auto& row : rows) out.push_back(std::make_shared<const ThreadRowModel>(row));
     return out;

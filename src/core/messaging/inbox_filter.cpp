@@ -109,7 +109,7 @@ void inboxFacetsOfRow(const ThreadRowModel& row, double now, const std::map<std:
 
 }  // namespace
 
-InboxFacets InboxFacets::compute(const std::vector<ThreadRow>& rows, double now) {
+InboxFacets InboxFacets::compute(const std::vector<ThreadRowRef>& rows, double now) {
     std::array<InboxKeyCounts, 3> keyed;
     InboxFacets out;
     const auto& ord = InboxFilter::stageOrd();

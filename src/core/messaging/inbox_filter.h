@@ -60,7 +60,7 @@ struct InboxFacets {
 
     bool operator==(const InboxFacets&) const = default;
 
-    static InboxFacets compute(const std::vector<ThreadRow>& rows, double now);
+    static InboxFacets compute(const std::vector<ThreadRowRef>& rows, double now);
     // Adds (sign 1) or takes away (sign -1) what one row counts, so the
     // counts follow a changed row without counting every row again.
     void adjust(const ThreadRowModel& row, double now, int sign);

@@ -15,7 +15,7 @@
 namespace tavik {
 namespace {
 
-using InboxRowRefs = std::vector<ThreadRow>;
+using InboxRowRefs = std::vector<ThreadRowRef>;
 
 // A missing time sorts after every present one; so does a time that is not
 // a number, which would otherwise break the sort's ordering.
@@ -26,21 +26,21 @@ double inboxSortTime(const std::optional<double>& at) {
 
 // Earliest first; rows with equal or missing times keep their order.
 void inboxSortByTime(InboxRowRefs& refs, std::optional<double> ThreadRowModel::*field) {
-    std::stable_sort(refs.begin(), refs.end(), [field](const ThreadRow& a, const ThreadRow& b) {
+    std::stable_sort(refs.begin(), refs.end(), [field](const ThreadRowRef& a, const ThreadRowRef& b) {
         return inboxSortTime((*a).*field) < inboxSortTime((*b).*field);
     });
 }
 
 // Oldest first, ties by row id.
 void inboxSortByTimeThenId(InboxRowRefs& refs, std::optional<double> ThreadRowModel::*field) {
-    std::stable_sort(refs.begin(), refs.end(), [field](const ThreadRow& a, const ThreadRow& b) {
+    std::stable_sort(refs.begin(), refs.end(), [field](const ThreadRowRef& a, const ThreadRowRef& b) {
         const double ta = inboxSortTime((*a).*field), tb = inboxSortTime((*b).*field);
         if (ta != tb) return ta < tb;
         return a->id < b->id;
     });
 }
 
-std::vector<InboxGroup> inboxGroupsByPriority(const std::vector<ThreadRow>& rows) {
+std::vector<InboxGroup> inboxGroupsByPriority(const std::vector<ThreadRowRef>& rows) {
     InboxRowRefs expiring, closing, due, quiet, resting;
     for (const auto& row : rows) {
         switch (row->urgency.value()) {
@@ -95,7 +95,7 @@ std::string inboxCapitalisedKey(std::string_view key) {
     return out;
 }
 
-std::vector<InboxGroup> inboxGroupsByStage(const std::vector<ThreadRow>& rows) {
+std::vector<InboxGroup> inboxGroupsByStage(const std::vector<ThreadRowRef>& rows) {
     // Buckets in the order their keys first appear, found through a view of
     // the row's own key.
     std::unordered_map<std::string_view, std::size_t> bucketOf;
@@ -209,10 +209,10 @@ std::string inboxGroupIdFor(const ThreadRowModel& row, InboxGrouping by) {
 }
 
 // The place of `row` among a group's rows under the group's order.
-std::vector<ThreadRow>::iterator inboxPlaceInGroup(std::vector<ThreadRow>& rows, const ThreadRowModel& row,
-                                                   InboxGrouping by) {
+std::vector<ThreadRowRef>::iterator inboxPlaceInGroup(std::vector<ThreadRowRef>& rows, const ThreadRowModel& row,
+                                                      InboxGrouping by) {
     const int rank = by == InboxGrouping::priority ? inboxUrgencyPlace(row).rank : 4;
-    return std::lower_bound(rows.begin(), rows.end(), row, [rank](const ThreadRow& a, const ThreadRowModel& b) {
+    return std::lower_bound(rows.begin(), rows.end(), row, [rank](const ThreadRowRef& a, const ThreadRowModel& b) {
         return inboxUrgencyBefore(rank, *a, b);
     });
 }
@@ -233,10 +233,10 @@ void inboxOrderUnknownStages(std::vector<InboxGroup>& groups) {
 bool InboxGroup::operator==(const InboxGroup& other) const {
     return id == other.id && title == other.title && tone == other.tone &&
            std::equal(rows.begin(), rows.end(), other.rows.begin(), other.rows.end(),
-                      [](const ThreadRow& a, const ThreadRow& b) { return a == b || *a == *b; });
+                      [](const ThreadRowRef& a, const ThreadRowRef& b) { return a == b || *a == *b; });
 }
 
-std::vector<InboxGroup> InboxGrouper::build(const std::vector<ThreadRow>& rows, InboxGrouping by, double /*now*/) {
+std::vector<InboxGroup> InboxGrouper::build(const std::vector<ThreadRowRef>& rows, InboxGrouping by, double /*now*/) {
     switch (by) {
         case InboxGrouping::priority:
             return inboxGroupsByPriority(rows);
@@ -265,7 +265,7 @@ bool InboxGrouper::remove(std::vector<InboxGroup>& groups, const ThreadRowModel&
     return true;
 }
 
-void InboxGrouper::insert(std::vector<InboxGroup>& groups, const ThreadRow& row, InboxGrouping by) {
+void InboxGrouper::insert(std::vector<InboxGroup>& groups, const ThreadRowRef& row, InboxGrouping by) {
     if (by == InboxGrouping::recent) {
         if (groups.empty()) groups.push_back(InboxGroup{"all", "", {}, std::nullopt});
         auto& rows = groups.front().rows;

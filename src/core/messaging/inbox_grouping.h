@@ -39,7 +39,7 @@ struct InboxGroupings {
 struct InboxGroup {
     std::string id;
     std::string title;
-    std::vector<ThreadRow> rows;
+    std::vector<ThreadRowRef> rows;
     std::optional<StageTone> tone;
 
     // Rows compare by what they hold, not by which handle holds it.
@@ -48,13 +48,13 @@ struct InboxGroup {
 
 struct InboxGrouper {
     // `rows` already filtered and in the caller's order; `now` decides nothing.
-    static std::vector<InboxGroup> build(const std::vector<ThreadRow>& rows, InboxGrouping by, double now);
+    static std::vector<InboxGroup> build(const std::vector<ThreadRowRef>& rows, InboxGrouping by, double now);
 
     // For groups that `build` made of rows in list order: take one row out
     // or put one in, leaving the groups equal to `build` of the changed
     // list. `remove` answers whether the row was there.
     static bool remove(std::vector<InboxGroup>& groups, const ThreadRowModel& row, InboxGrouping by);
-    static void insert(std::vector<InboxGroup>& groups, const ThreadRow& row, InboxGrouping by);
+    static void insert(std::vector<InboxGroup>& groups, const ThreadRowRef& row, InboxGrouping by);
 };
 
 }  // namespace tavik

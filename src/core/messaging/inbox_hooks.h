@@ -21,7 +21,7 @@ struct InboxHooks {
     // Runs off the main thread; never throws.
     std::function<void()> refreshNotifications;
     // On the main thread, with the rows of a build that changed something.
-    std::function<void(const std::vector<ThreadRow>& rows, double now)> alerts;
+    std::function<void(const std::vector<ThreadRowRef>& rows, double now)> alerts;
 
     static InboxHooks installed();
     static void install(InboxHooks hooks);

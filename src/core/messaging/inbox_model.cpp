@@ -149,13 +149,13 @@ void InboxModel::complete(Outcome outcome) {
     }
 }
 
-ThreadRow InboxModel::firstRowWithId(const std::string& id) const {
+ThreadRowRef InboxModel::firstRowWithId(const std::string& id) const {
     for (const auto& row : built_.rows)
         if (row->id == id) return row;
     return nullptr;
 }
 
-void InboxModel::publish(bool changed, const std::map<std::string, ThreadRow>* listed) {
+void InboxModel::publish(bool changed, const std::map<std::string, ThreadRowRef>* listed) {
     if (env_.afterPublish && !afterPublishQueued_.exchange(true)) {
         afterPublishQueue_.async([this] {
             afterPublishQueued_ = false;
@@ -178,7 +178,7 @@ void InboxModel::publish(bool changed, const std::map<std::string, ThreadRow>* l
     } else if (current) {
         if (const auto known = listed->find(*current); known != listed->end()) selectedListed_ = known->second;
     }
-    ThreadRow chosen;
+    ThreadRowRef chosen;
     bool retain = false;
     if (current && selectedListed_) {
         chosen = selectedListed_;
@@ -190,7 +190,7 @@ void InboxModel::publish(bool changed, const std::map<std::string, ThreadRow>* l
         chosen = built_.selectionCandidate(*current);
         retain = chosen != nullptr;
     }
-    const ThreadRow retained = retain ? chosen : nullptr;
+    const ThreadRowRef retained = retain ? chosen : nullptr;
     const bool sameRetained =
         retained == retainedSelectedRow_ || (retained && retainedSelectedRow_ && *retained == *retainedSelectedRow_);
     if (!sameRetained) {

@@ -115,7 +115,7 @@ public:
         std::shared_ptr<InboxSnapshot> source;
         Settings settings;
         std::map<InboxPriorityQueue, std::int64_t> priorityCounts;
-        std::vector<ThreadRow> rows;
+        std::vector<ThreadRowRef> rows;
         std::vector<InboxGroup> groups;
         std::map<OSSegment, std::int64_t> counts;
         InboxFacets facets;
@@ -128,7 +128,7 @@ public:
         // The row the selection may stay on although it left `rows`: the
         // person's first row among the candidates (every row of the view
         // before the unread condition), or none.
-        ThreadRow selectionCandidate(const std::string& id) const;
+        ThreadRowRef selectionCandidate(const std::string& id) const;
     };
 
     explicit InboxModel(Env env);
@@ -167,7 +167,7 @@ public:
     std::uint64_t rowsRead() const { return rowsRead_; }
 
     // Published by the builds.
-    const std::vector<ThreadRow>& rows() const { return built_.rows; }
+    const std::vector<ThreadRowRef>& rows() const { return built_.rows; }
     const std::vector<InboxGroup>& groups() const { return built_.groups; }
     const std::map<OSSegment, std::int64_t>& counts() const { return built_.counts; }
     const InboxFacets& facets() const { return built_.facets; }
@@ -178,7 +178,7 @@ public:
     std::int64_t revision() const { return revision_; }
     bool hasLoadedRows() const { return hasLoadedRows_; }
     const Built& built() const { return built_; }
-    const ThreadRow& retainedSelectedRow() const { return retainedSelectedRow_; }
+    const ThreadRowRef& retainedSelectedRow() const { return retainedSelectedRow_; }
 
     // The view settings; each write rebuilds from the snapshot (segment,
     // queue and search only when they change).
@@ -198,7 +198,7 @@ public:
     void resetView();
 
     // The selection, read marking, marks and bulk actions.
-    ThreadRow selectedRow() const;
+    ThreadRowRef selectedRow() const;
     const std::optional<std::string>& selectedId() const { return selection.id.get(); }
     void setSelectedId(const std::optional<std::string>& id);
     void markSelectedRead();
@@ -207,7 +207,7 @@ public:
     void toggleMark(const std::string& id);
     void markRange(const std::string& to);
     void clearMarks();
-    std::vector<ThreadRow> markedRows() const;
+    std::vector<ThreadRowRef> markedRows() const;
     int bulkStage(const std::string& stage);
     int bulkTag(const std::string& tag);
     int bulkAssign(const std::optional<std::string>& memberId, TeamSlot slot);
@@ -277,7 +277,7 @@ private:
         bool counts = false;
         bool facets = false;
         std::set<std::string> changed;
-        std::map<std::string, ThreadRow> listed;  // each patched person's row in `rows` now, or null
+        std::map<std::string, ThreadRowRef> listed;  // each patched person's row in `rows` now, or null
     };
 
     static std::string identity();
@@ -289,10 +289,10 @@ private:
     Patched patch(const Outcome& outcome);
     // `listed` knows, for the people a patch touched, their row in `rows`;
     // everyone else's is as before (null after a whole new build).
-    void publish(bool changed, const std::map<std::string, ThreadRow>* listed);
-    ThreadRow firstRowWithId(const std::string& id) const;
+    void publish(bool changed, const std::map<std::string, ThreadRowRef>* listed);
+    ThreadRowRef firstRowWithId(const std::string& id) const;
     // Selects `id`, whose first row in `rows` is `listed` (null: none).
-    void select(const std::optional<std::string>& id, ThreadRow listed);
+    void select(const std::optional<std::string>& id, ThreadRowRef listed);
 
     void onChanges(const std::vector<TavikDB::Change>& batch);
     void invalidateSurfaces(const std::vector<TavikDB::Change>& batch);
@@ -325,9 +325,9 @@ private:
     std::string sourceIdentity_;
 
     // Selection, marks and read marking.
-    ThreadRow retainedSelectedRow_;
+    ThreadRowRef retainedSelectedRow_;
     std::optional<InboxSelectionContext> publishedSelectionContext_;
-    ThreadRow selectedListed_;  // the selected person's first row in `rows`, kept current
+    ThreadRowRef selectedListed_;  // the selected person's first row in `rows`, kept current
     std::set<std::string> pendingReadThreads_;
     std::set<std::string> marked_;
     std::optional<std::string> rangeAnchor_;

@@ -28,7 +28,7 @@ std::string inboxTrimmedQuery(const std::string& query) {
     return query.substr(first, last - first + 1);
 }
 
-bool inboxRankedBefore(const ThreadRow& a, const ThreadRowModel& b) {
+bool inboxRankedBefore(const ThreadRowRef& a, const ThreadRowModel& b) {
     return InboxTriage::before(a->triage, b.triage, a->id, b.id);
 }
 
@@ -59,7 +59,7 @@ public:
     // conversations; beyond owners and managers a teammate sees the leads
     // they set or close and the ones they help on, where the follow-up
     // fields are not theirs to act on.
-    ThreadRow scoped(const ThreadRow& source) const {
+    ThreadRowRef scoped(const ThreadRowRef& source) const {
         const ThreadRowModel& row = *source;
         if (!owner_ && (row.isPrivate || row.archived)) return nullptr;
         const bool mine = row.setterId == scope_.me || row.closerId == scope_.me;
@@ -139,15 +139,15 @@ std::map<OSSegment, std::int64_t> inboxZeroCounts() {
     return counts;
 }
 
-ThreadRow inboxWithContext(const ThreadRow& row, double now) {
+ThreadRowRef inboxWithContext(const ThreadRowRef& row, double now) {
     auto copy = std::make_shared<ThreadRowModel>(*row);
     copy->priorityContext = InboxPriorityContext::make(*row, now);
     return copy;
 }
 
-bool inboxSameRows(const std::vector<ThreadRow>& a, const std::vector<ThreadRow>& b) {
+bool inboxSameRows(const std::vector<ThreadRowRef>& a, const std::vector<ThreadRowRef>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const ThreadRow& x, const ThreadRow& y) { return x == y || *x == *y; });
+                      [](const ThreadRowRef& x, const ThreadRowRef& y) { return x == y || *x == *y; });
 }
 
 }  // namespace
@@ -172,11 +172,11 @@ InboxModel::Built InboxModel::build(const Settings& settings, const InboxScope& 
     const InboxRules rules(b.settings, b.scope, b.searchPeople, now);
 
     b.counts = inboxZeroCounts();
-    std::vector<ThreadRow> live;
-    std::vector<ThreadRow> listed;
+    std::vector<ThreadRowRef> live;
+    std::vector<ThreadRowRef> listed;
     live.reserve(b.source->rows.size());
     for (const auto& source : b.source->rows) {
-        ThreadRow row = rules.scoped(source);
+        ThreadRowRef row = rules.scoped(source);
         if (!row) continue;
         InboxRules::count(b.counts, *row, 1);
         if (rules.listed(*row)) listed.push_back(row);
@@ -193,20 +193,20 @@ InboxModel::Built InboxModel::build(const Settings& settings, const InboxScope& 
     b.priorityCounts = InboxPriorityQueues::counts(groups);
     auto queued = InboxPriorityQueues::rows(settings.priorityQueue, groups);
     std::stable_sort(queued.begin(), queued.end(),
-                     [](const ThreadRow& a, const ThreadRow& b) { return inboxRankedBefore(a, *b); });
+                     [](const ThreadRowRef& a, const ThreadRowRef& b) { return inboxRankedBefore(a, *b); });
     b.rows.reserve(queued.size());
     for (const auto& row : queued) b.rows.push_back(inboxWithContext(row, now));
     b.groups = {InboxGroup{"priority.rows", "", b.rows, std::nullopt}};
     return b;
 }
 
-ThreadRow InboxModel::Built::selectionCandidate(const std::string& id) const {
+ThreadRowRef InboxModel::Built::selectionCandidate(const std::string& id) const {
     if (!source) return nullptr;
     const InboxRules rules(settings, scope, searchPeople, now);
-    ThreadRow best;
+    ThreadRowRef best;
     std::size_t bestPlace = InboxPriorityQueues::kGroupOrder.size();
     for (const auto& handle : source->rowsOf(id)) {
-        ThreadRow row = rules.scoped(handle);
+        ThreadRowRef row = rules.scoped(handle);
         if (!row || !rules.candidate(*row)) continue;
         if (settings.segment != OSSegment::priority) return row;
         // The queue lists each conversation at its first place in group order.
@@ -270,7 +270,7 @@ InboxModel::Outcome InboxModel::run(const Job& job) const {
     for (const auto& person : delta.people) {
         if (!patchable) break;
         const auto fresh = std::count_if(delta.rows.begin(), delta.rows.end(),
-                                         [&](const ThreadRow& row) { return row->id == person; });
+                                         [&](const ThreadRowRef& row) { return row->id == person; });
         patchable = fresh <= 1 && base.source->byPerson.count(person) <= 1;
     }
     for (const auto& person : out.searchMoved) {
@@ -309,23 +309,23 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
     // the same thread twice otherwise).
     struct Shown {
         std::string person;
-        ThreadRow before;                     // as listed
+        ThreadRowRef before;                  // as listed
         const ThreadRowModel* was = nullptr;  // alive while `before` is not replaced
-        ThreadRow after;
+        ThreadRowRef after;
         bool stays = false;  // the same conversation is listed before and after
     };
     std::vector<Shown> shown;
     for (const auto& person : people) {
         const auto oldRows = b.source->rowsOf(person);
-        std::vector<ThreadRow> newRows;
+        std::vector<ThreadRowRef> newRows;
         if (delta.people.count(person)) {
             std::copy_if(delta.rows.begin(), delta.rows.end(), std::back_inserter(newRows),
-                         [&](const ThreadRow& row) { return row->id == person; });
+                         [&](const ThreadRowRef& row) { return row->id == person; });
         } else {
             newRows = oldRows;
         }
-        const ThreadRow was = oldRows.empty() ? nullptr : before.scoped(oldRows.front());
-        const ThreadRow now = newRows.empty() ? nullptr : after.scoped(newRows.front());
+        const ThreadRowRef was = oldRows.empty() ? nullptr : before.scoped(oldRows.front());
+        const ThreadRowRef now = newRows.empty() ? nullptr : after.scoped(newRows.front());
         if (was) {
             InboxRules::count(b.counts, *was, -1);
             if (!was->archived) b.facets.adjust(*was, b.now, -1);
@@ -360,9 +360,9 @@ InboxModel::Patched InboxModel::patch(const Outcome& outcome) {
         return InboxTriage::before(x.triage, y.triage, x.id, y.id);
     };
     const bool oneGroup = ranked || b.settings.grouping == InboxGrouping::recent;
-    const auto edit = [&](const ThreadRowModel* was, const ThreadRow& after) {
-        ThreadRow taken = ranked ? InboxListOrder::replace(b.rows, was, after, rankedLess)
-                                 : InboxListOrder::replace(b.rows, was, after, InboxListOrder::before);
+    const auto edit = [&](const ThreadRowModel* was, const ThreadRowRef& after) {
+        ThreadRowRef taken = ranked ? InboxListOrder::replace(b.rows, was, after, rankedLess)
+                                    : InboxListOrder::replace(b.rows, was, after, InboxListOrder::before);
         if (oneGroup) {
             if (ranked)
                 InboxListOrder::replace(b.groups.front().rows, was, after, rankedLess);

@@ -43,7 +43,7 @@ bool writeInboxRead(TavikDB& db, const std::string& identity, const ThreadRowMod
 
 }  // namespace
 
-ThreadRow InboxModel::selectedRow() const {
+ThreadRowRef InboxModel::selectedRow() const {
     const auto& id = selection.id.get();
     if (!id) return nullptr;
     if (selectedListed_) return selectedListed_;
@@ -55,7 +55,7 @@ void InboxModel::setSelectedId(const std::optional<std::string>& id) {
     select(id, id && *id != selection.id.get().value_or("") ? firstRowWithId(*id) : selectedListed_);
 }
 
-void InboxModel::select(const std::optional<std::string>& id, ThreadRow listed) {
+void InboxModel::select(const std::optional<std::string>& id, ThreadRowRef listed) {
     const auto& current = selection.id.get();
     if (id && id != current) {
         MainThread::post([] { ProductTelemetry::event(ProductEvent::conversationOpened, nlohmann::json::object()); });
@@ -72,7 +72,7 @@ void InboxModel::select(const std::optional<std::string>& id, ThreadRow listed) 
 }
 
 void InboxModel::markSelectedRead() {
-    const ThreadRow row = selection.id.get() ? selectedListed_ : nullptr;
+    const ThreadRowRef row = selection.id.get() ? selectedListed_ : nullptr;
     if (!row || row->unread <= 0 || row->threadId.empty()) return;
     if (!pendingReadThreads_.insert(row->threadId).second) return;
     const std::string identity = Actor::accessIdentity();
@@ -112,8 +112,8 @@ void InboxModel::clearMarks() {
     rangeAnchor_.reset();
 }
 
-std::vector<ThreadRow> InboxModel::markedRows() const {
-    std::vector<ThreadRow> out;
+std::vector<ThreadRowRef> InboxModel::markedRows() const {
+    std::vector<ThreadRowRef> out;
     if (marked_.empty()) return out;
     for (const auto& row : built_.rows)
         if (marked_.count(row->id)) out.push_back(row);

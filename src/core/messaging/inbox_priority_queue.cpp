@@ -63,7 +63,7 @@ bool InboxPriorityQueues::holds(InboxPriorityQueue q, const ThreadRowModel& r) {
     return false;
 }
 
-std::vector<InboxGroup> InboxPriorityQueues::groups(const std::vector<ThreadRow>& rows) {
+std::vector<InboxGroup> InboxPriorityQueues::groups(const std::vector<ThreadRowRef>& rows) {
     std::vector<InboxGroup> out;
     out.reserve(kGroupOrder.size());
     for (auto q : kGroupOrder) {
@@ -77,8 +77,8 @@ std::vector<InboxGroup> InboxPriorityQueues::groups(const std::vector<ThreadRow>
 
 bool InboxPriorityQueues::includes(const ThreadRowModel& row) { return !row.triage || row.triage->attention; }
 
-std::vector<ThreadRow> InboxPriorityQueues::rows(InboxPriorityQueue q, const std::vector<InboxGroup>& in) {
-    std::vector<ThreadRow> out;
+std::vector<ThreadRowRef> InboxPriorityQueues::rows(InboxPriorityQueue q, const std::vector<InboxGroup>& in) {
+    std::vector<ThreadRowRef> out;
     std::unordered_set<std::string_view> seen;
     for (const auto& group : in) {
         const auto queue = parse(group.id);

@@ -63,7 +63,7 @@ struct InboxPriorityQueues {
     static constexpr std::array<InboxPriorityQueue, 5> kGroupOrder{
         InboxPriorityQueue::expiring, InboxPriorityQueue::closing, InboxPriorityQueue::followUps,
         InboxPriorityQueue::reply, InboxPriorityQueue::quiet};
-    static std::vector<InboxGroup> groups(const std::vector<ThreadRow>& rows);
+    static std::vector<InboxGroup> groups(const std::vector<ThreadRowRef>& rows);
     // Whether the queue's group holds the row (`all`: always).
     static bool holds(InboxPriorityQueue q, const ThreadRowModel& row);
     // Whether the row belongs in the priority view at all: no triage record,
@@ -71,7 +71,7 @@ struct InboxPriorityQueues {
     static bool includes(const ThreadRowModel& row);
     // The rows of one queue; for `all` every queue's rows in group order,
     // each conversation once (its first place).
-    static std::vector<ThreadRow> rows(InboxPriorityQueue q, const std::vector<InboxGroup>& in);
+    static std::vector<ThreadRowRef> rows(InboxPriorityQueue q, const std::vector<InboxGroup>& in);
     // Rows per queue; `all` counts distinct conversations. A queue without a
     // group has no entry (read it as 0).
     static std::map<InboxPriorityQueue, std::int64_t> counts(const std::vector<InboxGroup>& in);

@@ -106,12 +106,12 @@ private:
     InboxOwnerLookup summaryOwner_;
 };
 
-ThreadRow inboxRowOf(InboxRowSql::Facts&& facts, const ThreadQuery::Team& team, const std::set<std::string>& review,
-                     double now) {
+ThreadRowRef inboxRowOf(InboxRowSql::Facts&& facts, const ThreadQuery::Team& team, const std::set<std::string>& review,
+                        double now) {
     return std::make_shared<const ThreadRowModel>(ThreadQuery::row(std::move(facts), team, review, now));
 }
 
-bool inboxListedAhead(const ThreadRow& a, const ThreadRowModel& b) { return InboxListOrder::before(*a, b); }
+bool inboxListedAhead(const ThreadRowRef& a, const ThreadRowModel& b) { return InboxListOrder::before(*a, b); }
 
 const std::string& inboxRowStatement() {
     static const std::string sql = InboxRowSql::statement(InboxRowSql::inbox());
@@ -140,26 +140,27 @@ void InboxSnapshot::index() {
     }
 }
 
-std::vector<ThreadRow> InboxSnapshot::rowsOf(const std::string& person) const {
-    std::vector<ThreadRow> out;
+std::vector<ThreadRowRef> InboxSnapshot::rowsOf(const std::string& person) const {
+    std::vector<ThreadRowRef> out;
     auto [first, last] = byPerson.equal_range(person);
     for (auto it = first; it != last; ++it) {
         const auto at = std::lower_bound(rows.begin(), rows.end(), *it->second, inboxListedAhead);
         if (at != rows.end() && at->get() == it->second) out.push_back(*at);
     }
-    std::sort(out.begin(), out.end(), [](const ThreadRow& a, const ThreadRow& b) { return inboxListedAhead(a, *b); });
+    std::sort(out.begin(), out.end(),
+              [](const ThreadRowRef& a, const ThreadRowRef& b) { return inboxListedAhead(a, *b); });
     return out;
 }
 
-void InboxSnapshot::replace(const std::set<std::string>& people, const std::vector<ThreadRow>& fresh) {
+void InboxSnapshot::replace(const std::set<std::string>& people, const std::vector<ThreadRowRef>& fresh) {
     // A conversation that stays with its person moves in place; the others
     // leave before any arrive, so a conversation that moved to another
     // person is never listed twice on the way.
-    std::vector<ThreadRow> leaving;
-    std::vector<ThreadRow> arriving;
+    std::vector<ThreadRowRef> leaving;
+    std::vector<ThreadRowRef> arriving;
     for (const auto& person : people) {
         auto old = rowsOf(person);
-        std::vector<ThreadRow> now;
+        std::vector<ThreadRowRef> now;
         for (const auto& row : fresh)
             if (row->id == person) now.push_back(row);
         // Unindex first: the index keys are views of the rows' own ids.
@@ -219,7 +220,7 @@ InboxDelta InboxSource::since(TavikDB& db, const InboxSnapshot& from, double now
     std::set_symmetric_difference(from.review.begin(), from.review.end(), delta.review.begin(), delta.review.end(),
                                   std::inserter(delta.people, delta.people.end()));
     const auto stages = InboxRowSql::Stages::builtIn();
-    std::vector<ThreadRow> rows;
+    std::vector<ThreadRowRef> rows;
     const std::size_t count = InboxRowSql::each(
         db, inboxPeopleRowStatement(), now, stages,
         [&](sqlite3* h) -> std::optional<std::string> {

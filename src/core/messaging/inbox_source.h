@@ -26,9 +26,9 @@ namespace tavik {
 class TavikDB;
 
 struct InboxSnapshot {
-    std::vector<ThreadRow> rows;  // in list order (`InboxListOrder`)
-    std::int64_t seq = 0;         // the last change-log row the rows reflect
-    double loadedAt = 0;          // the time the rows' clock-dependent values were worked out at
+    std::vector<ThreadRowRef> rows;  // in list order (`InboxListOrder`)
+    std::int64_t seq = 0;            // the last change-log row the rows reflect
+    double loadedAt = 0;             // the time the rows' clock-dependent values were worked out at
     std::set<std::string> review;
     ThreadQuery::Team team;
     // The rows by thread id (one each) and by person id (one or more); the
@@ -40,18 +40,18 @@ struct InboxSnapshot {
     void index();
     // Takes out every row of `people` and puts `fresh` (their rows now, in
     // list order) in, keeping order and indexes.
-    void replace(const std::set<std::string>& people, const std::vector<ThreadRow>& fresh);
+    void replace(const std::set<std::string>& people, const std::vector<ThreadRowRef>& fresh);
     // A person's rows in list order.
-    std::vector<ThreadRow> rowsOf(const std::string& person) const;
+    std::vector<ThreadRowRef> rowsOf(const std::string& person) const;
 };
 
 struct InboxDelta {
-    bool full = false;             // the changes need the full load
-    std::int64_t seq = 0;          // the change-log position after them
-    std::set<std::string> people;  // whose rows changed
-    std::vector<ThreadRow> rows;   // those people's rows now, in list order
-    std::set<std::string> review;  // the people a tag suggestion waits for now
-    std::int64_t rowsStepped = 0;  // statement rows read for them
+    bool full = false;               // the changes need the full load
+    std::int64_t seq = 0;            // the change-log position after them
+    std::set<std::string> people;    // whose rows changed
+    std::vector<ThreadRowRef> rows;  // those people's rows now, in list order
+    std::set<std::string> review;    // the people a tag suggestion waits for now
+    std::int64_t rowsStepped = 0;    // statement rows read for them
     bool empty() const { return !full && people.empty(); }
 };
 

@@ -77,7 +77,7 @@ struct ThreadRowModel {
 // A row as the inbox passes it around: shared and never changed, so a
 // snapshot, its groups and its queues hold the same rows without copying
 // them. Never null.
-using ThreadRow = std::shared_ptr<const ThreadRowModel>;
+using ThreadRowRef = std::shared_ptr<const ThreadRowModel>;
 
 // The order of the row query: newest `listedAt` first, rows without one
 // last, ties by thread id. Total, so a row's place in any list kept in this
@@ -97,14 +97,15 @@ struct InboxListOrder {
     // the rows between the two places when both are. Answers the row taken
     // out, or null.
     template <typename Less>
-    static ThreadRow replace(std::vector<ThreadRow>& list, const ThreadRowModel* old, ThreadRow row, Less less) {
+    static ThreadRowRef replace(std::vector<ThreadRowRef>& list, const ThreadRowModel* old, ThreadRowRef row,
+                                Less less) {
         const auto place = [&](const ThreadRowModel& r) {
             return std::lower_bound(list.begin(), list.end(), r,
-                                    [&](const ThreadRow& a, const ThreadRowModel& b) { return less(*a, b); });
+                                    [&](const ThreadRowRef& a, const ThreadRowModel& b) { return less(*a, b); });
         };
         auto from = old ? place(*old) : list.end();
         if (from != list.end() && (*from)->threadId != old->threadId) from = list.end();
-        ThreadRow out = from != list.end() ? *from : nullptr;
+        ThreadRowRef out = from != list.end() ? *from : nullptr;
         if (from == list.end()) {
             if (row) list.insert(place(*row), std::move(row));
         } else if (!row) {

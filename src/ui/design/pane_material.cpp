@@ -24,15 +24,17 @@ namespace {
 
 // The blur is a Gaussian whose deviation is half the blur radius; three
 // deviations hold all of it that shows.
-constexpr double kPaneShadowSigma = PaneMaterial::kShadowBlur / 2;
-constexpr double kPaneShadowSpread = 8;  // ceil(3 sigma), in points
+double paneShadowSigma(const PaneMaterial::Shadow& shadow) { return shadow.blur / 2; }
+double paneShadowSpread(const PaneMaterial::Shadow& shadow) { return std::ceil(3 * paneShadowSigma(shadow)); }
 // Beyond this many pictures the cache starts over: panes of one window come
 // in a handful of shapes, so only odd sizes without a frame would fill it.
 constexpr std::size_t kPaneShadowCacheLimit = 96;
 
-// kind, corner radius, width, height (0, 0 for a nine-part frame), scale; all in
-// device pixels or hundredths.
-using PaneShadowKey = std::tuple<int, int, int, int, int>;
+// kind, corner radius, width, height (0, 0 for a nine-part frame), scale,
+// opacity, blur; all in device pixels or thousandths.
+using PaneShadowKey = std::tuple<int, int, int, int, int, int, int>;
+
+int paneShadowMilli(double v) { return int(std::lround(v * 1000)); }
 
 // The blurred picture, and for a frame its four edges drawn out into strips
 // (top, bottom, left, right) so that long edges are laid as tiles at one
@@ -61,7 +63,8 @@ void blurPaneShadowLine(const float* in, float* out, int n, int stride, const st
 
 // `shape` filled at `shapeRect` in an image of `size` device pixels, blurred,
 // as black at the shadow's opacity.
-QImage renderPaneShadow(const QSize& size, const QRectF& shapeRect, const OSFeedbackShape& shape, double sigmaPx) {
+QImage renderPaneShadow(const QSize& size, const QRectF& shapeRect, const OSFeedbackShape& shape, double sigmaPx,
+                        double opacity) {
     QImage cover(size, QImage::Format_Alpha8);
     cover.fill(0);
     {
@@ -93,8 +96,7 @@ QImage renderPaneShadow(const QSize& size, const QRectF& shapeRect, const OSFeed
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int alpha =
-                std::clamp(int(std::lround(a[std::size_t(y) * w + x] * PaneMaterial::kShadowOpacity * 255)), 0, 255);
+            const int alpha = std::clamp(int(std::lround(a[std::size_t(y) * w + x] * opacity * 255)), 0, 255);
             line[x] = qRgba(0, 0, 0, alpha);  // black: premultiplied is the same
         }
     }
@@ -123,35 +125,42 @@ double paneCornerRadius(const OSFeedbackShape& shape, const QSizeF& size) {
 }
 
 // Paints the whole blurred picture, cached for this exact size.
-void paintWholePaneShadow(QPainter& p, const QRectF& rect, const OSFeedbackShape& shape, double scale) {
-    const int spreadPx = int(std::ceil(kPaneShadowSpread * scale));
+void paintWholePaneShadow(QPainter& p, const QRectF& rect, const OSFeedbackShape& shape,
+                          const PaneMaterial::Shadow& shadow, double scale) {
+    const int spreadPx = int(std::ceil(paneShadowSpread(shadow) * scale));
     const QSize shapePx(int(std::lround(rect.width() * scale)), int(std::lround(rect.height() * scale)));
-    const PaneShadowKey key{int(shape.kind), int(std::lround(shape.radius * scale)), shapePx.width(), shapePx.height(),
-                            int(std::lround(scale * 100))};
+    const PaneShadowKey key{int(shape.kind),
+                            int(std::lround(shape.radius * scale)),
+                            shapePx.width(),
+                            shapePx.height(),
+                            int(std::lround(scale * 100)),
+                            paneShadowMilli(shadow.opacity),
+                            paneShadowMilli(shadow.blur)};
     const PaneShadowArt& art = cachedPaneShadow(key, [&] {
         const QSize size(shapePx.width() + 2 * spreadPx, shapePx.height() + 2 * spreadPx);
         OSFeedbackShape scaled = shape;
         scaled.radius *= scale;
         PaneShadowArt made;
         made.picture = renderPaneShadow(size, QRectF(QPointF(spreadPx, spreadPx), QSizeF(shapePx)), scaled,
-                                        kPaneShadowSigma * scale);
+                                        paneShadowSigma(shadow) * scale, shadow.opacity);
         made.picture.setDevicePixelRatio(scale);
         return made;
     });
     const double spread = spreadPx / scale;
-    p.drawImage(QPointF(rect.x() - spread, rect.y() - spread + PaneMaterial::kShadowDrop), art.picture);
+    p.drawImage(QPointF(rect.x() - spread, rect.y() - spread + shadow.drop), art.picture);
 }
 
 // Long enough that most edges take a tile or two.
 constexpr int kPaneShadowStripPx = 512;
 
-PaneShadowArt framedPaneShadowArt(int cornerPx, int spreadPx, double radiusPx, double scale) {
+PaneShadowArt framedPaneShadowArt(int cornerPx, int spreadPx, double radiusPx, const PaneMaterial::Shadow& shadow,
+                                  double scale) {
     const int side = 2 * cornerPx + 1;
     const int cp = cornerPx + spreadPx;
     PaneShadowArt art;
     art.picture =
         renderPaneShadow(QSize(side + 2 * spreadPx, side + 2 * spreadPx), QRectF(spreadPx, spreadPx, side, side),
-                         OSFeedbackShape::rounded(radiusPx), kPaneShadowSigma * scale);
+                         OSFeedbackShape::rounded(radiusPx), paneShadowSigma(shadow) * scale, shadow.opacity);
     const int far = cp + 1;
     // Each strip repeats the picture's middle line.
     auto strip = [&](QSize size, QRect from) {
@@ -173,8 +182,9 @@ PaneShadowArt framedPaneShadowArt(int cornerPx, int spreadPx, double radiusPx, d
 
 }  // namespace
 
-QMarginsF PaneMaterial::shadowReach() {
-    return {kPaneShadowSpread, kPaneShadowSpread - kShadowDrop, kPaneShadowSpread, kPaneShadowSpread + kShadowDrop};
+QMarginsF PaneMaterial::shadowReach(const Shadow& shadow) {
+    const double spread = paneShadowSpread(shadow);
+    return {spread, spread - shadow.drop, spread, spread + shadow.drop};
 }
 
 void PaneMaterial::paintShadow(QPainter& p, const QRectF& rect, bool allowFrame) const {
@@ -183,8 +193,9 @@ void PaneMaterial::paintShadow(QPainter& p, const QRectF& rect, bool allowFrame)
     const double radius = paneCornerRadius(shape_, rect.size());
     // A corner piece reaches past the corner's curve by two spreads, so the
     // middle row and column of the picture are free of any corner.
-    const int spreadPx = int(std::ceil(kPaneShadowSpread * scale));
-    const int cornerPx = int(std::ceil((radius + 2 * kPaneShadowSpread) * scale));
+    const double spread = paneShadowSpread(shadow_);
+    const int spreadPx = int(std::ceil(spread * scale));
+    const int cornerPx = int(std::ceil((radius + 2 * spread) * scale));
     const int widthPx = int(std::lround(rect.width() * scale));
     const int heightPx = int(std::lround(rect.height() * scale));
     const bool framed = allowFrame && shape_.kind != OSFeedbackShape::Kind::circle && widthPx >= 2 * cornerPx + 1 &&
@@ -194,26 +205,27 @@ void PaneMaterial::paintShadow(QPainter& p, const QRectF& rect, bool allowFrame)
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (!framed) {
-        paintWholePaneShadow(p, rect, shape_, scale);
+        paintWholePaneShadow(p, rect, shape_, shadow_, scale);
         p.restore();
         return;
     }
-    const PaneShadowKey key{int(OSFeedbackShape::Kind::rounded), int(std::lround(radius * scale)), 0, 0,
-                            int(std::lround(scale * 100))};
+    const PaneShadowKey key{
+        int(OSFeedbackShape::Kind::rounded), int(std::lround(radius * scale)), 0, 0, int(std::lround(scale * 100)),
+        paneShadowMilli(shadow_.opacity),    paneShadowMilli(shadow_.blur)};
     const PaneShadowArt& art =
-        cachedPaneShadow(key, [&] { return framedPaneShadowArt(cornerPx, spreadPx, radius * scale, scale); });
+        cachedPaneShadow(key, [&] { return framedPaneShadowArt(cornerPx, spreadPx, radius * scale, shadow_, scale); });
 
     // Nine parts in device pixels: corners from the picture, edges tiled
     // from the strips. Only what lies outside the shape is drawn: the opaque
     // fill covers the rest, and blending less keeps long lists cheap.
     const int cp = cornerPx + spreadPx;
     const int far = cp + 1;
-    const int dropPx = int(std::lround(kShadowDrop * scale));
+    const int dropPx = int(std::lround(shadow_.drop * scale));
     const int radiusPx = int(std::ceil(radius * scale));
     const int midW = widthPx + 2 * spreadPx - 2 * cp;
     const int midH = heightPx + 2 * spreadPx - 2 * cp;
     const double left = rect.x() - spreadPx / scale;
-    const double top = rect.y() - spreadPx / scale + kShadowDrop;
+    const double top = rect.y() - spreadPx / scale + shadow_.drop;
     const double right = left + (cp + midW) / scale;
     const double bottom = top + (cp + midH) / scale;
     // How far the shadow shows above and below the shape (it falls down).
@@ -290,8 +302,13 @@ void PaneMaterial::paintRim(QPainter& p, const QRectF& rect) const {
     }
     // Translucent curves are slow to fill, so the four rounded corners come
     // from one ring drawn once, and the straight runs are plain lines.
-    const PaneShadowKey key{100 + int(OSFeedbackShape::Kind::rounded), int(std::lround(radius * scale)), 0, 0,
-                            int(std::lround(scale * 100))};
+    const PaneShadowKey key{100 + int(OSFeedbackShape::Kind::rounded),
+                            int(std::lround(radius * scale)),
+                            0,
+                            0,
+                            int(std::lround(scale * 100)),
+                            0,
+                            0};
     const PaneShadowArt& art = cachedPaneShadow(key, [&] {
         const int side = 2 * cornerPx + 2;
         PaneShadowArt made;

@@ -27,22 +27,35 @@ class QPainter;
 
 namespace tavik {
 
+// A black drop shadow: its opacity, blur radius (the Gaussian's deviation is
+// half of it) and how far it falls, in points. By default a pane's.
+struct PaneShadow {
+    double opacity = 0.07;
+    double blur = 5;
+    double drop = 1;
+    bool operator==(const PaneShadow&) const = default;
+};
+
 class PaneMaterial {
 public:
-    static constexpr double kShadowOpacity = 0.07;
-    static constexpr double kShadowBlur = 5;
-    static constexpr double kShadowDrop = 1;
+    static constexpr double kShadowOpacity = PaneShadow{}.opacity;
+    static constexpr double kShadowBlur = PaneShadow{}.blur;
+    static constexpr double kShadowDrop = PaneShadow{}.drop;
     static constexpr double kRimOpacity = 0.07;
     static constexpr double kRimWidth = 1;
 
-    explicit PaneMaterial(OSFeedbackShape shape = OSFeedbackShape::rounded(16), bool rimmed = true)
-        : shape_(shape), rimmed_(rimmed) {}
+    using Shadow = PaneShadow;
+
+    explicit PaneMaterial(OSFeedbackShape shape = OSFeedbackShape::rounded(16), bool rimmed = true, Shadow shadow = {})
+        : shape_(shape), rimmed_(rimmed), shadow_(shadow) {}
 
     const OSFeedbackShape& shape() const { return shape_; }
     bool rimmed() const { return rimmed_; }
+    const Shadow& shadow() const { return shadow_; }
 
-    // How far the shadow reaches past the shape on each side.
-    static QMarginsF shadowReach();
+    // How far the pane's shadow reaches past the shape on each side.
+    static QMarginsF shadowReach() { return shadowReach(Shadow{}); }
+    static QMarginsF shadowReach(const Shadow& shadow);
 
     // The shadow alone, for the shape at `rect`. The part under the shape is
     // left out where the opaque fill hides it anyway. Without `allowFrame`
@@ -64,6 +77,7 @@ public:
 private:
     OSFeedbackShape shape_;
     bool rimmed_;
+    Shadow shadow_;
 };
 
 class PaneMaterialFrame : public QWidget {
