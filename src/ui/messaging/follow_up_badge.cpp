@@ -1,8 +1,11 @@
 #include "ui/messaging/follow_up_badge.h"
 
+#include "core/messaging/window_clock.h"
+#include "core/platform/time_format.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/symbol_view.h"
+#include "ui/messaging/window_clock_driver.h"
 
 #include <QPainter>
 
@@ -17,6 +20,11 @@ FollowUpBadge::FollowUpBadge(double at, std::optional<std::string> reason, const
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     refresh(now.get());
     ticking_ = now.observe([this](const double& t) { refresh(t); });
+}
+
+FollowUpBadge::FollowUpBadge(double at, std::optional<std::string> reason, QWidget* parent)
+    : FollowUpBadge(at, std::move(reason), WindowClock::shared().now(), TimeFormat::shared(), parent) {
+    WindowClockDriver::start();
 }
 
 QSize FollowUpBadge::sizeHint() const { return {static_cast<int>(kSide), static_cast<int>(kSide)}; }

@@ -24,6 +24,8 @@ public:
 
     FollowUpBadge(double at, std::optional<std::string> reason, const Observed<double>& now, const TimeFormat& format,
                   QWidget* parent = nullptr);
+    // On the reply-window clock every countdown shares, in the user's format.
+    FollowUpBadge(double at, std::optional<std::string> reason, QWidget* parent = nullptr);
 
     const FollowUpBadgeState& state() const { return state_; }
     QSize sizeHint() const override;

@@ -1,5 +1,6 @@
 #include "ui/messaging/follow_up_badge.h"
 
+#include "core/messaging/window_clock.h"
 #include "core/platform/time_format.h"
 #include "core/util/clock.h"
 #include "support/qt/shots.h"
@@ -81,6 +82,17 @@ TEST(FollowUpBadgeWidget, AReasonIsTheWholeTooltip) {
     EXPECT_EQ(badge.toolTip().toStdString(), "Tavik: They are waiting.\n\u201Chow much?\u201D");
     EXPECT_EQ(FollowUpBadge::amber(Appearance::aqua), QColor::fromRgbF(0.61f, 0.34f, 0.04f));
     EXPECT_EQ(FollowUpBadge::amber(Appearance::darkAqua), QColor::fromRgbF(1.0f, 0.76f, 0.34f));
+}
+
+TEST(FollowUpBadgeWidget, TicksWithTheSharedReplyWindowClock) {
+    ManualClock clock(kDue - 60);
+    WindowClock::shared().useClock(&clock);
+    FollowUpBadge badge(kDue, std::nullopt);
+    EXPECT_EQ(badge.state().state, FollowUpBadgeState::State::scheduled);
+    clock.advance(90);
+    WindowClock::shared().tick();
+    EXPECT_EQ(badge.state().state, FollowUpBadgeState::State::dueNow);
+    WindowClock::shared().useClock(nullptr);
 }
 
 }  // namespace
