@@ -7,6 +7,7 @@
 #include "ui/design/symbol_view.h"
 #include "ui/leads/lead_popup.h"
 #include "ui/leads/signal_detail_popover.h"
+#include "ui/leads/tag_row.h"
 #include "ui/messaging/pill_plate.h"
 #include "ui/messaging/tag_glyph.h"
 #include "ui/messaging/tag_pill.h"
@@ -22,14 +23,6 @@ namespace {
 
 constexpr double kRemovablePadX = 8;
 constexpr double kRemoveGlyph = 9;
-
-std::optional<QString> removableTagArt(const QString& label) {
-    const auto art = InboxIconCatalog::tagAsset(label.toStdString());
-    if (!art || art->empty()) return std::nullopt;
-    const QString name = QString::fromStdString(*art);
-    if (TagGlyph::resolve(name, std::nullopt) == TagGlyph::Drawn::nothing) return std::nullopt;
-    return name;
-}
 
 std::optional<QString> qFacet(const std::optional<std::string>& facet) {
     if (!facet) return std::nullopt;
@@ -49,7 +42,7 @@ RemovableTag::RemovableTag(std::string person, int revision, ThreadTag tag, std:
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QString label = QString::fromStdString(tag_.label);
-    const std::optional<QString> art = removableTagArt(label);
+    const std::optional<QString> art = TagRow::art(label);
     const std::optional<QString> facet = qFacet(tag_.facet);
 
     auto* row = new QHBoxLayout(this);

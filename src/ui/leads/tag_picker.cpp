@@ -189,6 +189,8 @@ void TagPicker::refresh() {
         listColumn_->addWidget(new TagRow(
             QStringLiteral("tag"), QString::fromStdString(tag.label), [this, label = tag.label] { apply(label); },
             list_));
+    // Rows added to a list already on screen show at once, not on the next turn of the loop.
+    for (TagRow* row : rows()) row->show();
     const int rowsHeight = int(listColumn_->count() * TagRow::kHeight);
     scroll_->setFixedHeight(std::min(kListMaxHeight, rowsHeight));
 

@@ -15,16 +15,15 @@ namespace {
 
 constexpr double kTagRowPadX = 8;
 
-// The art of a label when the program ships a picture or icon for it.
-std::optional<QString> tagRowArt(const QString& label) {
-    const auto art = InboxIconCatalog::tagAsset(label.toStdString());
-    if (!art || art->empty()) return std::nullopt;
-    const QString name = QString::fromStdString(*art);
+}  // namespace
+
+std::optional<QString> TagRow::art(const QString& label) {
+    const auto slug = InboxIconCatalog::tagAsset(label.toStdString());
+    if (!slug || slug->empty()) return std::nullopt;
+    const QString name = QString::fromStdString(*slug);
     if (TagGlyph::resolve(name, std::nullopt) == TagGlyph::Drawn::nothing) return std::nullopt;
     return name;
 }
-
-}  // namespace
 
 TagRow::TagRow(QString glyph, QString text, std::function<void()> run, QWidget* parent)
     : OSButton(parent), glyph_(std::move(glyph)), text_(std::move(text)) {
@@ -51,9 +50,9 @@ void TagRow::paintLabel(QPainter& p, const QRectF& rect) {
     }
     const QRectF column(rect.left() + kTagRowPadX, rect.top(), kGlyphColumn, rect.height());
     const QColor faint = DesignEnvironment::resolve(OS::faint(), this);
-    const std::optional<QString> art = glyph_ == "tag" ? tagRowArt(text_) : std::nullopt;
-    if (art)
-        TagGlyph::paint(p, column, *art, kGlyphColumn, QStringLiteral("tag"), faint);
+    const std::optional<QString> picture = glyph_ == "tag" ? art(text_) : std::nullopt;
+    if (picture)
+        TagGlyph::paint(p, column, *picture, kGlyphColumn, QStringLiteral("tag"), faint);
     else
         SymbolView::paint(p, glyph_, 12, faint, column);
     const QRectF words(column.right() + kGap, rect.top(), rect.right() - column.right() - kGap - kTagRowPadX,

@@ -25,7 +25,7 @@ protected:
         LeadsTest::SetUp();
         lead("p1", "Ann", "ann");
         // The conversation's latest message came before the tags below.
-        exec("UPDATE threads SET last_message_at = 900, last_inbound_at = 800 WHERE person_id = 'p1'");
+        exec("UPDATE threads SET last_message_at = 1699990000, last_inbound_at = 1699980000 WHERE person_id = 'p1'");
     }
     static ThreadTag signalTag(const std::string& id, const std::string& label, const std::string& by,
                                double confidence) {
@@ -33,7 +33,7 @@ protected:
         tag.label = label;
         tag.facet = "signal";
         tag.tagID = id;
-        tag.appliedAt = 1000;
+        tag.appliedAt = 1700000000;
         tag.by = by;
         tag.why = "They asked what the programme costs.";
         tag.evidence = {"how much is it?", "is there a payment plan"};
