@@ -5,6 +5,7 @@
 #include "ui/leads/add_tag_button.h"
 #include "ui/leads/lead_popup.h"
 #include "ui/leads/removable_tag.h"
+#include "ui/leads/signal_detail_popover.h"
 #include "ui/leads/tag_picker.h"
 
 #include <memory>

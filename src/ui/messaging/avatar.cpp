@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
@@ -29,6 +30,15 @@
 namespace tavik {
 
 namespace {
+
+// Lists paint thousands of avatars in a handful of sizes: one font each.
+const QFont& avatarInitialsFont(double points) {
+    static QHash<int, QFont> fonts;
+    const int key = int(std::lround(points * 100));
+    auto hit = fonts.find(key);
+    if (hit == fonts.end()) hit = fonts.insert(key, OS::tavikText(points, QFont::DemiBold));
+    return *hit;
+}
 
 constexpr std::array<int, 5> kAvatarSteps = {0, 1, 2, 5, 6};
 constexpr double kAvatarRim = 0.5;
@@ -169,6 +179,10 @@ int Avatar::colourStep(const QString& seed) { return kAvatarSteps[OS::stableHash
 
 bool Avatar::unnamed(const QString& seed) {
     if (seed.isEmpty()) return false;
+    // Names start with a letter: an ASCII character that is not a digit
+    // settles it without walking the characters.
+    const char16_t first = seed.front().unicode();
+    if (first < 0x80 && (first < u'0' || first > u'9')) return false;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, seed);
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
@@ -210,7 +224,7 @@ void Avatar::paint(QPainter& p, const QRectF& box, const QString& seed, const QI
         p.drawEllipse(rimPath);
     } else if (!unnamed(seed)) {
         p.setPen(ink);
-        p.setFont(OS::tavikText(0.36 * size, QFont::DemiBold));
+        p.setFont(avatarInitialsFont(0.36 * size));
         p.drawText(disc, Qt::AlignCenter, Initials::handle(seed));
     } else {
         SymbolView::paint(p, QStringLiteral("person.fill"), 0.42 * size, ink, disc);

@@ -6,6 +6,7 @@
 #include "ui/messaging/tag_glyph.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,6 +21,18 @@ const QFontMetricsF& pillPlateMetrics() {
     return metrics;
 }
 
+// Pills repeat a few labels (stages, tags) down a long list: each label is
+// measured once.
+double pillPlateAdvance(const QString& label) {
+    static QHash<QString, double> widths;
+    auto hit = widths.constFind(label);
+    if (hit != widths.constEnd()) return *hit;
+    if (widths.size() > 4096) widths.clear();
+    const double width = pillPlateMetrics().horizontalAdvance(label);
+    widths.insert(label, width);
+    return width;
+}
+
 }  // namespace
 
 const QFont& PillPlate::labelFont() {
@@ -28,9 +41,8 @@ const QFont& PillPlate::labelFont() {
 }
 
 QSizeF PillPlate::idealSize() const {
-    const auto& metrics = pillPlateMetrics();
-    double width = metrics.horizontalAdvance(label);
-    double height = metrics.height();
+    double width = pillPlateAdvance(label);
+    double height = pillPlateMetrics().height();
     if (!glyph.isEmpty()) {
         width += kGlyph + kSpacing;
         height = std::max(height, kGlyph);
@@ -59,13 +71,12 @@ void PillPlate::paint(QPainter& p, const QRectF& rect, Appearance look) const {
         const double scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
         const QImage mark =
             Phosphor::tinted(QStringLiteral("chevron.down"), kChevron, OS::faint().resolve(look), scale);
-        if (!mark.isNull()) p.drawImage(QRectF(right - kChevron, mid - kChevron / 2, kChevron, kChevron), mark);
+        placeGlyph(p, QRectF(right - kChevron, mid - kChevron / 2, kChevron, kChevron), mark);
         right -= kChevron + kSpacing;
     }
     const auto& metrics = pillPlateMetrics();
     const double room = std::max(0.0, right - x);
-    const QString shown =
-        metrics.horizontalAdvance(label) <= room ? label : metrics.elidedText(label, Qt::ElideRight, room);
+    const QString shown = pillPlateAdvance(label) <= room ? label : metrics.elidedText(label, Qt::ElideRight, room);
     p.setFont(labelFont());
     p.setPen(OS::text().resolve(look));
     p.drawText(QRectF(x, rect.top(), room + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);

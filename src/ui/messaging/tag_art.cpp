@@ -68,6 +68,19 @@ constexpr std::array<TagArtTintRow, 11> kTagArtTints{{
 
 }  // namespace
 
+void placeGlyph(QPainter& p, const QRectF& square, const QImage& image) {
+    if (image.isNull()) return;
+    const QTransform& t = p.transform();
+    const double scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (t.type() > QTransform::TxTranslate || !qFuzzyCompare(image.devicePixelRatio(), scale)) {
+        p.drawImage(square, image);
+        return;
+    }
+    const QPointF device = t.map(square.topLeft()) * scale;
+    const QPointF snapped(std::round(device.x()) / scale - t.dx(), std::round(device.y()) / scale - t.dy());
+    p.drawImage(snapped, image);
+}
+
 QString TagArt::decimal(double value) {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(static_cast<long long>(value)) + QStringLiteral(".0");

@@ -7,9 +7,12 @@
 // for. Main thread only.
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
+
+class QPainter;
 
 namespace tavik {
 
@@ -29,6 +32,10 @@ public:
     // The scale `art(artId, points)` draws for.
     static double screenScale();
 };
+
+// Draws a bitmap made for the painter's scale at `square`'s top-left,
+// moved to the nearest device pixel, so it is copied rather than resampled.
+void placeGlyph(QPainter& p, const QRectF& square, const QImage& image);
 
 class Phosphor {
 public:

@@ -49,12 +49,12 @@ TagGlyph::Drawn TagGlyph::paint(QPainter& p, const QRectF& box, const QString& n
     const Drawn drawn = resolve(name, fallback);
     switch (drawn) {
         case Drawn::art:
-            if (auto art = TagArt::art(name, size, scale)) p.drawImage(square, *art);
+            if (auto art = TagArt::art(name, size, scale)) placeGlyph(p, square, *art);
             break;
         case Drawn::icon:
         case Drawn::fallback: {
             const QImage icon = Phosphor::tinted(drawn == Drawn::icon ? name : *fallback, size, tint, scale);
-            if (!icon.isNull()) p.drawImage(square, icon);
+            placeGlyph(p, square, icon);
             break;
         }
         case Drawn::nothing:

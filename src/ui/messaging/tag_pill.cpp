@@ -6,12 +6,24 @@
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
 #include <utility>
 
 namespace tavik {
+namespace {
+
+// The art id of a label, kept: rows paint the same few tags thousands of times.
+const std::optional<std::string>& tagPillArt(const QString& label) {
+    static QHash<QString, std::optional<std::string>> known;
+    auto hit = known.find(label);
+    if (hit == known.end()) hit = known.insert(label, InboxIconCatalog::tagAsset(label.toStdString()));
+    return *hit;
+}
+
+}  // namespace
 
 TagPillOS::TagPillOS(QString label, bool fitsInboxRow, std::optional<QString> facet, QWidget* parent)
     : QWidget(parent), label_(std::move(label)), fitsInboxRow_(fitsInboxRow), facet_(std::move(facet)) {
@@ -31,7 +43,7 @@ QColor TagPillOS::glyphTint(const QString& label, const std::optional<QString>& 
 
 PillPlate TagPillOS::plate(const QString& label, const std::optional<QString>& facet, Appearance look) {
     PillPlate plate;
-    if (auto art = InboxIconCatalog::tagAsset(label.toStdString())) {
+    if (auto art = tagPillArt(label)) {
         plate.glyph = QString::fromStdString(*art);
         plate.fallback = QStringLiteral("tag");
         plate.glyphTint = glyphTint(label, facet, look);

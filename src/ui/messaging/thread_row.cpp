@@ -106,7 +106,7 @@ void paintThreadRowHelp(QPainter& p, const QRectF& rect, Appearance look) {
     const QColor ink = OS::text().resolve(look);
     const QImage glyph = Phosphor::tinted(QStringLiteral("person.2"), kHelpGlyph, ink, threadRowScale(p));
     const double x = rect.left() + kHelpPadX;
-    if (!glyph.isNull()) p.drawImage(QRectF(x, rect.center().y() - kHelpGlyph / 2, kHelpGlyph, kHelpGlyph), glyph);
+    placeGlyph(p, QRectF(x, rect.center().y() - kHelpGlyph / 2, kHelpGlyph, kHelpGlyph), glyph);
     p.setFont(fonts.help);
     p.setPen(ink);
     p.drawText(QRectF(x + kHelpGlyph + kHelpGap, rect.top(), rect.width(), rect.height()),
@@ -185,7 +185,6 @@ void ThreadRow::paint(QPainter& p, const QRectF& rect, const ThreadRowPaint& env
     const auto& fonts = threadRowFonts();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
 
     // Surface and depth, in the row's rounded shape.
     const QColor fill = surface(env.pointerHover, look);
@@ -213,9 +212,8 @@ void ThreadRow::paint(QPainter& p, const QRectF& rect, const ThreadRowPaint& env
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
     }
-    QPainterPath clip;
-    clip.addRoundedRect(rect, kRadius, kRadius);
-    p.setClipPath(clip, Qt::IntersectClip);
+    // No clip to the rounded shape: the content and the ring stay inside its
+    // corners, and a path clip per row would double what a long list costs.
 
     // The content: centred in the padded box, overflowing it evenly.
     const QString name = QString::fromStdString(row.shownName());
@@ -240,7 +238,7 @@ void ThreadRow::paint(QPainter& p, const QRectF& rect, const ThreadRowPaint& env
                              ink, threadRowScale(p));
         p.save();
         p.setOpacity(p.opacity() * selectingShown);
-        if (!mark.isNull()) p.drawImage(QRectF(x, top + kMarkTop, kMarkSide, kMarkSide), mark);
+        placeGlyph(p, QRectF(x, top + kMarkTop, kMarkSide, kMarkSide), mark);
         p.restore();
         x += (kMarkSide + kRowSpacing) * selectingShown;
     }

@@ -61,7 +61,7 @@ void TonePill::paint(QPainter& p, const QRectF& rect, const QString& label, Stag
     if (glyph) {
         const double scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
         const QImage mark = Phosphor::tinted(*glyph, kGlyph, ink, scale);
-        if (!mark.isNull()) p.drawImage(QRectF(x, mid - kGlyph / 2, kGlyph, kGlyph), mark);
+        placeGlyph(p, QRectF(x, mid - kGlyph / 2, kGlyph, kGlyph), mark);
         x += kGlyph + kSpacing;
     }
     const QFontMetricsF metrics(PillPlate::labelFont());
