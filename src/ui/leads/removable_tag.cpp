@@ -42,7 +42,7 @@ RemovableTag::RemovableTag(std::string person, int revision, ThreadTag tag, std:
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QString label = QString::fromStdString(tag_.label);
-    const std::optional<QString> art = TagRow::art(label);
+    const std::optional<QString> art = TagGlyph::forTag(label);
     const std::optional<QString> facet = qFacet(tag_.facet);
 
     auto* row = new QHBoxLayout(this);

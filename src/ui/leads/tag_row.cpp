@@ -1,6 +1,5 @@
 #include "ui/leads/tag_row.h"
 
-#include "core/messaging/inbox_icon_catalog.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/symbol_view.h"
@@ -16,14 +15,6 @@ namespace {
 constexpr double kTagRowPadX = 8;
 
 }  // namespace
-
-std::optional<QString> TagRow::art(const QString& label) {
-    const auto slug = InboxIconCatalog::tagAsset(label.toStdString());
-    if (!slug || slug->empty()) return std::nullopt;
-    const QString name = QString::fromStdString(*slug);
-    if (TagGlyph::resolve(name, std::nullopt) == TagGlyph::Drawn::nothing) return std::nullopt;
-    return name;
-}
 
 TagRow::TagRow(QString glyph, QString text, std::function<void()> run, QWidget* parent)
     : OSButton(parent), glyph_(std::move(glyph)), text_(std::move(text)) {
@@ -50,7 +41,7 @@ void TagRow::paintLabel(QPainter& p, const QRectF& rect) {
     }
     const QRectF column(rect.left() + kTagRowPadX, rect.top(), kGlyphColumn, rect.height());
     const QColor faint = DesignEnvironment::resolve(OS::faint(), this);
-    const std::optional<QString> picture = glyph_ == "tag" ? art(text_) : std::nullopt;
+    const std::optional<QString> picture = glyph_ == "tag" ? TagGlyph::forTag(text_) : std::nullopt;
     if (picture)
         TagGlyph::paint(p, column, *picture, kGlyphColumn, QStringLiteral("tag"), faint);
     else

@@ -17,9 +17,6 @@ public:
     // `glyph`: a system symbol name, or "tag" for a row that names a tag.
     TagRow(QString glyph, QString text, std::function<void()> run, QWidget* parent = nullptr);
 
-    // The art of a tag label when the program ships a picture or icon for it.
-    static std::optional<QString> art(const QString& label);
-
     const QString& glyph() const { return glyph_; }
     const QString& rowText() const { return text_; }
 

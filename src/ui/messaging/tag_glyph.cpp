@@ -1,7 +1,9 @@
 #include "ui/messaging/tag_glyph.h"
 
+#include "core/messaging/inbox_icon_catalog.h"
 #include "ui/messaging/tag_art.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
@@ -33,6 +35,20 @@ void TagGlyph::setTint(const QColor& tint) {
 QSize TagGlyph::sizeHint() const {
     const int side = static_cast<int>(std::ceil(size_));
     return {side, side};
+}
+
+std::optional<QString> TagGlyph::forTag(const QString& label) {
+    // Lists paint the same few tags thousands of times: each label is looked up once.
+    static QHash<QString, std::optional<QString>> known;
+    if (auto hit = known.constFind(label); hit != known.constEnd()) return *hit;
+    std::optional<QString> name;
+    if (const auto slug = InboxIconCatalog::tagAsset(label.toStdString()); slug && !slug->empty()) {
+        const QString id = QString::fromStdString(*slug);
+        if (resolve(id, std::nullopt) != Drawn::nothing) name = id;
+    }
+    if (known.size() > 4096) known.clear();
+    known.insert(label, name);
+    return name;
 }
 
 TagGlyph::Drawn TagGlyph::resolve(const QString& name, const std::optional<QString>& fallback) {

@@ -23,6 +23,10 @@ public:
     const QString& name() const { return name_; }
     QSize sizeHint() const override;
 
+    // The glyph name of a tag label: the label's art id when the program
+    // has a picture for it, else none (the tag is then shown without one).
+    static std::optional<QString> forTag(const QString& label);
+
     enum class Drawn { art, icon, fallback, nothing };
     // What `paint` would draw for the name and fallback.
     static Drawn resolve(const QString& name, const std::optional<QString>& fallback);

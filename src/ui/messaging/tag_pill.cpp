@@ -1,29 +1,17 @@
 #include "ui/messaging/tag_pill.h"
 
-#include "core/messaging/inbox_icon_catalog.h"
 #include "core/messaging/stage_tone.h"
 #include "ui/design/appearance.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
+#include "ui/messaging/tag_glyph.h"
 
-#include <QHash>
 #include <QPainter>
 
 #include <cmath>
 #include <utility>
 
 namespace tavik {
-namespace {
-
-// The art id of a label, kept: rows paint the same few tags thousands of times.
-const std::optional<std::string>& tagPillArt(const QString& label) {
-    static QHash<QString, std::optional<std::string>> known;
-    auto hit = known.find(label);
-    if (hit == known.end()) hit = known.insert(label, InboxIconCatalog::tagAsset(label.toStdString()));
-    return *hit;
-}
-
-}  // namespace
 
 TagPillOS::TagPillOS(QString label, bool fitsInboxRow, std::optional<QString> facet, QWidget* parent)
     : QWidget(parent), label_(std::move(label)), fitsInboxRow_(fitsInboxRow), facet_(std::move(facet)) {
@@ -43,8 +31,8 @@ QColor TagPillOS::glyphTint(const QString& label, const std::optional<QString>& 
 
 PillPlate TagPillOS::plate(const QString& label, const std::optional<QString>& facet, Appearance look) {
     PillPlate plate;
-    if (auto art = tagPillArt(label)) {
-        plate.glyph = QString::fromStdString(*art);
+    if (auto art = TagGlyph::forTag(label)) {
+        plate.glyph = *art;
         plate.fallback = QStringLiteral("tag");
         plate.glyphTint = glyphTint(label, facet, look);
     }
