@@ -35,6 +35,8 @@ double pillPlateAdvance(const QString& label) {
 
 }  // namespace
 
+const QFontMetricsF& PillPlate::labelMetrics() { return pillPlateMetrics(); }
+
 const QFont& PillPlate::labelFont() {
     static const QFont font = OS::tavikText(11.5, QFont::DemiBold);
     return font;

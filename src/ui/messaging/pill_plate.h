@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QFontMetricsF;
 class QPainter;
 class QRectF;
 
@@ -32,6 +33,7 @@ struct PillPlate {
 
     // The small label font: 11.5 points, semibold.
     static const QFont& labelFont();
+    static const QFontMetricsF& labelMetrics();
     // The ideal size: everything on one line, nothing cut.
     QSizeF idealSize() const;
     // Draws into `rect`; a label that does not fit is cut with an ellipsis.

@@ -312,8 +312,7 @@ void ThreadRow::paint(QPainter& p, const QRectF& rect, const ThreadRowPaint& env
         const QRectF frame(trailing - kReceiptWidth, lineMid - kReceiptHeight / 2, kReceiptWidth, kReceiptHeight);
         const QRectF face(frame.right() - kReceiptAvatar, frame.top(), kReceiptAvatar, kReceiptAvatar);
         const QString receiptSeed = QString::fromStdString(row.avatarSeed);
-        std::optional<QImage> receiptPicture = Avatar::cached(row.avatarPath);
-        Avatar::paint(p, face, receiptSeed, receiptPicture ? &*receiptPicture : nullptr, light);
+        Avatar::paint(p, face, receiptSeed, picture ? &*picture : nullptr, light);
         trailing = frame.left() - kLineSpacing;
     }
     if (row.unread >= 1) {
@@ -341,17 +340,8 @@ void ThreadRow::paint(QPainter& p, const QRectF& rect, const ThreadRowPaint& env
     p.restore();
 }
 
-// Subscriptions that repaint the widget.
-struct ThreadRowWidget::Watches {
-    Subscription clock;
-    Subscription decodes;
-};
-
 ThreadRowWidget::ThreadRowWidget(ThreadRow row, QWidget* parent)
-    : QWidget(parent),
-      row_(std::move(row)),
-      selecting_(new AnimatedValue(row_.selecting ? 1 : 0, this)),
-      watches_(new Watches) {
+    : QWidget(parent), row_(std::move(row)), selecting_(new AnimatedValue(row_.selecting ? 1 : 0, this)) {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     RowHover::attach(this, [this](bool on) {
@@ -362,12 +352,10 @@ ThreadRowWidget::ThreadRowWidget(ThreadRow row, QWidget* parent)
     connect(selecting_, &AnimatedValue::changed, this, qOverload<>(&QWidget::update));
     connect(&OSAppearance::shared(), &OSAppearance::changed, this, qOverload<>(&QWidget::update));
     WindowClockDriver::start();
-    watches_->clock = WindowClock::shared().now().observe([this](double) { update(); });
-    watches_->decodes = Avatar::decodes().observe([this](std::int64_t) { update(); });
+    clock_ = WindowClock::shared().now().observe([this](double) { update(); });
+    decodes_ = Avatar::decodes().observe([this](std::int64_t) { update(); });
     refreshTooltip();
 }
-
-ThreadRowWidget::~ThreadRowWidget() { delete watches_; }
 
 void ThreadRowWidget::setRow(ThreadRow row) {
     if (row == row_) return;

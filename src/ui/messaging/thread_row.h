@@ -7,6 +7,7 @@
 // that paint thousands of rows without a widget each; `ThreadGhostRow` is the
 // placeholder shown while the inbox loads.
 #include "core/messaging/thread_row_model.h"
+#include "core/util/subscription.h"
 #include "ui/design/dynamic_color.h"
 #include "ui/messaging/room_shadow.h"
 
@@ -78,7 +79,6 @@ class ThreadRowWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ThreadRowWidget(ThreadRow row, QWidget* parent = nullptr);
-    ~ThreadRowWidget() override;
 
     const ThreadRow& row() const { return row_; }
     void setRow(ThreadRow row);
@@ -95,8 +95,8 @@ private:
     ThreadRow row_;
     bool pointerHover_ = false;
     AnimatedValue* selecting_;
-    struct Watches;
-    Watches* watches_;
+    Subscription clock_;
+    Subscription decodes_;
 };
 
 class ThreadGhostRow : public QWidget {

@@ -39,7 +39,7 @@ TonePill::TonePill(QString label, StageTone tone, std::optional<QString> glyph, 
 }
 
 QSizeF TonePill::idealSize(const QString& label, bool glyph) {
-    const QFontMetricsF metrics(PillPlate::labelFont());
+    const QFontMetricsF& metrics = PillPlate::labelMetrics();
     double width = metrics.horizontalAdvance(label) + 2 * kPadX;
     if (glyph) width += kGlyph + kSpacing;
     return {std::ceil(width), std::ceil(std::max(metrics.height(), kGlyph) + 2 * kPadY)};
@@ -64,7 +64,7 @@ void TonePill::paint(QPainter& p, const QRectF& rect, const QString& label, Stag
         placeGlyph(p, QRectF(x, mid - kGlyph / 2, kGlyph, kGlyph), mark);
         x += kGlyph + kSpacing;
     }
-    const QFontMetricsF metrics(PillPlate::labelFont());
+    const QFontMetricsF& metrics = PillPlate::labelMetrics();
     const double room = std::max(0.0, rect.right() - kPadX - x);
     p.setFont(PillPlate::labelFont());
     p.setPen(ink);
