@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -242,13 +243,12 @@ TEST_F(LaunchSceneTest, BootVeilPassesTheWorkspaceSectionAndFullScreen) {
     clock.advance(0.2);
     EXPECT_NE(scene->mark(), nullptr);
 
+    // Under a real X server the window manager answers a state change later.
     window.showFullScreen();
-    QApplication::processEvents();
-    EXPECT_TRUE(scene->inputs().fullScreen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene->inputs().fullScreen; }));
     EXPECT_TRUE(calls.back().fullScreen);
     window.showNormal();
-    QApplication::processEvents();
-    EXPECT_FALSE(scene->inputs().fullScreen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scene->inputs().fullScreen; }));
 }
 
 }  // namespace
