@@ -29,6 +29,18 @@ struct InboxGroupings {
         }
         return "Recent";
     }
+    // The symbol a grouping chip shows.
+    static constexpr std::string_view glyph(InboxGrouping g) {
+        switch (g) {
+            case InboxGrouping::recent:
+                return "clock";
+            case InboxGrouping::priority:
+                return "exclamationmark.triangle";
+            case InboxGrouping::stage:
+                return "square.stack";
+        }
+        return "clock";
+    }
     static constexpr std::optional<InboxGrouping> parse(std::string_view raw) {
         for (auto g : kAll)
             if (id(g) == raw) return g;

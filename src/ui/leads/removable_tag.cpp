@@ -5,7 +5,7 @@
 #include "ui/design/os.h"
 #include "ui/design/os_button.h"
 #include "ui/design/symbol_view.h"
-#include "ui/leads/lead_popup.h"
+#include "ui/design/os_popover.h"
 #include "ui/leads/signal_detail_popover.h"
 #include "ui/leads/tag_row.h"
 #include "ui/messaging/pill_plate.h"
@@ -97,7 +97,7 @@ QString RemovableTag::tooltip(const ThreadTag& tag, bool hovered) {
 SignalDetailPopover* RemovableTag::openDetail() {
     if (detail_) return detail_;
     auto* popover = new SignalDetailPopover(person_, revision_, tag_, remove_, env_);
-    LeadPopup* popup = LeadPopup::open(main_, popover);
+    OSPopover* popup = OSPopover::open(main_, popover);
     connect(popover, &SignalDetailPopover::dismissRequested, popup, &QWidget::close);
     detail_ = popover;
     return popover;

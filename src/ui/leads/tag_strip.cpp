@@ -3,7 +3,7 @@
 #include "core/team/actor.h"
 #include "ui/design/flow_layout.h"
 #include "ui/leads/add_tag_button.h"
-#include "ui/leads/lead_popup.h"
+#include "ui/design/os_popover.h"
 #include "ui/leads/removable_tag.h"
 #include "ui/leads/signal_detail_popover.h"
 #include "ui/leads/tag_picker.h"
@@ -139,7 +139,7 @@ TagPicker* TagStrip::openPicker() {
             if (self) self->reload();
         },
         env_);
-    LeadPopup::open(add_, picker);
+    OSPopover::open(add_, picker);
     picker_ = picker;
     return picker;
 }

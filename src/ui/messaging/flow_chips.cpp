@@ -11,8 +11,6 @@
 namespace tavik {
 namespace {
 
-constexpr int kChipsPerRow = 2;
-constexpr int kChipGap = 6;
 constexpr double kChipPadX = 9;
 constexpr double kChipPadY = 4;
 constexpr double kChipRimOpacity = 0.32;
@@ -53,24 +51,42 @@ private:
 
 }  // namespace
 
-FlowChips::FlowChips(const QStringList& titles, const QColor& ink, QWidget* parent) : QWidget(parent), titles_(titles) {
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(kChipGap);
-    for (int at = 0; at < titles_.size(); at += kChipsPerRow) {
+FlowChips::FlowChips(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(kGap);
+}
+
+FlowChips::FlowChips(const QStringList& titles, const QColor& ink, QWidget* parent) : FlowChips(parent) {
+    titles_ = titles;
+    QList<QWidget*> chips;
+    for (const QString& title : titles_) chips.append(new FlowChip(title, ink, this));
+    setChips(chips);
+}
+
+void FlowChips::setChips(const QList<QWidget*>& chips) {
+    while (QLayoutItem* row = column_->takeAt(0)) {
+        // Rows are plain layouts; the chips they held go with the old list.
+        delete row;
+    }
+    for (QWidget* old : chips_)
+        if (!chips.contains(old)) old->deleteLater();
+    chips_ = chips;
+    for (int at = 0; at < chips_.size(); at += kPerRow) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(kChipGap);
-        for (int i = at; i < at + kChipsPerRow && i < titles_.size(); ++i)
-            row->addWidget(new FlowChip(titles_[i], ink, this), 0, Qt::AlignVCenter);
+        row->setSpacing(kGap);
+        for (int i = at; i < at + kPerRow && i < chips_.size(); ++i) {
+            chips_[i]->setParent(this);
+            row->addWidget(chips_[i], 0, Qt::AlignVCenter);
+            chips_[i]->show();
+        }
         row->addStretch(1);
-        rows->addLayout(row);
+        column_->addLayout(row);
     }
 }
 
 QList<int> FlowChips::rowSizes() const {
     QList<int> sizes;
-    for (int at = 0; at < titles_.size(); at += kChipsPerRow)
-        sizes.append(std::min(kChipsPerRow, int(titles_.size()) - at));
+    for (int at = 0; at < chips_.size(); at += kPerRow) sizes.append(std::min(kPerRow, int(chips_.size()) - at));
     return sizes;
 }
 

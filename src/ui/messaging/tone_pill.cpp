@@ -2,6 +2,7 @@
 
 #include "ui/design/design_environment.h"
 #include "ui/messaging/pill_plate.h"
+#include "ui/messaging/stage_color.h"
 #include "ui/messaging/tag_art.h"
 
 #include <QFontMetricsF>
@@ -12,15 +13,6 @@
 #include <utility>
 
 namespace tavik {
-namespace {
-
-QColor tonePillColor(StageTone tone, Appearance look) {
-    const StageRgb rgb = StageToneColors::color(tone, look == Appearance::aqua);
-    return {rgb.r, rgb.g, rgb.b};
-}
-
-}  // namespace
-
 void PillWidth::apply(QWidget* pill) const {
     if (max) {
         pill->setMaximumWidth(static_cast<int>(std::floor(*max)));
@@ -49,7 +41,7 @@ void TonePill::paint(QPainter& p, const QRectF& rect, const QString& label, Stag
                      const std::optional<QString>& glyph, Appearance look) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = tonePillColor(tone, look);
+    const QColor ink = StageColor::of(tone, look);
     QColor wash = ink;
     wash.setAlphaF(static_cast<float>(StageToneColors::kWashOpacity));
     p.setPen(Qt::NoPen);

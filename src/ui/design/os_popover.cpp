@@ -1,4 +1,4 @@
-#include "ui/leads/lead_popup.h"
+#include "ui/design/os_popover.h"
 
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
@@ -12,7 +12,7 @@
 
 namespace tavik {
 
-LeadPopup::LeadPopup(QWidget* anchor, QWidget* content)
+OSPopover::OSPopover(QWidget* anchor, QWidget* content)
     : QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint), content_(content) {
     setAttribute(Qt::WA_DeleteOnClose);
     DesignEnvironment::setAppearance(this, DesignEnvironment::appearance(anchor));
@@ -22,21 +22,34 @@ LeadPopup::LeadPopup(QWidget* anchor, QWidget* content)
     layout->addWidget(content_);
 }
 
-LeadPopup* LeadPopup::open(QWidget* anchor, QWidget* content) {
-    auto* popup = new LeadPopup(anchor, content);
+OSPopover* OSPopover::open(QWidget* anchor, QWidget* content, Edge edge) {
+    constexpr int kGap = 4;
+    auto* popup = new OSPopover(anchor, content);
     popup->adjustSize();
-    QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height() + 4));
+    QPoint at;
+    switch (edge) {
+        case Edge::bottom:
+            at = anchor->mapToGlobal(QPoint(0, anchor->height() + kGap));
+            break;
+        case Edge::top:
+            at = anchor->mapToGlobal(QPoint(0, -kGap - popup->height()));
+            break;
+        case Edge::trailing:
+            at = anchor->mapToGlobal(QPoint(anchor->width() + kGap, 0));
+            break;
+    }
     // Kept on the screen it opens on.
     if (QScreen* screen = anchor->screen()) {
         const QRect room = screen->availableGeometry();
         at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - popup->width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - popup->height())));
     }
     popup->move(at);
     popup->show();
     return popup;
 }
 
-void LeadPopup::paintEvent(QPaintEvent*) {
+void OSPopover::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), DesignEnvironment::resolve(OS::paper(), this));
     p.setPen(DesignEnvironment::resolve(OS::fieldRim(), this));

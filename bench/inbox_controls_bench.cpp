@@ -1,0 +1,124 @@
+// The inbox controls add no work of their own: at 100,000 conversations from
+// the inbox fixture, toggling a condition of the filter panel ("Unread only")
+// until the model has published and the panel has repainted, against the
+// model's own rebuild from its snapshot for the same change, set on the model
+// directly (aim: ratio at most 1.2). Rounds alternate which goes first, so
+// both see the condition turned on and off and a busy machine weighs on both;
+// ratios are median over median and min over min.
+// Run by hand, offscreen, from a Release build:
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_inbox_controls_bench [conversations]
+#include "core/messaging/inbox_filter_panel_model.h"
+#include "core/messaging/inbox_model.h"
+#include "core/messaging/inbox_presets.h"
+#include "core/platform/preferences.h"
+#include "core/store/tavik_db.h"
+#include "core/team/team_store.h"
+#include "core/util/clock.h"
+#include "core/util/main_thread.h"
+#include "support/inbox_fixture.h"
+#include "support/temp_home.h"
+#include "ui/messaging/filter_row.h"
+#include "ui/messaging/inbox_filter_panel.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr double kNow = 1'800'000'000.0;
+constexpr int kRounds = 8;
+
+// Until the build the change asked for has come back and been published.
+void settle(tavik::InboxModel& model) {
+    int quiet = 0;
+    while (quiet < 2) {
+        const int ran = tavik::MainThread::drain();
+        QCoreApplication::processEvents();
+        if (ran == 0 && !model.busy()) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        if (ran == 0) std::this_thread::yield();
+    }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int conversations = argc > 1 ? std::atoi(argv[1]) : 100'000;
+    tavik::test::TempHome home;
+    tavik::TavikDB db(home.path() / "db");
+    db.setWriteEnabled([] { return true; });
+    db.open();
+    tavik::test::InboxFixture fixture;
+    fixture.conversations = conversations;
+    fixture.messagesPerThread = 4;
+    fixture.now = kNow;
+    if (!fixture.write(db)) {
+        std::fprintf(stderr, "the fixture could not be written\n");
+        return 1;
+    }
+    tavik::ManualClock clock{kNow};
+    tavik::TeamStore team(db, clock);
+    team.load();
+    tavik::Preferences prefs(home.path() / "prefs.json");
+    tavik::InboxPresets presets(prefs);
+    tavik::InboxModel model(tavik::InboxModel::Env{db, clock, team, nullptr, nullptr});
+    settle(model);
+    std::printf("rows: %zu\n", model.rows().size());
+
+    tavik::InboxFilterPanel panel(model, tavik::InboxFilterPanel::Env{team, presets});
+    panel.show();
+    settle(model);
+    tavik::FilterRow* unread = panel.quickRows().front();
+
+    const auto ours = [&] {
+        const auto start = Steady::now();
+        unread->click();
+        settle(model);
+        panel.repaint();
+        return std::chrono::duration<double>(Steady::now() - start).count();
+    };
+    const auto floor = [&] {
+        const auto start = Steady::now();
+        model.setFilter(
+            tavik::InboxFilterPanelModel::flip(model.filter(), tavik::InboxFilterPanelModel::Quick::unread));
+        settle(model);
+        return std::chrono::duration<double>(Steady::now() - start).count();
+    };
+    ours();  // warm both paths once
+    floor();
+    std::vector<double> oursTimes;
+    std::vector<double> floorTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2 == 0) {
+            oursTimes.push_back(ours());
+            floorTimes.push_back(floor());
+        } else {
+            floorTimes.push_back(floor());
+            oursTimes.push_back(ours());
+        }
+    }
+    const double oursMin = *std::min_element(oursTimes.begin(), oursTimes.end());
+    const double floorMin = *std::min_element(floorTimes.begin(), floorTimes.end());
+    std::printf("panel toggle: min %.2f ms, median %.2f ms\n", oursMin * 1e3, median(oursTimes) * 1e3);
+    std::printf("model rebuild: min %.2f ms, median %.2f ms\n", floorMin * 1e3, median(floorTimes) * 1e3);
+    std::printf("ratio: min %.3f, median %.3f (aim: at most 1.2)\n", oursMin / floorMin,
+                median(oursTimes) / median(floorTimes));
+    return 0;
+}
