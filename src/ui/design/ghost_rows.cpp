@@ -25,7 +25,8 @@ void bar(QPainter& p, double x, double y, double w, double h, double radius, con
 
 GhostRows::GhostRows(int count, double avatar, double spacing, const QString& caption, QWidget* parent)
     : QWidget(parent), count_(std::max(0, count)), avatar_(avatar), spacing_(spacing), caption_(caption) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A caption that wraps makes the rows taller than their one-line hint.
+    setSizePolicy(QSizePolicy::Expanding, caption_.isEmpty() ? QSizePolicy::Fixed : QSizePolicy::Minimum);
     setAccessibleName(QString());
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -36,14 +37,16 @@ void GhostRows::setCount(int count) {
     update();
 }
 
-double GhostRows::contentHeight(int count, double avatar, double spacing, const QString& caption) {
+double GhostRows::contentHeight(int count, double avatar, double spacing, const QString& caption, double width) {
     double h = 0;
     int children = 0;
     const double row = GhostMetrics::rowHeight(avatar);
     for (int i = 0; i < count; ++i, ++children) h += (children ? spacing : 0) + row;
     if (!caption.isEmpty()) {
         const QFontMetricsF fm(captionFont());
-        h += (children ? spacing : 0) + GhostMetrics::kCaptionPad + fm.height();
+        const double lines =
+            width > 0 ? fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, caption).height() : fm.height();
+        h += (children ? spacing : 0) + GhostMetrics::kCaptionPad + lines;
     }
     return h;
 }
@@ -80,7 +83,8 @@ void GhostRows::paintSkeleton(QPainter& p, const QRectF& rect, int count, double
         p.setFont(captionFont());
         p.setPen(OS::faint().resolve(look));
         const QFontMetricsF fm(captionFont());
-        p.drawText(QRectF(rect.left(), y, rect.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, caption);
+        p.drawText(QRectF(rect.left(), y, rect.width(), std::max(fm.height(), rect.bottom() - y)),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
     }
     p.restore();
 }
@@ -93,6 +97,10 @@ QSize GhostRows::sizeHint() const {
 }
 
 QSize GhostRows::minimumSizeHint() const { return sizeHint(); }
+
+int GhostRows::heightForWidth(int width) const {
+    return int(std::ceil(contentHeight(count_, avatar_, spacing_, caption_, width)));
+}
 
 void GhostRows::paintEvent(QPaintEvent*) {
     QPainter p(this);

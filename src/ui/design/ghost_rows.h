@@ -22,9 +22,14 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // Height of `count` rows with the caption.
-    static double contentHeight(int count, double avatar, double spacing, const QString& caption);
-    // Draws the skeleton into `rect` (width used for the trailing pill).
+    // The caption wraps to the width it is given.
+    bool hasHeightForWidth() const override { return !caption_.isEmpty(); }
+    int heightForWidth(int width) const override;
+    // Height of `count` rows with the caption, wrapped to `width` (one line
+    // when none is given).
+    static double contentHeight(int count, double avatar, double spacing, const QString& caption, double width = 0);
+    // Draws the skeleton into `rect` (width used for the trailing pill and
+    // to wrap the caption).
     static void paintSkeleton(QPainter& p, const QRectF& rect, int count, double avatar, double spacing,
                               const QString& caption, const QWidget* where = nullptr);
 
