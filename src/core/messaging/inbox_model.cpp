@@ -2,7 +2,7 @@
 // the epochs that store changes advance.
 #include "core/messaging/inbox_model.h"
 
-#include "core/messaging/inbox_hooks.h"
+#include "core/messaging/inbox_alerts.h"
 #include "core/messaging/inbox_refresh_impact.h"
 #include "core/team/actor.h"
 #include "core/team/presence_service.h"
@@ -201,9 +201,7 @@ void InboxModel::publish(bool changed, const std::map<std::string, ThreadRowRef>
     select(chosen ? std::optional<std::string>(chosen->id) : std::nullopt, retain ? nullptr : chosen);
     if (!changed) return;
 
-    if (auto alerts = InboxHooks::installed().alerts) {
-        MainThread::post(guard_, [this, alerts] { alerts(built_.rows, built_.now); });
-    }
+    MainThread::post(guard_, [this] { InboxAlerts::run(built_.rows, built_.now); });
     if (!marked_.empty()) {
         // Marks on rows that left the list go.
         std::unordered_set<std::string_view> ids;

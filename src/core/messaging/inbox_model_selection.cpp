@@ -3,8 +3,8 @@
 #include "core/messaging/inbox_model.h"
 
 #include "core/health/product_telemetry.h"
-#include "core/messaging/inbox_hooks.h"
 #include "core/messaging/lead_services.h"
+#include "core/messaging/message_notifications.h"
 #include "core/store/statement.h"
 #include "core/team/actor.h"
 #include "core/team/team_store.h"
@@ -13,14 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <thread>
 
 namespace tavik {
 namespace {
 
-void refreshNotificationsSoon() {
-    if (auto refresh = InboxHooks::installed().refreshNotifications) std::thread(refresh).detach();
-}
+void refreshNotificationsSoon() { MessageNotifications::refresh(); }
 
 // Clears the thread's unread count only while the thread still shows the
 // count and the last message the row was loaded with: a message that came

@@ -16,6 +16,8 @@
 #include "core/health/test_mode.h"
 #include "core/leads/leads_startup.h"
 #include "core/leads/tag_store.h"
+#include "core/messaging/active_thread.h"
+#include "core/messaging/alert_taps.h"
 #include "core/messaging/contact_catch.h"
 #include "core/messaging/ig_hooks.h"
 #include "core/messaging/ig_inbound.h"
@@ -69,6 +71,7 @@
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/messaging/messaging_pictures.h"
+#include "ui/messaging/user_notifications_dbus.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/key_monitor.h"
 #include "ui/shell/main_menu.h"
@@ -81,6 +84,7 @@
 #include "ui/shell/tavik_window.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -199,6 +203,22 @@ void AppDelegate::attachSteps() {
         IntentTags::seedIfMissing();
         TagStore::shared().loadAll();
         Outbound::settleInterrupted(TavikDB::shared(), Clock::system().now());
+    });
+    // Desktop notifications go through the session bus; a click reaches the
+    // notification router. Whether one shows depends on the conversation in
+    // front: the selected inbox row while the inbox world is shown.
+    s.on("notificationCentreDelegate", [this] {
+        auto* centre = new DBusUserNotifications(QDBusConnection::sessionBus(), this);
+        centre->setClickHandler([](const nlohmann::json& userInfo) { AlertTaps::didReceive(userInfo); });
+        UserNotifications::install(centre);
+        installActiveThreadProvider([this, alive = std::weak_ptr<char>(alive_)]() -> std::optional<std::string> {
+            if (alive.expired() || shellModel_->settingsOpen.get()) return std::nullopt;
+            if (shellModel_->osSection.get() != "inbox") return std::nullopt;
+            const InboxModel* inbox = InboxModel::live();
+            const ThreadRowRef row = inbox ? inbox->selectedRow() : nullptr;
+            if (!row || row->threadId.empty()) return std::nullopt;
+            return row->threadId;
+        });
     });
     s.on("focusRelease", [] { FocusRelease::install(); });
     // Rendering the interface sounds takes a while: off the main thread.
