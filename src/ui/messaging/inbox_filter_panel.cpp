@@ -84,7 +84,7 @@ OSButton* panelTextButton(const QString& glyph, const QString& text, double size
 
 InboxFilterPanel::Env InboxFilterPanel::Env::standard() {
     static InboxPresets presets;
-    return {TeamStore::shared(), presets};
+    return {TeamStore::shared(), presets, {}};
 }
 
 InboxFilterPanel::InboxFilterPanel(InboxModel& model, QWidget* parent)
@@ -423,7 +423,9 @@ void InboxFilterPanel::commitName() {
 
 void InboxFilterPanel::openHidden() {
     if (hidden_) hidden_->close();
-    auto* list = new HiddenThreads([model = &model_] { model->reload(false); });
+    // Every restore or exclusion there rebuilds the inbox from the store.
+    std::function<void()> reload = [model = &model_] { model->reload(false); };
+    QWidget* list = env_.hiddenList ? env_.hiddenList(std::move(reload)) : new HiddenThreads(std::move(reload));
     list->setFixedWidth(kHiddenWidth);
     hidden_ = OSPopover::open(hiddenDoor_, list, OSPopover::Edge::trailing);
 }

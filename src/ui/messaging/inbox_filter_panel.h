@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ public:
     struct Env {
         TeamStore& team;
         InboxPresets& presets;
+        // Builds the list of conversations hidden from the inbox around the
+        // action that rebuilds the inbox; empty: the program's own list.
+        std::function<QWidget*(std::function<void()> reload)> hiddenList;
         static Env standard();
     };
 

@@ -1,9 +1,11 @@
 // The inbox controls: filter rows, group chips and headers, view chips, the
 // filter panel on a live model over a real workspace store, and the bulk bar
 // with its tag picker.
+#include "core/messaging/inbox_alerts.h"
 #include "core/messaging/inbox_filter_panel_model.h"
 #include "core/messaging/inbox_presets.h"
 #include "core/platform/preferences.h"
+#include "core/platform/user_notifications_fake.h"
 #include "messaging/inbox_model_fixture.h"
 #include "support/inbox_fixture.h"
 #include "support/qt/animation_clock.h"
@@ -263,7 +265,11 @@ protected:
     }
 
     std::unique_ptr<InboxFilterPanel> panel() {
-        auto p = std::make_unique<InboxFilterPanel>(*model, InboxFilterPanel::Env{*team, *presets});
+        auto p = std::make_unique<InboxFilterPanel>(
+            *model, InboxFilterPanel::Env{*team, *presets, [this](std::function<void()> reload) {
+                                              hiddenReload = std::move(reload);
+                                              return new QLabel("hidden");
+                                          }});
         p->show();
         settleEvents();
         return p;
@@ -278,6 +284,7 @@ protected:
     std::unique_ptr<InboxPresets> presets;
     std::vector<TagRecord> catalogue;
     std::vector<std::pair<std::string, std::string>> applied;
+    std::function<void()> hiddenReload;
 };
 
 TEST_F(InboxControlsTest, PanelCountsComeFromTheFacetsAndControlsWriteTheModel) {
@@ -407,6 +414,21 @@ TEST_F(InboxControlsTest, ViewsApplySaveAndTheEarliestMatchWins) {
     EXPECT_EQ(p->presetChips().size(), InboxPresets::builtIn().size() + 1);
 }
 
+TEST_F(InboxControlsTest, HiddenDoorOpensTheListWhoseChangesReloadTheInboxFromTheStore) {
+    auto p = panel();
+    p->hiddenDoor()->click();
+    settleEvents();
+    ASSERT_NE(p->hiddenPopover(), nullptr);
+    EXPECT_EQ(p->hiddenPopover()->content()->width(), InboxFilterPanel::kHiddenWidth);
+    ASSERT_TRUE(hiddenReload);
+    // A restore or an exclusion there asks the inbox to read the store again.
+    const std::uint64_t builds = model->buildsStarted();
+    hiddenReload();
+    EXPECT_TRUE(model->busy());
+    settle();
+    EXPECT_EQ(model->buildsStarted(), builds + 1);
+}
+
 TEST_F(InboxControlsTest, PanelAsASetterHidesTheOwnersView) {
     signInAs("setter");
     model->reload(false);
@@ -415,6 +437,49 @@ TEST_F(InboxControlsTest, PanelAsASetterHidesTheOwnersView) {
     for (PresetChip* chip : p->presetChips()) EXPECT_NE(chip->preset().id, "unassigned");
     saveShot(p.get(), "inbox-filter-panel-setter");
     saveShot(p.get(), "inbox-filter-panel-setter", 2.0);
+}
+
+TEST_F(InboxControlsTest, AlertsSwitchWaitsForTheAnswerAndShowsTheNote) {
+    FakeUserNotifications centre;
+    UserNotifications::install(&centre);
+    Preferences::standard().remove(InboxAlerts::kOnKey);
+    // The answer comes back through the main thread's queue.
+    const auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            settleEvents();
+            MainThread::waitForWork(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    {
+        auto p = panel();
+        EXPECT_FALSE(p->alertsSwitch()->isChecked());  // never written: off
+        EXPECT_TRUE(p->alertNote()->isHidden());
+        centre.answer({false, std::nullopt});
+        p->alertsSwitch()->click();
+        EXPECT_FALSE(p->alertsSwitch()->isChecked());  // nothing changes before the answer
+        ASSERT_TRUE(until([&] { return !p->alertNote()->isHidden(); }));
+        EXPECT_FALSE(p->alertsSwitch()->isChecked());
+        EXPECT_FALSE(p->alertNote()->isHidden());
+        EXPECT_EQ(p->alertNote()->text(), InboxAlerts::kRefused);
+        saveShot(p.get(), "inbox-filter-panel-alerts-refused");
+    }
+    {
+        // A new opening starts without the note; a granted attempt leaves
+        // the switch on, and switching off needs no answer.
+        auto p = panel();
+        EXPECT_TRUE(p->alertNote()->isHidden());
+        centre.answer({true, std::nullopt});
+        p->alertsSwitch()->click();
+        ASSERT_TRUE(until([&] { return p->alertsSwitch()->isChecked(); }));
+        EXPECT_EQ(centre.requests(), 2);
+        EXPECT_TRUE(InboxAlerts::enabled());
+        EXPECT_TRUE(p->alertNote()->isHidden());
+        p->alertsSwitch()->click();
+        EXPECT_FALSE(p->alertsSwitch()->isChecked());
+        EXPECT_FALSE(InboxAlerts::enabled());
+    }
+    UserNotifications::install(nullptr);
 }
 
 TEST_F(InboxControlsTest, BulkBarActsOnTheMarkedConversations) {
