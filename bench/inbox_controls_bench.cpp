@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     settle(model);
     std::printf("rows: %zu\n", model.rows().size());
 
-    tavik::InboxFilterPanel panel(model, tavik::InboxFilterPanel::Env{team, presets});
+    tavik::InboxFilterPanel panel(model, tavik::InboxFilterPanel::Env{team, presets, {}});
     panel.show();
     settle(model);
     tavik::FilterRow* unread = panel.quickRows().front();

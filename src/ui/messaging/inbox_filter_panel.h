@@ -13,6 +13,7 @@
 #include "ui/design/os_popover.h"
 #include "ui/messaging/filter_row.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,7 +24,6 @@
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
