@@ -4,6 +4,7 @@
 #include "core/leads/tag_rules.h"
 #include "core/util/utf8.h"
 #include "ui/design/design_environment.h"
+#include "ui/design/field_sheet.h"
 #include "ui/design/os.h"
 #include "ui/design/os_button.h"
 #include "ui/design/symbol_view.h"
@@ -21,15 +22,6 @@
 
 namespace tavik {
 namespace {
-
-QString pickerCss(const QColor& c) { return c.name(QColor::HexArgb); }
-
-QString pickerFieldSheet(const QWidget* w) {
-    return "QLineEdit { background: " + pickerCss(DesignEnvironment::resolve(OS::field(), w)) + "; border: 1px solid " +
-           pickerCss(DesignEnvironment::resolve(OS::fieldRim(), w)) +
-           "; border-radius: 7px; padding: 5px 8px; color: " + pickerCss(DesignEnvironment::resolve(OS::text(), w)) +
-           "; }";
-}
 
 QString createRowText(const std::string& typed) {
     return QString::fromUtf8("Create \u201C") + QString::fromStdString(typed) + QString::fromUtf8("\u201D");
@@ -212,7 +204,7 @@ void TagPicker::refresh() {
 }
 
 void TagPicker::restyle() {
-    const QString sheet = pickerFieldSheet(this);
+    const QString sheet = FieldSheet::of(this, 7, 5, 8);
     query_->setStyleSheet(sheet);
     rule_->setStyleSheet(sheet);
     QPalette sep = separator_->palette();

@@ -3,7 +3,6 @@
 #include "core/messaging/excluded_accounts.h"
 #include "core/messaging/hidden_reason.h"
 #include "core/messaging/hidden_thread_restore.h"
-#include "core/messaging/stage_tone.h"
 #include "core/store/tavik_db.h"
 #include "core/team/actor.h"
 #include "core/util/clock.h"
@@ -13,6 +12,7 @@
 #include "ui/design/os_button.h"
 #include "ui/design/os_pill_button.h"
 #include "ui/design/symbol_view.h"
+#include "ui/messaging/stage_color.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -38,11 +38,6 @@ constexpr int kHiddenMinGap = kHiddenRowSpacing + 6 + kHiddenRowSpacing;
 constexpr double kHiddenDividerOpacity = 0.35;
 // The platform's separator line: the text colour at a tenth.
 constexpr double kHiddenSeparatorInk = 0.1;
-
-QColor hiddenToneColor(StageTone tone, const QWidget* where) {
-    const StageRgb rgb = StageToneColors::color(tone, DesignEnvironment::appearance(where) == Appearance::aqua);
-    return {rgb.r, rgb.g, rgb.b};
-}
 
 void setHiddenInk(QWidget* w, const QColor& color) {
     QPalette p = w->palette();
@@ -156,7 +151,7 @@ HiddenThreadRow::HiddenThreadRow(const ThreadQuery::Hidden& row, std::function<v
     reason_ =
         new HiddenReasonCapsule(QString::fromStdString(reason.text),
                                 reason.tone == HiddenReason::Tone::faint ? DesignEnvironment::resolve(OS::faint(), this)
-                                                                         : hiddenToneColor(StageTone::warn, this),
+                                                                         : StageColor::of(StageTone::warn, this),
                                 this);
     restore_ = new OSPillButton(
         {.glyph = QStringLiteral("arrow.uturn.backward"),
@@ -251,7 +246,7 @@ HiddenThreads::HiddenThreads(Env env, std::function<void()> reload, QWidget* par
         static_cast<int>(std::ceil(QFontMetricsF(addFont).horizontalAdvance(QStringLiteral("Add")))) + 12, 22);
     add_->setLabelPainter([this, addFont](QPainter& p, const QRectF& r) {
         p.setFont(addFont);
-        p.setPen(hiddenToneColor(StageTone::booked, this));
+        p.setPen(StageColor::of(StageTone::booked, this));
         p.drawText(r, Qt::AlignCenter, QStringLiteral("Add"));
     });
     add_->hide();

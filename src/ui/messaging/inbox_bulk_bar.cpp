@@ -5,8 +5,10 @@
 #include "core/messaging/lead_services.h"
 #include "core/team/team_store.h"
 #include "ui/design/design_environment.h"
+#include "ui/design/field_sheet.h"
 #include "ui/design/os.h"
 #include "ui/design/os_button.h"
+#include "ui/design/os_hairline.h"
 #include "ui/design/os_popover.h"
 #include "ui/design/row_menu.h"
 #include "ui/design/symbol_view.h"
@@ -27,8 +29,6 @@
 
 namespace tavik {
 namespace {
-
-QString bulkCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
 const QFont& bulkRowFont() {
     static const QFont font = OS::tavikText(12.5);
@@ -78,10 +78,7 @@ BulkTagPicker::BulkTagPicker(std::function<void(const std::string&)> apply, QWid
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(QStringLiteral("Tag every selected thread"));
     field_->setFont(OS::tavikText(13));
-    field_->setStyleSheet("QLineEdit { background: " + bulkCss(DesignEnvironment::resolve(OS::field(), this)) +
-                          "; border: 1px solid " + bulkCss(DesignEnvironment::resolve(OS::fieldRim(), this)) +
-                          "; border-radius: 8px; padding: 8px 10px; color: " +
-                          bulkCss(DesignEnvironment::resolve(OS::text(), this)) + "; }");
+    field_->setStyleSheet(FieldSheet::of(this, 8, 8, 10));
     connect(field_, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
     auto* fieldBox = new QVBoxLayout;
@@ -89,12 +86,7 @@ BulkTagPicker::BulkTagPicker(std::function<void(const std::string&)> apply, QWid
     fieldBox->addWidget(field_);
     column->addLayout(fieldBox);
 
-    rule_ = new QWidget(this);
-    rule_->setFixedHeight(1);
-    rule_->setAutoFillBackground(true);
-    QPalette palette = rule_->palette();
-    palette.setColor(QPalette::Window, OS::hairline());
-    rule_->setPalette(palette);
+    rule_ = new OSHairline(this);
     column->addWidget(rule_);
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -105,6 +97,8 @@ BulkTagPicker::BulkTagPicker(std::function<void(const std::string&)> apply, QWid
     rows_->setContentsMargins(0, 4, 0, 4);
     rows_->setSpacing(0);
     scroll_->setWidget(list_);
+    // The popover's paper shows through the list.
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(scroll_);
     tagsWatch_ = LeadServices::onTagsChanged([this] { MainThread::post(guard_, [this] { refresh(); }); });
     refresh();

@@ -7,8 +7,10 @@
 #include "core/util/notification_center.h"
 #include "ui/account/toggle_switch.h"
 #include "ui/design/design_environment.h"
+#include "ui/design/field_sheet.h"
 #include "ui/design/os.h"
 #include "ui/design/os_button.h"
+#include "ui/design/os_hairline.h"
 #include "ui/design/os_pill_button.h"
 #include "ui/design/os_popover.h"
 #include "ui/design/symbol_view.h"
@@ -31,20 +33,6 @@
 
 namespace tavik {
 namespace {
-
-QString panelCss(const QColor& c) { return c.name(QColor::HexArgb); }
-
-// A 0.5-point rule between the panel's parts.
-class PanelHairline : public QWidget {
-public:
-    explicit PanelHairline(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(QRectF(0, 0, width(), 0.5), OS::hairline());
-    }
-};
 
 QLabel* panelLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -118,7 +106,7 @@ InboxFilterPanel::InboxFilterPanel(InboxModel& model, Env env, QWidget* parent)
     connect(clear_, &QAbstractButton::clicked, this, [this] { writeFilter(InboxFilter{}); });
     head->addWidget(clear_);
     column->addLayout(head);
-    column->addWidget(new PanelHairline(this));
+    column->addWidget(new OSHairline(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -162,9 +150,9 @@ InboxFilterPanel::InboxFilterPanel(InboxModel& model, Env env, QWidget* parent)
     scroll_ = scroll;
     sections_ = sections;
 
-    column->addWidget(new PanelHairline(this));
+    column->addWidget(new OSHairline(this));
     column->addWidget(buildAlerts());
-    column->addWidget(new PanelHairline(this));
+    column->addWidget(new OSHairline(this));
     hiddenDoor_ = buildHiddenDoor();
     column->addWidget(hiddenDoor_);
 
@@ -178,13 +166,12 @@ InboxFilterPanel::InboxFilterPanel(InboxModel& model, Env env, QWidget* parent)
     refresh();
 }
 
-QWidget* InboxFilterPanel::section(const QString& title, QVBoxLayout* into) {
+void InboxFilterPanel::section(const QString& title, QVBoxLayout* into) {
     QFont font = OS::tavikText(10, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     QLabel* label = panelLabel(title.toUpper(), font, DesignEnvironment::resolve(OS::faint(), this), this);
     label->setContentsMargins(12, 12, 12, 5);
     into->addWidget(label);
-    return label;
 }
 
 void InboxFilterPanel::buildViews(QVBoxLayout* column) {
@@ -386,10 +373,7 @@ void InboxFilterPanel::openNaming() {
     nameField_->setPlaceholderText(QStringLiteral("Qualified, no reply"));
     nameField_->setFont(OS::tavikText(12.5));
     nameField_->setFixedSize(200, 30);
-    nameField_->setStyleSheet("QLineEdit { background: " + panelCss(DesignEnvironment::resolve(OS::field(), this)) +
-                              "; border: 1px solid " + panelCss(DesignEnvironment::resolve(OS::fieldRim(), this)) +
-                              "; border-radius: 7px; padding: 0 9px; color: " +
-                              panelCss(DesignEnvironment::resolve(OS::text(), this)) + "; }");
+    nameField_->setStyleSheet(FieldSheet::of(this, 7, 0, 9));
     connect(nameField_, &QLineEdit::returnPressed, this, [this] { commitName(); });
     column->addWidget(nameField_);
     auto* row = new QHBoxLayout;

@@ -94,7 +94,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    QWidget* section(const QString& title, QVBoxLayout* into);
+    void section(const QString& title, QVBoxLayout* into);
     void buildViews(QVBoxLayout* column);
     void buildArrange(QVBoxLayout* column);
     QWidget* buildAlerts();

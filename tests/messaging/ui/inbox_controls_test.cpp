@@ -274,10 +274,9 @@ protected:
         settleEvents();
         return p;
     }
-    void settleAll(InboxFilterPanel* p = nullptr) {
+    void settleAll() {
         settle();
         settleEvents();
-        (void)p;
     }
 
     std::unique_ptr<Preferences> prefs;
