@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -72,6 +73,39 @@ public:
     bool removeNode(const std::string& nodeId, const std::string& automationId) const;
     void markGraph(const std::string& automationId) const;
     bool isGraph(const std::string& automationId) const;
+
+    // ---- Figures over the runs and steps the engine reported
+    struct Stats {
+        std::int64_t contacts = 0, messages = 0, runs = 0, failed = 0, converted = 0, revenueCents = 0;
+        bool operator==(const Stats&) const = default;
+    };
+    struct Summary {
+        std::int64_t total = 0, totalNew = 0, active = 0, contacts = 0, contactsNew = 0, messages = 0, messagesNew = 0,
+                     revenueCents = 0, revenueCentsNew = 0;
+        bool operator==(const Summary&) const = default;
+    };
+    struct CardStats {
+        std::int64_t sent = 0, failed = 0, delivered = 0, opened = 0, clicked = 0;
+        std::map<std::string, std::int64_t> replies;
+        std::int64_t here = 0;
+        std::vector<std::string> hereNames;
+        bool operator==(const CardStats&) const = default;
+    };
+    struct VariantStat {
+        std::string variant;
+        std::int64_t sent = 0, replied = 0, converted = 0, revenueCents = 0;
+        bool operator==(const VariantStat&) const = default;
+    };
+    using VariantStats = std::map<std::string, std::vector<VariantStat>>;
+
+    std::map<std::string, Stats> stats() const;
+    Summary summary() const;
+    std::map<std::string, CardStats> cardStats(const std::string& automationId) const;
+    std::map<std::string, std::int64_t> tally(const std::string& automationId) const;
+    // Per automation, its arms sorted by letter.
+    VariantStats variantStats() const;
+    // Ends every split test with a clear winner; true when a step changed.
+    bool promoteWinners(const VariantStats& stats) const;
 
 private:
     using Body = std::function<bool(sqlite3*)>;
