@@ -31,6 +31,18 @@ struct OSSegments {
         return "All";
     }
 
+    // What the segment row shows.
+    static constexpr std::string_view title(OSSegment s) {
+        switch (s) {
+            case OSSegment::priority:
+                return "Needs attention";
+            case OSSegment::all:
+                return "All conversations";
+            default:
+                return raw(s);
+        }
+    }
+
     // Exact, case-sensitive.
     static constexpr std::optional<OSSegment> parse(std::string_view raw) {
         for (auto s : kAll)

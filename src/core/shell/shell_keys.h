@@ -1,6 +1,8 @@
 #pragma once
 // What the window's two application-wide keys do to the shell; the view
 // layer recognises the keys and calls these.
+#include "core/messaging/inbox_list_timers.h"
+
 #include <optional>
 #include <string>
 
@@ -9,9 +11,6 @@ namespace tavik {
 class DelayScheduler;
 class ShellModel;
 
-// Posted (without details) when the inbox should move the keyboard focus
-// into its search field.
-inline constexpr const char* kInboxFocusSearchNotification = "tavik.inbox.focusSearch";
 // How long the inbox gets to come to the front before it is asked to focus.
 inline constexpr double kInboxFocusSearchDelay = 0.15;
 

@@ -13,6 +13,7 @@
 #include "ui/design/os_hairline.h"
 #include "ui/design/os_pill_button.h"
 #include "ui/design/os_popover.h"
+#include "ui/design/os_text_button.h"
 #include "ui/design/symbol_view.h"
 #include "ui/messaging/flow_chips.h"
 #include "ui/messaging/group_chip.h"
@@ -43,29 +44,11 @@ QLabel* panelLabel(const QString& text, const QFont& font, const QColor& color, 
     return label;
 }
 
-// A text button of the panel: words (after an optional glyph) in the chosen
-// colour, on the kit's rounded feedback.
+// A text button of the panel, in the booked stage's colour.
 OSButton* panelTextButton(const QString& glyph, const QString& text, double size, QWidget* parent) {
-    auto* button = new OSButton(parent);
-    button->useFeedback({.shape = OSFeedbackShape::rounded(8), .hover = true});
-    button->setAccessibleName(text);
-    const QFont font = OS::tavikText(size);
-    const double glyphSize = glyph.isEmpty() ? 0 : 9;
-    const double gap = glyph.isEmpty() ? 0 : 5;
-    const QFontMetricsF m(font);
-    button->setFixedSize(int(std::ceil(glyphSize + gap + m.horizontalAdvance(text) + 12)),
-                         int(std::ceil(m.height() + 6)));
-    button->setLabelPainter([button, glyph, text, font, glyphSize, gap](QPainter& p, const QRectF& r) {
-        const QColor ink = StageColor::of(StageTone::booked, button);
-        const QRectF line = r.adjusted(6, 0, -6, 0);
-        if (!glyph.isEmpty())
-            SymbolView::paint(p, glyph, glyphSize, ink,
-                              QRectF(line.left(), line.center().y() - glyphSize / 2, glyphSize, glyphSize));
-        p.setFont(font);
-        p.setPen(ink);
-        p.drawText(line.adjusted(glyphSize + gap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
-    });
-    return button;
+    return OSTextButton::make(
+        glyph, text, OS::tavikText(size), [](const QWidget* w) { return StageColor::of(StageTone::booked, w); },
+        parent);
 }
 
 }  // namespace

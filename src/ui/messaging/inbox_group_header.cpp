@@ -42,10 +42,24 @@ InboxGroupHeader::InboxGroupHeader(const InboxGroup& group, bool collapsed, std:
     });
 }
 
+InboxGroupHeader::InboxGroupHeader(const InboxHeading& heading, bool collapsed, std::function<void()> tap,
+                                   QWidget* parent)
+    : InboxGroupHeader(InboxGroup{}, collapsed, std::move(tap), parent) {
+    set(heading, collapsed);
+}
+
 void InboxGroupHeader::set(const InboxGroup& group, bool collapsed) {
-    title_ = QString::fromStdString(group.title);
-    count_ = int(group.rows.size());
-    tone_ = group.tone;
+    setLook(QString::fromStdString(group.title), int(group.rows.size()), group.tone, collapsed);
+}
+
+void InboxGroupHeader::set(const InboxHeading& heading, bool collapsed) {
+    setLook(QString::fromStdString(heading.title), int(heading.count), heading.tone, collapsed);
+}
+
+void InboxGroupHeader::setLook(QString title, int count, std::optional<StageTone> tone, bool collapsed) {
+    title_ = std::move(title);
+    count_ = count;
+    tone_ = tone;
     setAccessibleName(title_);
     if (collapsed != collapsed_) {
         collapsed_ = collapsed;

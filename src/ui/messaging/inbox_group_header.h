@@ -4,6 +4,7 @@
 // while collapsed). A press asks the list to collapse or open the group; the
 // chevron turns over 0.14 s when the list hands the new state back.
 #include "core/messaging/inbox_grouping.h"
+#include "core/messaging/thread_list_lines.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os_button.h"
 
@@ -18,7 +19,11 @@ class InboxGroupHeader : public OSButton {
 public:
     InboxGroupHeader(const InboxGroup& group, bool collapsed, std::function<void()> tap, QWidget* parent = nullptr);
 
+    InboxGroupHeader(const InboxHeading& heading, bool collapsed, std::function<void()> tap,
+                     QWidget* parent = nullptr);
+
     void set(const InboxGroup& group, bool collapsed);
+    void set(const InboxHeading& heading, bool collapsed);
     bool collapsed() const { return collapsed_; }
     const QString& title() const { return title_; }
     int count() const { return count_; }
@@ -44,6 +49,8 @@ protected:
     void paintLabel(QPainter& p, const QRectF& rect) override;
 
 private:
+    void setLook(QString title, int count, std::optional<StageTone> tone, bool collapsed);
+
     QString title_;
     int count_ = 0;
     std::optional<StageTone> tone_;

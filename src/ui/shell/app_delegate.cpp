@@ -71,6 +71,7 @@
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/messaging/messaging_pictures.h"
+#include "ui/messaging/thread_list.h"
 #include "ui/messaging/user_notifications_dbus.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/key_monitor.h"
@@ -124,6 +125,7 @@ AppDelegate::~AppDelegate() {
     reindex_.reset();
     // The arrival signal paces itself on this delegate's timers.
     MessagingPictures::uninstall();
+    inboxChanges_ = {};
     delete window_.data();
 }
 
@@ -371,12 +373,23 @@ void AppDelegate::buildMainWindow() {
                         }});
     auto* container = new ShellContainerView(window_);
     container->resize(TavikWindow::kDefault);
+    // The inbox room shows the conversation column over the live inbox; it
+    // redraws through the inbox world's gate.
+    OSRoom::setWorldBuilder(OSWorld::inbox, [this](const OSRoom::WorldContext& world) -> QWidget* {
+        ThreadList::Env list;
+        list.scheduler = &env_.scheduler;
+        list.shownAndActive = [this] {
+            return roomHost_ && roomHost_->inbox().world == OSWorld::inbox && env_.activity.active();
+        };
+        return new ThreadList(*inbox_, world.gate->objectWillChange(), std::move(list));
+    });
     OSRoom::Options room;
     room.veilVisible = &env_.boot.veilVisible;
     room.revealClock = InboxStartupClock::sharedIfInstalled();
     room.services.refreshOrganisation = [] { TeamSeats::shared().refresh(); };
     room.account = [] { return WorkspaceAccount::current(); };
     roomHost_ = new OSRoom(*shellModel_, env_.scheduler, std::move(room), container);
+    inboxChanges_ = inbox_->observe([this] { roomHost_->inbox().willChange.notify(); });
     roomHost_->setGeometry(container->rect());
     WindowFrameMeter::shared().attach(std::make_shared<WidgetFrameLinkHost>(roomHost_));
     wireShell();

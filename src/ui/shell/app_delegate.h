@@ -108,6 +108,7 @@ private:
     QPointer<TavikWindow> window_;
     OSRoom* roomHost_ = nullptr;
     Subscription revealHoldWatch_;
+    Subscription inboxChanges_;
     ShellOverlay* overlay_ = nullptr;
     KeyMonitor* keys_ = nullptr;
     std::vector<Subscription> watches_;
