@@ -75,6 +75,7 @@ OSRoom::OSRoom(ShellModel& model, DelayScheduler& scheduler, Options options, QW
 
     workspace_ = new QWidget;
     workspace_->setObjectName(QStringLiteral("tavik.workspace"));
+    workspace_->installEventFilter(this);
     shell_ = new RoomShell(workspace_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -163,6 +164,14 @@ void OSRoom::showEvent(QShowEvent*) {
 
 void OSRoom::resizeEvent(QResizeEvent*) {
     for (auto& [value, holder] : slots_) holder->setGeometry(workspace_->rect());
+}
+
+bool OSRoom::eventFilter(QObject* watched, QEvent* event) {
+    // The workspace is sized by the shell's layout after the room itself:
+    // the slots follow the workspace, not the room.
+    if (watched == workspace_ && event->type() == QEvent::Resize)
+        for (auto& [value, holder] : slots_) holder->setGeometry(workspace_->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void OSRoom::refreshAccount() { shell_->setAccount(options_.account ? options_.account() : std::nullopt); }

@@ -5,6 +5,8 @@
 #include "core/shell/launch_sequence.h"
 #include "core/shell/launch_tuning.h"
 #include "core/shell/shell_model.h"
+#include "core/messaging/inbox_model.h"
+#include "core/store/demo_seed.h"
 #include "core/store/tavik_db.h"
 #include "core/team/actor.h"
 #include "core/team/os_world.h"
@@ -13,9 +15,14 @@
 #include "core/util/notification_center.h"
 #include "core/util/room_hooks.h"
 #include "core/util/workspace_notifications.h"
+#include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
 #include "ui/design/placeholder.h"
 #include "ui/leads/conversation_privacy_window.h"
+#include "ui/messaging/inbox_list_toolbar.h"
+#include "ui/messaging/os_search_bar.h"
+#include "ui/messaging/os_search_field.h"
+#include "ui/messaging/thread_list.h"
 #include "ui/shell/os_resident_layout.h"
 #include "ui/shell/os_room.h"
 #include "ui/shell/room_account_row.h"
@@ -159,6 +166,50 @@ TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
         }
     }
     EXPECT_EQ(launch.quits, 1);
+}
+
+TEST(AppDelegateTest, TheInboxRoomShowsTheConversationColumnAndCtrlKFocusesItsSearch) {
+    Launch launch({"tavik", "-tavik.section", "team"});
+    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+    launch.pass(6);
+    ASSERT_TRUE(TavikDB::shared().writeLocal([](sqlite3* h) {
+        for (int i = 0; i < 4; ++i) {
+            const std::string id = "inbox-room-" + std::to_string(i);
+            if (!DemoSeed::exec(h, "INSERT OR REPLACE INTO people (id, display_name, handle, stage, updated_at) "
+                                "VALUES (?,?,?,?,?)",
+                                {id, "Room Lead " + std::to_string(i), id, "new_lead", 1'800'000'000.0}) ||
+                !DemoSeed::exec(h,
+                                "INSERT OR REPLACE INTO threads (id, person_id, channel, updated_at, last_message_at) "
+                                "VALUES (?, ?, 'instagram', ?, ?)",
+                                {"t_" + id, id, 1'800'000'000.0, 1'800'000'000.0 - i}))
+                return false;
+        }
+        return true;
+    }));
+    InboxModel* inbox = InboxModel::live();
+    ASSERT_NE(inbox, nullptr);
+    inbox->reloadAll();
+    for (int i = 0; i < 200 && (inbox->busy() || inbox->rows().size() < 4); ++i) {
+        MainThread::waitForWork(std::chrono::milliseconds(5));
+        launch.pass(0.05);
+    }
+    const OSResidentLayout* slot = launch.delegate.roomHost()->slot(OSWorld::inbox);
+    ASSERT_NE(slot, nullptr);
+    auto* list = slot->content()->findChild<ThreadList*>();
+    if (!list) list = qobject_cast<ThreadList*>(slot->content());
+    ASSERT_NE(list, nullptr);
+
+    // From another world, Ctrl+K brings the inbox forward and focuses its search.
+    TavikWindow* window = launch.delegate.window();
+    auto focused = [window] { return QApplication::focusWidget() ? QApplication::focusWidget() : window; };
+    QTest::keyClick(focused(), Qt::Key_K, Qt::ControlModifier);
+    launch.pass(0.5);
+    EXPECT_EQ(launch.delegate.shellModel().osSection.get(), "inbox");
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), list->toolbar()->searchBar()->field()->editor());
+    EXPECT_GE(list->lines().size(), 4u);
+    test::advanceAnimations(1000);
+    test::saveShot(window, "main-window-inbox");
 }
 
 TEST(AppDelegateTest, TestHostStartsNothing) {
