@@ -58,4 +58,8 @@ std::optional<std::string> InboxAlerts::note() { return lastNote().get(); }
 
 void InboxAlerts::run(const std::vector<ThreadRowRef>&, double) { MessageNotifications::start(); }
 
+void InboxAlerts::tell(const std::string&, const std::string&, const std::string&, const std::optional<std::string>&) {
+    MessageNotifications::start();
+}
+
 }  // namespace tavik

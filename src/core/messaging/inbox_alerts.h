@@ -36,6 +36,11 @@ public:
     // After each publish of the inbox rows: starts the registration loop
     // (once). The rows and the time are not used.
     static void run(const std::vector<ThreadRowRef>& rows, double now);
+    // An alert about a lead (an automation's handoff or notify step). The
+    // service pushes alerts, so this only makes sure the registration loop
+    // runs; nothing shows here and the texts are not used.
+    static void tell(const std::string& title, const std::string& body, const std::string& person,
+                     const std::optional<std::string>& tab);
 };
 
 }  // namespace tavik

@@ -21,4 +21,10 @@ bool ChannelStore::setMember(const std::string& memberId, const std::string& cha
                      });
 }
 
+bool ChannelStore::post(const std::string&, const std::string&, const std::vector<std::string>&,
+                        const std::optional<std::string>&, const std::string&, const std::optional<std::string>&,
+                        const std::optional<std::string>&) {
+    return false;
+}
+
 }  // namespace tavik
