@@ -117,4 +117,21 @@ TEST(ProgramLaunchTest, OpensTakesHandedOverLinksAndQuitsCleanly) {
     EXPECT_EQ(test::waitExit(first), 0) << readWhole(p.err);
 }
 
+TEST(ProgramLaunchTest, TheInboxListSwitchInThePreferencesGivesTheTableAtTheNextStart) {
+    ProgramHome p;
+    fs::create_directories(p.dir.path() / "home");
+    fs::create_directories(p.home / "config");
+    std::ofstream(p.home / "config" / "com.tavikapp.mac.json") << R"({"tavik.appkit.inboxList": true})";
+    const pid_t program = p.start({"-tavik.section", "inbox"});
+    ASSERT_TRUE(test::eventually([&] { return p.said().find("tavik.native: workspace shown") != std::string::npos; },
+                                 std::chrono::seconds(90)))
+        << p.said() << readWhole(p.err);
+    EXPECT_TRUE(test::eventually(
+        [&] { return readWhole(p.err).find("tavik.native: the inbox list always uses the table") != std::string::npos; },
+        std::chrono::seconds(30)))
+        << readWhole(p.err);
+    ::kill(program, SIGTERM);
+    EXPECT_EQ(test::waitExit(program), 0) << readWhole(p.err);
+}
+
 #endif  // TAVIK_PROGRAM

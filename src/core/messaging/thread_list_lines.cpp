@@ -2,6 +2,7 @@
 
 #include "core/messaging/inbox_model.h"
 #include "core/platform/preferences.h"
+#include "core/platform/system_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -256,7 +257,11 @@ std::string ThreadListRules::filterEmptyNote(std::int64_t hidden) {
 }
 
 bool InboxTableSwitch::forced() {
-    static const bool on = Preferences::standard().boolean(kKey, false);
+    static const bool on = [] {
+        const bool value = Preferences::standard().boolean(kKey, false);
+        if (value) systemLog(kForcedNote);
+        return value;
+    }();
     return on;
 }
 

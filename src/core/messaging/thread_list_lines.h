@@ -150,6 +150,8 @@ struct ThreadListRules {
 // table whatever the counts.
 struct InboxTableSwitch {
     static constexpr const char* kKey = "tavik.appkit.inboxList";
+    // Said once, in the program's log, when the switch is on.
+    static constexpr const char* kForcedNote = "tavik.native: the inbox list always uses the table";
     static bool forced();
 };
 
