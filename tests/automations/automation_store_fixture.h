@@ -1,16 +1,21 @@
 #pragma once
 // A workspace database in a fresh home with the write gate open (a test can
-// close it), a manual clock, and counting push hooks.
+// close it), a manual clock, and the automation exchange bound to both with
+// manual debounce timers that nothing moves on, so every push the store asks
+// for stays a waiting timer a test can count.
 #include "core/automations/automation_store.h"
 #include "core/automations/automation_sync.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/util/clock.h"
+#include "core/util/delay_scheduler.h"
+#include "core/util/main_thread.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,9 +29,27 @@ protected:
         db.setWriteEnabled([this] { return gateOpen.load(); });
         db.setOnCommitted([this](const std::string&, const std::string&) { ++commits; });
         ASSERT_TRUE(db.open());
-        AutomationSync::install({[this] { ++pushes; }, [this](const std::string& id) { removedIds.push_back(id); }});
+        AutomationSync::resetForTesting();
+        AutomationSync::configure({&db, &clock, &timers});
     }
-    void TearDown() override { AutomationSync::install({}); }
+    void TearDown() override {
+        MainThread::drain();
+        AutomationSync::resetForTesting();
+        AutomationSync::configure({});
+    }
+
+    // The pushes the store asked for so far: one debounce timer each (set
+    // by main-thread work, which this runs first).
+    struct PushRequests {
+        const ManualDelayScheduler& timers;
+        operator int() const {
+            MainThread::drain();
+            return static_cast<int>(timers.pending());
+        }
+        friend std::ostream& operator<<(std::ostream& out, const PushRequests& p) { return out << int(p); }
+    };
+    // Deleted automations waiting for the next push.
+    std::vector<std::string> removedIds() const { return AutomationSync::pendingRemovals(); }
 
     // Runs SQL on the store's own connection, outside the change log.
     void sql(const std::string& text) {
@@ -79,8 +102,8 @@ protected:
     AutomationStore store{db, clock};
     std::atomic<bool> gateOpen{true};
     std::atomic<int> commits{0};
-    std::atomic<int> pushes{0};
-    std::vector<std::string> removedIds;
+    ManualDelayScheduler timers;
+    PushRequests pushes{timers};
 };
 
 }  // namespace tavik::test

@@ -169,7 +169,7 @@ TEST_F(AutomationRowsTest, AClosedGateRefusesEveryWriteAndChangesNothing) {
     EXPECT_EQ(pushes, pushesBefore);
     EXPECT_FALSE(store.setKind(a, "tag", false));
     EXPECT_EQ(pushes, pushesBefore + 1);  // a kind change asks for a push whatever happened
-    EXPECT_TRUE(removedIds.empty());
+    EXPECT_TRUE(removedIds().empty());
 
     EXPECT_EQ(dump(), before);
 }
@@ -232,7 +232,7 @@ TEST_F(AutomationDeleteTest, RemovesEverythingItOwnsInOneLoggedTransaction) {
     EXPECT_EQ(one("SELECT automation_id FROM automation_outcomes"), id);
     EXPECT_EQ(one("SELECT COUNT(*) FROM person_fields"), "1");
     EXPECT_EQ(db.metaValue("os.auto.setup." + id), "");
-    EXPECT_THAT(removedIds, ElementsAre(id));
+    EXPECT_THAT(removedIds(), ElementsAre(id));
 }
 
 TEST_F(AutomationDeleteTest, AFailureHalfwayLeavesEveryRow) {
@@ -242,31 +242,28 @@ TEST_F(AutomationDeleteTest, AFailureHalfwayLeavesEveryRow) {
     EXPECT_FALSE(store.remove(id));
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(db.metaValue("os.auto.setup." + id), "1");
-    EXPECT_TRUE(removedIds.empty());
+    EXPECT_TRUE(removedIds().empty());
 
     sql("DROP TRIGGER automation_delete_breaks");
     EXPECT_FALSE(store.remove(""));
     EXPECT_TRUE(store.remove(id));
 }
 
-TEST(AutomationSyncGap, WithoutAnExchangeTheFirstChangeIsNotedOnce) {
+TEST(AutomationSyncGap, WithoutATimerTheFirstChangeIsNotedOnceAndStaysFlagged) {
     HealthLog::shared().resetForTesting();
-    AutomationSync::install({});
+    AutomationSync::resetForTesting();
+    AutomationSync::configure({});
     AutomationSync::pushSoon();
-    AutomationSync::removed("auto_x");
     AutomationSync::pushSoon();
+    EXPECT_TRUE(AutomationSync::dirty());
     const auto entries = HealthLog::shared().entries();
     const auto notes = std::count_if(entries.begin(), entries.end(), [](const HealthLog::Entry& e) {
-        return e.subsystem == "automations" && e.message == AutomationSync::kNotSentNote;
+        return e.subsystem == "automations" && e.message == AutomationSync::kNoTimerNote;
     });
     EXPECT_EQ(notes, 1);
     EXPECT_THAT(HealthLog::shared().degraded(), ElementsAre("automations"));
-
-    int pushed = 0;
-    AutomationSync::install({[&] { ++pushed; }, nullptr});
-    AutomationSync::pushSoon();
-    EXPECT_EQ(pushed, 1);
-    AutomationSync::install({});
+    MainThread::drain();
+    AutomationSync::resetForTesting();
     HealthLog::shared().resetForTesting();
 }
 

@@ -1,10 +1,9 @@
 #include "core/automations/automation_sync.h"
 
-#include "core/health/health_log.h"
+#include "core/automations/automation_sync_state.h"
 #include "core/store/tavik_db.h"
 #include "core/util/clock.h"
-
-#include <atomic>
+#include "core/util/serial_queue.h"
 
 namespace tavik {
 namespace {
@@ -14,19 +13,38 @@ Locked<AutomationSync::Env>& automationSyncEnv() {
     return env;
 }
 
-Locked<AutomationSync::Hooks>& automationSyncHooks() {
-    static Locked<AutomationSync::Hooks> hooks;
-    return hooks;
-}
-
-std::atomic<bool> automationSyncGapNoted{false};
-
-void noteAutomationSyncGap() {
-    if (automationSyncGapNoted.exchange(true)) return;
-    HealthLog::shared().note("automations", AutomationSync::kNotSentNote, true);
-}
-
 }  // namespace
+
+Locked<bool>& AutomationSyncState::dirty() {
+    static Locked<bool> flag{false};
+    return flag;
+}
+
+Locked<std::uint64_t>& AutomationSyncState::generation() {
+    static Locked<std::uint64_t> counter{0};
+    return counter;
+}
+
+std::atomic<bool>& AutomationSyncState::primed() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+std::atomic<bool>& AutomationSyncState::timerGapNoted() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+SerialQueue& AutomationSyncState::pushQueue() {
+    // What a push touches is made first, so it outlives the queue, whose
+    // last queued push may still run while statics go at exit.
+    AutomationSync::status();
+    dirty();
+    static SerialQueue queue("tavik.automations.push");
+    return queue;
+}
+
+DelayScheduler* AutomationSyncState::scheduler() { return automationSyncEnv().get().scheduler; }
 
 void AutomationSync::configure(Env env) { automationSyncEnv().set(env); }
 
@@ -56,26 +74,16 @@ void AutomationSync::setStatus(const std::string& key, nlohmann::json value) {
     status().mutate([&](nlohmann::json& s) { s[key] = std::move(value); });
 }
 
-void AutomationSync::install(Hooks hooks) {
-    automationSyncHooks().set(std::move(hooks));
-    automationSyncGapNoted.store(false);
-}
+bool AutomationSync::dirty() { return AutomationSyncState::dirty().get(); }
 
-void AutomationSync::pushSoon() {
-    // Called outside the lock, so a hook may take its time or install others.
-    auto hook = automationSyncHooks().mutate([](Hooks& h) { return h.pushSoon; });
-    if (hook)
-        hook();
-    else
-        noteAutomationSyncGap();
-}
-
-void AutomationSync::removed(const std::string& automationId) {
-    auto hook = automationSyncHooks().mutate([](Hooks& h) { return h.removed; });
-    if (hook)
-        hook(automationId);
-    else
-        noteAutomationSyncGap();
+void AutomationSync::resetForTesting() {
+    waitForPushes();
+    // A debounce timer still waiting finds a newer generation and stays quiet.
+    AutomationSyncState::generation().mutate([](std::uint64_t& g) { ++g; });
+    AutomationSyncState::dirty().set(false);
+    AutomationSyncState::primed().store(false);
+    AutomationSyncState::timerGapNoted().store(false);
+    status().set(nlohmann::json{{"state", "never ran"}});
 }
 
 }  // namespace tavik

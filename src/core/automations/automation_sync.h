@@ -26,10 +26,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tavik {
 
@@ -49,14 +49,6 @@ public:
         DelayScheduler* scheduler = nullptr;  // the debounce's timer; null: not installed
     };
     static void configure(Env env);
-    // Until the push is built the store's changes go to these hooks; with
-    // none, the first change notes the gap in the health log.
-    struct Hooks {
-        std::function<void()> pushSoon;
-        std::function<void(const std::string& automationId)> removed;
-    };
-    static void install(Hooks hooks);
-    static constexpr const char* kNotSentNote = "Automation changes are not sent to the server yet.";
     static TavikDB& db();
     static const Clock& clock();
 
@@ -68,8 +60,25 @@ public:
     static void setStatus(const std::string& key, nlohmann::json value);
 
     // ---- Definitions
+    // The refusal of a push the server answered without taking every
+    // definition it was sent.
+    static constexpr const char* kErrorDomain = "Tavik.Automations";
+    static constexpr const char* kRefusedText = "The server did not accept every automation.";
+    // Deleted automations whose removal no accepted push has carried yet: a
+    // JSON array of ids in the database's meta table, so a quit before the
+    // push loses none of them.
+    static constexpr const char* kRemovedKey = "os.automations.removed";
+    // Noted once in the health log when a change finds no debounce timer
+    // installed: it then waits for the next engine tick.
+    static constexpr const char* kNoTimerNote =
+        "Automation changes wait for the next engine tick: no push timer is installed.";
+
+    // Any thread: flags the change and sets the debounce timer on the main
+    // thread, whose work hands the push to the push queue.
     static void pushSoon();
     static void removed(const std::string& automationId);
+    // The removals the next full push will send, oldest first.
+    static std::vector<std::string> pendingRemovals();
     // Local changes no accepted full push has taken yet.
     static bool dirty();
     // A full push, queued behind any running one; true when accepted.
@@ -77,6 +86,9 @@ public:
     // One push arming `automationId`; true when the engine accepted it
     // armed (the local record is then armed too).
     static bool publish(const std::string& automationId);
+    // Returns once every push queued before the call has finished (a
+    // debounced push runs on the push queue's own thread).
+    static void waitForPushes();
     static nlohmann::json definition(const Automation& automation);
     static nlohmann::json testBody(const Automation& automation);
 
@@ -105,6 +117,11 @@ public:
                            double at, const nlohmann::json& meta);
     // One effect the server left to this machine; true when it counts as applied.
     static bool applyEffect(const nlohmann::json& effect, const std::string& person, const std::string& automation);
+
+    // Tests only: the process state of a fresh launch (nothing flagged, no
+    // tick yet, the record back to "never ran"); waits for running pushes
+    // first. What the database keeps stays.
+    static void resetForTesting();
 };
 
 // How other rooms hand lead events to the engine.

@@ -147,6 +147,11 @@ IGPull::IGPull(Options options)
 
 IGPull::~IGPull() { stop(); }
 
+void IGPull::setAutomationTick(std::function<void()> tick) {
+    // The companion tick reads it on its own queue: changed there, between ticks.
+    tickQueue_.sync([&] { options_.companions.automationTick = std::move(tick); });
+}
+
 void IGPull::start() {
     if (started_.exchange(true)) return;
     loopQueue_.async([this] { pass(); });

@@ -93,6 +93,11 @@ public:
     IGPull(const IGPull&) = delete;
     IGPull& operator=(const IGPull&) = delete;
 
+    // Gives the companion tick its automation step (the automation exchange
+    // sits above this library, so the program hands it over before `start`);
+    // takes effect from the next tick and waits for a running one.
+    void setAutomationTick(std::function<void()> tick);
+
     // Starts the loop once; later calls do nothing. Returns at once.
     void start();
     // Ends the loop for good (the program is quitting).

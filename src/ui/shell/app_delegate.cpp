@@ -4,6 +4,7 @@
 #include "core/account/account.h"
 #include "core/account/onboard_window.h"
 #include "core/account/onboarding.h"
+#include "core/automations/automation_sync.h"
 #include "core/board/board_store.h"
 #include "core/gateway/gateway_address.h"
 #include "core/health/exception_capture.h"
@@ -62,6 +63,7 @@
 #include "core/util/room_hooks.h"
 #include "core/util/serial_queue.h"
 #include "core/util/workspace_notifications.h"
+#include "ui/automations/automation_sync_indicator.h"
 #include "ui/design/art_cache.h"
 #include "ui/design/display_font.h"
 #include "ui/design/focus_release.h"
@@ -90,6 +92,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
 #include <iostream>
@@ -123,9 +126,11 @@ AppDelegate::~AppDelegate() {
     // The warm-up and the reindex hold on to the shell; they go first.
     warmup_.reset();
     reindex_.reset();
-    // The arrival signal paces itself on this delegate's timers.
+    // The arrival signal and the automation push pace themselves on this
+    // delegate's timers.
     MessagingPictures::uninstall();
     inboxChanges_ = {};
+    AutomationSync::configure({});
     delete window_.data();
 }
 
@@ -302,6 +307,8 @@ void AppDelegate::attachSteps() {
                 return ContactCatch::record(TavikDB::shared(), ContactCatch::scan(text), person, Clock::system());
             };
             IGHooks::install(std::move(hooks));
+            // Each cycle of the loop pushes pending automation changes and pulls the engine's results.
+            IGPull::shared().setAutomationTick([] { AutomationSync::tick(); });
             IGPull::shared().start();
         });
     });
@@ -322,6 +329,8 @@ void AppDelegate::openDatabase() {
     // The launch goes on whatever the open answers: its failures reach the
     // fault callback and the health log.
     db.open();
+    // Automation changes reach the server engine on this delegate's timers.
+    AutomationSync::configure({&db, &Clock::system(), &env_.scheduler});
     // Reload requests reach the live inbox; store changes reach the team
     // mention watch once, whatever inbox models come and go.
     InboxStartup::wire();
@@ -388,6 +397,14 @@ void AppDelegate::buildMainWindow() {
     room.revealClock = InboxStartupClock::sharedIfInstalled();
     room.services.refreshOrganisation = [] { TeamSeats::shared().refresh(); };
     room.account = [] { return WorkspaceAccount::current(); };
+    // Until the automations room exists, its empty room carries the sync
+    // badge at its top (on Qt timers of its own: the builder outlives us).
+    OSRoom::setWorldBuilder(OSWorld::automations, [](const OSRoom::WorldContext& context) {
+        QWidget* empty = OSRoom::emptyRoom(context.world);
+        if (auto* column = qobject_cast<QVBoxLayout*>(empty->layout()))
+            column->insertWidget(0, new AutomationSyncIndicator(nullptr, empty), 0, Qt::AlignRight | Qt::AlignTop);
+        return empty;
+    });
     roomHost_ = new OSRoom(*shellModel_, env_.scheduler, std::move(room), container);
     inboxChanges_ = inbox_->observe([this] { roomHost_->inbox().willChange.notify(); });
     roomHost_->setGeometry(container->rect());
