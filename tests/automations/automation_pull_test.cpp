@@ -274,5 +274,40 @@ TEST_F(AutomationPullTest, APageWithRecordsIsAnnouncedOnceOnTheMainThreadAfterTh
     EXPECT_EQ(heard("tavik.automations.changed"), 1);
 }
 
+TEST_F(AutomationPullTest, APageWithRunsPromotesAClearSplitWinnerAndPushesIt) {
+    AutomationSync::configure({&db, &clock, &timers});
+    sql("INSERT INTO automations(id, name, trigger_kind, armed, created_at, updated_at) "
+        "VALUES('auto_a', 'Split', 'dm_keyword', 1, 1, 1)");
+    sql("INSERT INTO automation_nodes(id, automation_id, kind, config_json, position, created_at, updated_at) "
+        "VALUES('n_split', 'auto_a', 'split', '{\"autoPromote\":\"1\",\"arms\":\"[{\\\"share\\\":50},"
+        "{\\\"share\\\":50}]\"}', 0, 1, 1)");
+    // 20 runs on each arm: 6 replies on A, 4 on B.
+    for (int i = 0; i < 40; ++i) {
+        const bool a = i < 20;
+        const int nth = a ? i : i - 20;
+        const std::string run = "r" + std::to_string(i);
+        sql("INSERT INTO automation_runs(id, automation_id, state, skip_reason, started_at, updated_at) VALUES('" +
+            run + "', 'auto_a', 'done', " + (nth < (a ? 6 : 4) ? "'replied'" : "NULL") + ", 1, 1)");
+        sql("INSERT INTO automation_steps(id, run_id, node_id, outcome, at, meta_json) VALUES('" + run + "s', '" +
+            run + "', 'n_split', 'sent', 1, '{\"variant\":\"" + (a ? "A" : "B") + "\"}')");
+    }
+    gateway.on("/automations/put", [](const GatewayRequest& r) {
+        return Reply::json({{"ok", true}, {"written", r.json["automations"].size()}});
+    });
+    pages({{{"runs", {{{"id", "r_new"}, {"automationId", "auto_a"}, {"state", "running"}, {"startedAt", 20}}}}}});
+    AutomationSync::pull();
+    EXPECT_EQ(automationMap(one("SELECT config_json FROM automation_nodes WHERE id = 'n_split'")).at("promoted"), "A");
+    EXPECT_EQ(automationMap(one("SELECT config_json FROM automation_nodes WHERE id = 'n_split'")).at("arms"),
+              R"([{"share":100},{"share":0}])");
+    EXPECT_EQ(heard("tavik.automations.edited"), 1);
+    // The promotion is a store write: its push goes out after the pause.
+    MainThread::drain();
+    timers.advance(1.5);
+    AutomationSync::waitForPushes();
+    const auto puts = bodies("/automations/put");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0]["automations"][0]["nodes"][0]["config"]["promoted"], "A");
+}
+
 }  // namespace
 }  // namespace tavik::test

@@ -12,6 +12,7 @@
 #include "core/util/main_thread.h"
 #include "core/util/subscription.h"
 #include "ui/design/os_button.h"
+#include "ui/design/os_popover.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +31,6 @@ namespace tavik {
 
 class InboxModelSignal;
 class OSPillButton;
-class OSPopover;
 
 // The panel inside the popover: built each time the popover opens, so the
 // name field and the notice start empty.

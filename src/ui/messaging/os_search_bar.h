@@ -6,6 +6,7 @@
 // in the model so it outlives the bar.
 #include "core/messaging/inbox_list_timers.h"
 #include "core/util/subscription.h"
+#include "ui/design/os_popover.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +18,6 @@ namespace tavik {
 class DelayScheduler;
 class InboxModel;
 class InboxModelSignal;
-class OSPopover;
 class OSSearchField;
 
 class OSSearchBar : public QWidget {

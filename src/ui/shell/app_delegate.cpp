@@ -130,6 +130,8 @@ AppDelegate::~AppDelegate() {
     // delegate's timers.
     MessagingPictures::uninstall();
     inboxChanges_ = {};
+    // The builders outlive this delegate; the inbox's reads its members.
+    OSRoom::setWorldBuilder(OSWorld::inbox, nullptr);
     AutomationSync::configure({});
     delete window_.data();
 }
