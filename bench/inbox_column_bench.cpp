@@ -18,6 +18,7 @@
 #include "core/util/main_thread.h"
 #include "support/inbox_fixture.h"
 #include "support/temp_home.h"
+#include "ui/design/qt_main_thread.h"
 #include "ui/messaging/inbox_table.h"
 #include "ui/messaging/thread_list.h"
 
@@ -48,11 +49,7 @@ double median(std::vector<double> v) {
 // Runs the main thread until `done`, giving the workers the cores meanwhile.
 template <typename Done>
 void runUntil(Done done) {
-    while (!done()) {
-        const int ran = tavik::MainThread::drain();
-        QCoreApplication::processEvents();
-        if (ran == 0 && !done()) tavik::MainThread::waitForWork(std::chrono::microseconds(200));
-    }
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 bool inbound(tavik::TavikDB& db, const std::string& thread, const std::string& id, double at) {
@@ -72,6 +69,9 @@ bool inbound(tavik::TavikDB& db, const std::string& thread, const std::string& i
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Posted work reaches the views through Qt's queue, as in the program, so
+    // the probe's timer runs between results.
+    tavik::QtMainThread::install();
     const int conversations = argc > 1 ? std::atoi(argv[1]) : 100'000;
     tavik::test::TempHome home;
     tavik::TavikDB db(home.path() / "db");
@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
         const auto refreshes = table->refreshes() + table->resets();
         published = {};
         listening = true;
-        inbound(db, thread, "bench-" + std::to_string(counter++), kNow + counter);
+        ++counter;
+        inbound(db, thread, "bench-" + std::to_string(counter), kNow + counter);
         runUntil([&] { return published != Steady::time_point{}; });
         const auto painted = table->paintedRows();
         runUntil([&] { return table->refreshes() + table->resets() > refreshes && table->paintedRows() > painted; });
@@ -174,8 +175,12 @@ int main(int argc, char** argv) {
         probe.stop();
         return longest;
     };
-    const double reloadStall = probeDuring([&] {
+    const double minuteStall = probeDuring([&] {
         model.reload(false);
+        runUntil([&] { return !model.busy(); });
+    });
+    const double fullStall = probeDuring([&] {
+        model.reloadAll();
         runUntil([&] { return !model.busy(); });
     });
     const double burstStall = probeDuring([&] {
@@ -192,7 +197,8 @@ int main(int argc, char** argv) {
         writer.join();
         runUntil([&] { return !model.busy(); });
     });
-    std::printf("longest main-thread gap: full reload %.2f ms, 100 inbound messages %.2f ms (aim: under 16.7)\n",
-                reloadStall, burstStall);
+    std::printf("longest main-thread gap: the minute's reload %.2f ms, a full load %.2f ms, 100 inbound messages "
+                "%.2f ms (aim: under 16.7)\n",
+                minuteStall, fullStall, burstStall);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tavik::test {
@@ -92,6 +93,36 @@ TEST(ThreadListLinesTest, LinesFollowGroupsCollapseAndRevisionOnly) {
     cache.lines(s.view(2));
     EXPECT_EQ(cache.rebuilds(), 3u);
     EXPECT_EQ(ThreadListRules::linesKey(s.view(2)), key);
+}
+
+TEST(ThreadListLinesTest, ARebuildKeepsHandlesInPlaceAndTellsWhetherTheShapeHeld) {
+    ListState s;
+    s.groups = {group("g", "Today", {"a", "b", "c", "d"})};
+    ThreadListLines cache;
+    cache.lines(s.view(1));
+    const auto shape = cache.shape();
+    const long uses = s.groups[0].rows[2].use_count();
+
+    // A changed preview: a new record for "b", the others the same objects.
+    auto b = std::make_shared<ThreadRowModel>(*s.groups[0].rows[1]);
+    b->preview = "new words";
+    s.groups[0].rows[1] = b;
+    const auto& same = cache.lines(s.view(2));
+    EXPECT_EQ(cache.shape(), shape);
+    EXPECT_EQ(same[2].row->preview, "new words");
+    EXPECT_EQ(s.groups[0].rows[2].use_count(), uses);  // moved over, not counted again
+
+    // "d" comes to the top: the identities move.
+    auto& rows = s.groups[0].rows;
+    std::rotate(rows.begin(), rows.begin() + 3, rows.end());
+    EXPECT_EQ(ids(cache.lines(s.view(3))), (std::vector<std::string>{"h:g", "r:d", "r:a", "r:b", "r:c"}));
+    EXPECT_NE(cache.shape(), shape);
+    // A row leaves, a heading's count changes: new identities again.
+    const auto moved = cache.shape();
+    rows.pop_back();
+    EXPECT_EQ(ids(cache.lines(s.view(4))), (std::vector<std::string>{"h:g", "r:d", "r:a", "r:b"}));
+    EXPECT_NE(cache.shape(), moved);
+    EXPECT_EQ(cache.lines(s.view(4))[0].head->count, 3);
 }
 
 TEST(ThreadListLinesTest, PlaceholderCountContentAndRenderer) {

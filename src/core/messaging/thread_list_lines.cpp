@@ -89,46 +89,102 @@ const std::set<std::string>& threadListCollapsed(const ThreadListView& v) {
 }  // namespace
 
 const std::vector<InboxLine>& ThreadListLines::lines(const ThreadListView& view) {
+    static const Lines none;
     std::string stamp = ThreadListRules::stamp(view);
     const auto& collapsed = threadListCollapsed(view);
-    if (stamp == stamp_ && collapsed == collapsed_) return value_;
-    std::vector<InboxLine> out;
+    if (value_ && stamp == stamp_ && collapsed == collapsed_) return *value_;
+
+    // The previous lines give up the handles that are still in place.
+    std::shared_ptr<Lines> old = std::move(value_);
+    Lines* was = old.get();
+    const std::size_t n = was ? was->size() : 0;
+    std::size_t j = 0;
+    bool same = was != nullptr;
     std::size_t size = 0;
     for (const auto& g : threadListGroups(view)) size += 1 + (collapsed.count(g.id) ? 0 : g.rows.size());
-    out.reserve(size);
+    // The lines before the previous ones lend their memory once nobody holds
+    // them: 100,000 fresh lines a publish would cost their pages every time.
+    std::shared_ptr<Lines> out;
+    if (spare_ && spare_.use_count() == 1) {
+        out = std::move(spare_);
+        out->clear();
+    } else {
+        out = std::make_shared<Lines>();
+    }
+    out->reserve(size);
+
     for (const auto& g : threadListGroups(view)) {
+        const bool shut = collapsed.count(g.id) > 0;
         if (!g.title.empty()) {
+            InboxHeading heading{g.id, g.title, std::int64_t(g.rows.size()), g.tone};
             InboxLine head;
             head.kind = InboxLine::Kind::head;
-            head.head = std::make_shared<const InboxHeading>(
-                InboxHeading{g.id, g.title, std::int64_t(g.rows.size()), g.tone});
-            out.push_back(std::move(head));
+            head.collapsed = shut;
+            if (j < n && (*was)[j].kind == InboxLine::Kind::head && (*was)[j].head->id == g.id) {
+                head.head = *(*was)[j].head == heading ? std::move((*was)[j].head)
+                                                       : std::make_shared<const InboxHeading>(std::move(heading));
+                same = same && j == out->size();
+                ++j;
+            } else {
+                head.head = std::make_shared<const InboxHeading>(std::move(heading));
+                same = false;
+            }
+            out->push_back(std::move(head));
         }
-        if (collapsed.count(g.id)) continue;
+        if (shut) continue;
         for (const auto& r : g.rows) {
             InboxLine line;
-            line.row = r;
-            out.push_back(std::move(line));
+            const std::size_t at = out->size();
+            const auto rowAt = [&](std::size_t k) -> ThreadRowRef* {
+                return k < n && (*was)[k].kind == InboxLine::Kind::row ? &(*was)[k].row : nullptr;
+            };
+            ThreadRowRef* here = rowAt(j);
+            ThreadRowRef* next = rowAt(j + 1);
+            if (here && here->get() == r.get()) {
+                line.row = std::move(*here);  // the very row, in place
+                same = same && j == at;
+                ++j;
+            } else if (here && *here && (*here)->id == r->id) {
+                line.row = r;  // the same conversation, changed
+                same = same && j == at;
+                ++j;
+            } else if (next && next->get() == r.get()) {
+                line.row = std::move(*next);  // the row before it left
+                same = false;
+                j += 2;
+            } else {
+                line.row = r;
+                same = false;
+            }
+            out->push_back(std::move(line));
         }
     }
+    if (same && out->size() != n) same = false;
+    if (!same) ++shape_;
     stamp_ = std::move(stamp);
     collapsed_ = collapsed;
+    spare_ = std::move(old);
     value_ = std::move(out);
+    shared_ = value_;
     tableGhosts_ = -1;
+    tableValue_.reset();
     ++rebuilds_;
-    return value_;
+    return value_ ? *value_ : none;
 }
 
 const std::shared_ptr<const std::vector<InboxTableLine>>& ThreadListLines::tableLines(const ThreadListView& view,
                                                                                        int ghosts) {
-    const auto& flat = lines(view);
-    if (ghosts == tableGhosts_ && tableValue_) return tableValue_;
-    auto out = std::make_shared<std::vector<InboxTableLine>>();
-    out->reserve(flat.size() + std::size_t(std::max(ghosts, 0)));
-    for (const auto& line : flat) {
-        out->push_back(line);
-        if (line.kind == InboxLine::Kind::head) out->back().collapsed = collapsed_.count(line.head->id) > 0;
+    lines(view);
+    ghosts = std::max(ghosts, 0);
+    if (shape_ != tableLinesShape_ || ghosts != tableShapeGhosts_) {
+        ++tableShape_;
+        tableLinesShape_ = shape_;
+        tableShapeGhosts_ = ghosts;
     }
+    if (ghosts == 0) return shared_;
+    if (ghosts == tableGhosts_ && tableValue_) return tableValue_;
+    // Placeholder rows only stand in an empty list: a copy of its headings.
+    auto out = std::make_shared<Lines>(*value_);
     for (int i = 0; i < ghosts; ++i) {
         InboxTableLine g;
         g.kind = InboxLine::Kind::ghost;

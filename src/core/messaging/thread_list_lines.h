@@ -86,20 +86,40 @@ struct ThreadListGeometry {
 
 // The flat lines and the table's lines, rebuilt only when what they are
 // built from changed.
+//
+// A rebuild at agency scale touches each row handle once: a row that is
+// still the same object at the same place (or the next one) is moved over
+// from the previous lines, so only rows that changed cost a count of their
+// handle; and the rebuild notes whether the lines kept their identities, so
+// the table needs no comparison of its own. The previous lines are taken
+// apart by the rebuild: whoever held them must take the new ones before
+// looking at them again.
 class ThreadListLines {
 public:
-    const std::vector<InboxLine>& lines(const ThreadListView& view);
-    // Shared, so the table holds the very list without copying it; a
-    // rebuild makes a new list and leaves the one handed out alone.
-    const std::shared_ptr<const std::vector<InboxTableLine>>& tableLines(const ThreadListView& view, int ghosts);
+    using Lines = std::vector<InboxLine>;
+
+    const Lines& lines(const ThreadListView& view);
+    // Shared, so the table holds the very list without copying it; with
+    // placeholder rows (an empty list) a list of its own.
+    const std::shared_ptr<const Lines>& tableLines(const ThreadListView& view, int ghosts);
+    // The same number while the lines (and, for the table, its placeholder
+    // rows) keep their identities in order.
+    std::uint64_t shape() const { return shape_; }
+    std::uint64_t tableShape() const { return tableShape_; }
     std::uint64_t rebuilds() const { return rebuilds_; }
 
 private:
     std::string stamp_;
     std::set<std::string> collapsed_;
-    std::vector<InboxLine> value_;
-    std::shared_ptr<const std::vector<InboxTableLine>> tableValue_;
+    std::shared_ptr<Lines> value_;
+    std::shared_ptr<Lines> spare_;
+    std::shared_ptr<const Lines> shared_;
+    std::shared_ptr<const Lines> tableValue_;
     int tableGhosts_ = -1;
+    std::uint64_t shape_ = 0;
+    std::uint64_t tableShape_ = 0;
+    std::uint64_t tableLinesShape_ = ~std::uint64_t(0);
+    int tableShapeGhosts_ = -1;
     std::uint64_t rebuilds_ = 0;
 };
 

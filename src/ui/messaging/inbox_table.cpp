@@ -34,8 +34,13 @@ public:
         if (line->kind == InboxLine::Kind::head) return QString::fromStdString(line->head->title);
         return {};
     }
+    // A row line whose handle the list's next lines took is not shown.
     const InboxTableLine* at(int row) const {
-        return lines_ && row >= 0 && row < int(lines_->size()) ? &(*lines_)[std::size_t(row)] : nullptr;
+        if (!lines_ || row < 0 || row >= int(lines_->size())) return nullptr;
+        const InboxTableLine& line = (*lines_)[std::size_t(row)];
+        if ((line.kind == InboxLine::Kind::row && !line.row) || (line.kind == InboxLine::Kind::head && !line.head))
+            return nullptr;
+        return &line;
     }
     const std::vector<InboxTableLine>& all() const {
         static const std::vector<InboxTableLine> none;
@@ -151,7 +156,11 @@ void InboxTable::apply(InboxTableSpec spec) {
     const bool hadSpec = bool(spec_.lines) || !spec_.key.empty() || resets_ > 0;
     const bool sameKey = hadSpec && spec_.key == spec.key;
     if (!spec.lines) spec.lines = std::make_shared<const std::vector<InboxTableLine>>();
-    const bool sameShape = sameKey && (spec.lines == spec_.lines || inboxTableSameIdentities(lines(), *spec.lines));
+    bool sameShape = false;
+    if (sameKey && spec.shape != 0 && spec_.shape != 0)
+        sameShape = spec.shape == spec_.shape;
+    else if (sameKey)
+        sameShape = spec.lines == spec_.lines || inboxTableSameIdentities(lines(), *spec.lines);
     setViewportMargins(0, 0, 0, int(spec.bottomInset));
     spec_ = std::move(spec);
     if (sameShape) {

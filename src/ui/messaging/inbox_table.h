@@ -28,6 +28,9 @@ namespace tavik {
 struct InboxTableSpec {
     std::shared_ptr<const std::vector<InboxTableLine>> lines;
     std::string key;
+    // Lines that keep their identities in order carry the same number, so
+    // the table need not compare them; 0: compare.
+    std::uint64_t shape = 0;
     std::optional<std::string> selectedId;
     std::optional<std::string> forcedHoverId;
     std::set<std::string> marked;

@@ -222,6 +222,7 @@ void ThreadList::refresh() {
         area_->setCurrentWidget(table_);
         InboxTableSpec spec;
         spec.lines = cache_.tableLines(v, ghosts);
+        spec.shape = cache_.tableShape();
         spec.key = key;
         spec.selectedId = model_.selectedId();
         spec.forcedHoverId = model_.forcedHoverId.get();
