@@ -7,6 +7,7 @@
 // The two sides alternate round by round, so a busy machine weighs on both
 // alike. Prints the minimum and median milliseconds of each side and their
 // ratios (aim: at most 1.5). Run by hand: build/bench/bench_automation_ingest_bench
+#include "bench_ratio.h"
 #include "core/automations/automation_sync.h"
 #include "core/store/tavik_db.h"
 #include "core/util/clock.h"
@@ -24,25 +25,11 @@
 
 namespace {
 
-using BenchClock = std::chrono::steady_clock;
+using namespace tavik::bench;
 using nlohmann::json;
 
 constexpr int kLeads = 100;
 constexpr int kRounds = 15;
-
-double msSince(BenchClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
-
-struct Spread {
-    double min = 0;
-    double median = 0;
-};
-
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
 
 std::string lead(int i) { return "p" + std::to_string(i); }
 std::string igsid(int i) { return "ig" + std::to_string(1000 + i); }

@@ -11,6 +11,7 @@
 // alternate round by round, so a busy machine weighs on both alike. Prints
 // the minimum and median milliseconds of each side and their ratios (aim: at
 // most 1.5). Run by hand: build/bench/bench_automation_stats_bench
+#include "bench_ratio.h"
 #include "core/automations/automation_store.h"
 #include "core/store/tavik_db.h"
 #include "core/store/tavik_schema.h"
@@ -28,40 +29,12 @@
 
 namespace {
 
-using BenchClock = std::chrono::steady_clock;
+using namespace tavik::bench;
 
 constexpr int kAutomations = 20;
 constexpr int kRunsPerAutomation = 5'000;  // 100,000 runs
 constexpr int kStepsPerRun = 5;            // 500,000 steps
 constexpr int kRounds = 9;
-
-double msSince(BenchClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
-
-struct Spread {
-    double min = 0;
-    double median = 0;
-};
-
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
-
-void report(benchmark::State& state, const char* what, const std::vector<double>& ours,
-            const std::vector<double>& raw) {
-    const auto a = spread(ours);
-    const auto b = spread(raw);
-    std::printf(
-        "%s: store min %.2f ms, median %.2f ms; raw min %.2f ms, median %.2f ms; "
-        "ratio min %.2f, median %.2f (aim: at most 1.5)\n",
-        what, a.min, a.median, b.min, b.median, a.min / b.min, a.median / b.median);
-    state.counters["store_median_ms"] = a.median;
-    state.counters["raw_median_ms"] = b.median;
-    state.counters["ratio_min"] = a.min / b.min;
-    state.counters["ratio_median"] = a.median / b.median;
-}
 
 std::string notTest(const char* column) {
     return std::string(" AND IFNULL(") + column + ",'') NOT IN " + tavik::TavikSchema::sqlTestPeople();
@@ -273,7 +246,7 @@ void compare(benchmark::State& state, const char* what, const std::function<std:
         }
         state.SetIterationTime(spread(storeMs).median / 1000.0);
     }
-    report(state, what, storeMs, rawMs);
+    report(state, what, storeMs, rawMs, 1.5);
 }
 
 void BM_Stats(benchmark::State& state) {

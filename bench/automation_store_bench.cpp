@@ -8,6 +8,7 @@
 // The two sides alternate round by round, so a busy machine weighs on both
 // alike. Prints the minimum and median milliseconds of each side and their
 // ratios (aim: at most 2). Run by hand: build/bench/bench_automation_store_bench
+#include "bench_ratio.h"
 #include "core/automations/automation_store.h"
 #include "core/automations/automation_sync.h"
 #include "core/store/tavik_db.h"
@@ -24,40 +25,12 @@
 
 namespace {
 
-using BenchClock = std::chrono::steady_clock;
+using namespace tavik::bench;
 
 constexpr int kSteps = 50;
 constexpr int kRuns = 5;
 constexpr int kRunSteps = 4;
 constexpr int kRounds = 41;
-
-double msSince(BenchClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
-}
-
-struct Spread {
-    double min = 0;
-    double median = 0;
-};
-
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-}
-
-void report(benchmark::State& state, const char* what, const std::vector<double>& ours,
-            const std::vector<double>& raw) {
-    const auto a = spread(ours);
-    const auto b = spread(raw);
-    std::printf(
-        "%s: store min %.3f ms, median %.3f ms; raw min %.3f ms, median %.3f ms; "
-        "ratio min %.2f, median %.2f (aim: at most 2)\n",
-        what, a.min, a.median, b.min, b.median, a.min / b.min, a.median / b.median);
-    state.counters["store_median_ms"] = a.median;
-    state.counters["raw_median_ms"] = b.median;
-    state.counters["ratio_min"] = a.min / b.min;
-    state.counters["ratio_median"] = a.median / b.median;
-}
 
 // The store's database and a raw connection on the same file.
 struct BenchFile {
@@ -69,7 +42,8 @@ struct BenchFile {
     BenchFile() {
         db.setWriteEnabled([] { return true; });
         db.open();
-        tavik::AutomationSync::install({[] {}, [](const std::string&) {}});
+        // No push timer: the store's writes only flag that a push is due.
+        tavik::AutomationSync::configure({&db, nullptr, nullptr});
         sqlite3_open_v2((dir.path() / "tavik.sqlite").c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                         nullptr);
         sqlite3_busy_timeout(raw, 5000);
@@ -79,7 +53,7 @@ struct BenchFile {
     ~BenchFile() {
         sqlite3_finalize(change);
         sqlite3_close_v2(raw);
-        tavik::AutomationSync::install({});
+        tavik::AutomationSync::configure({});
     }
 
     void exec(const std::string& sql) { sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr); }
@@ -174,7 +148,7 @@ void BM_MoveToFront(benchmark::State& state) {
     }
     sqlite3_finalize(position);
     sqlite3_finalize(link);
-    report(state, "moveToFront, 50 steps", storeMs, rawMs);
+    report(state, "moveToFront, 50 steps", storeMs, rawMs, 2);
 }
 
 void BM_DeleteAutomation(benchmark::State& state) {
@@ -216,7 +190,7 @@ void BM_DeleteAutomation(benchmark::State& state) {
         }
         state.SetIterationTime(spread(storeMs).median / 1000.0);
     }
-    report(state, "remove, 50 steps with 5 runs of 4 steps", storeMs, rawMs);
+    report(state, "remove, 50 steps with 5 runs of 4 steps", storeMs, rawMs, 2);
 }
 
 }  // namespace

@@ -106,8 +106,8 @@ struct InboxBenchWorkspace {
 
 // Where a Priority build's time goes, step by step, over the rows the
 // priority view keeps (public pieces of the build, timed one by one).
-void inboxBenchPriorityParts(const std::vector<tavik::ThreadRow>& all) {
-    std::vector<tavik::ThreadRow> kept;
+void inboxBenchPriorityParts(const std::vector<tavik::ThreadRowRef>& all) {
+    std::vector<tavik::ThreadRowRef> kept;
     for (const auto& row : all)
         if (!row->archived && tavik::InboxPriorityQueues::includes(*row)) kept.push_back(row);
     std::vector<double> grouping, ordering, copying, context;
@@ -117,7 +117,7 @@ void inboxBenchPriorityParts(const std::vector<tavik::ThreadRow>& all) {
         auto queued = tavik::InboxPriorityQueues::rows(tavik::InboxPriorityQueue::all, groups);
         grouping.push_back(inboxBenchSeconds(t0));
         t0 = Steady::now();
-        std::stable_sort(queued.begin(), queued.end(), [](const tavik::ThreadRow& a, const tavik::ThreadRow& b) {
+        std::stable_sort(queued.begin(), queued.end(), [](const tavik::ThreadRowRef& a, const tavik::ThreadRowRef& b) {
             return tavik::InboxTriage::before(a->triage, b->triage, a->id, b->id);
         });
         ordering.push_back(inboxBenchSeconds(t0));

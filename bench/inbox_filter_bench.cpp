@@ -30,8 +30,8 @@ using Steady = std::chrono::steady_clock;
 constexpr double kNow = 1'800'000'000.0;
 int gConversations = 100'000;
 
-const std::vector<tavik::ThreadRow>& rows() {
-    static const std::vector<tavik::ThreadRow> loaded = [] {
+const std::vector<tavik::ThreadRowRef>& rows() {
+    static const std::vector<tavik::ThreadRowRef> loaded = [] {
         tavik::test::TempDir scratch;
         tavik::TavikDB db(scratch.path());
         db.setWriteEnabled([] { return true; });
@@ -44,7 +44,7 @@ const std::vector<tavik::ThreadRow>& rows() {
             std::fprintf(stderr, "the fixture could not be written\n");
             std::exit(1);
         }
-        std::vector<tavik::ThreadRow> out;
+        std::vector<tavik::ThreadRowRef> out;
         for (auto& row : tavik::ThreadQuery::load(db, kNow))
             out.push_back(std::make_shared<const tavik::ThreadRowModel>(std::move(row)));
         std::printf("rows: %zu\n", out.size());
@@ -66,7 +66,7 @@ double median(std::vector<double> v) {
 
 // The floor: every row's handle, copied into a fresh vector.
 void copyHandles() {
-    std::vector<tavik::ThreadRow> kept = rows();
+    std::vector<tavik::ThreadRowRef> kept = rows();
     benchmark::DoNotOptimize(kept.data());
     benchmark::ClobberMemory();
 }
@@ -108,7 +108,7 @@ void BM_FilterMatches(benchmark::State& state) {
     againstFloors(state, "InboxFilter::matches",
                   [&] {
                       const auto& all = rows();
-                      std::vector<tavik::ThreadRow> out;
+                      std::vector<tavik::ThreadRowRef> out;
                       out.reserve(all.size());
                       for (const auto& row : all)
                           if (filter.matches(*row, kNow)) out.push_back(row);

@@ -31,6 +31,12 @@
 namespace tavik::test {
 namespace {
 
+// Every view at 1x and 2x.
+void shots(QWidget* w, const QString& name) {
+    saveShot(w, name);
+    saveShot(w, name, 2.0);
+}
+
 void pump() {
     for (int i = 0; i < 3; ++i) {
         MainThread::drain();
@@ -121,7 +127,7 @@ TEST_F(ThreadListTest, TheTableTakesOverAt200Conversations) {
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->isVisible());
     EXPECT_EQ(table->lines().size(), 200u);
-    saveShot(&l, "inbox-list-table");
+    shots(&l, "inbox-list-table");
 }
 
 TEST_F(ThreadListTest, ClicksMarkOpenAndPlaceThePlate) {
@@ -145,7 +151,7 @@ TEST_F(ThreadListTest, ClicksMarkOpenAndPlaceThePlate) {
     EXPECT_TRUE(l.bulkBar()->isVisible());
     EXPECT_TRUE(rowOf("p0")->row().selecting);
     EXPECT_TRUE(rowOf("p3")->row().marked);
-    saveShot(&l, "inbox-list-marked");
+    shots(&l, "inbox-list-marked");
 
     click(rowOf("p2"));  // a plain click clears the marks and the anchor, then opens
     EXPECT_TRUE(model->marked().empty());
@@ -157,7 +163,7 @@ TEST_F(ThreadListTest, ClicksMarkOpenAndPlaceThePlate) {
     click(rowOf("p0"), Qt::ShiftModifier);  // no anchor any more: a plain toggle
     EXPECT_EQ(model->marked(), (std::set<std::string>{"p0"}));
     EXPECT_FALSE(l.plate()->isVisible() && model->marked().count("p2"));
-    saveShot(&l, "inbox-list-plate", 2.0);
+    shots(&l, "inbox-list-plate");
 }
 
 TEST_F(ThreadListTest, HeadingsCollapseAndEmptyStatesSpeak) {
@@ -169,7 +175,7 @@ TEST_F(ThreadListTest, HeadingsCollapseAndEmptyStatesSpeak) {
     const auto& lines = l.lines();
     ASSERT_GE(lines.size(), 7u);
     ASSERT_EQ(lines[0].kind, InboxLine::Kind::head);
-    saveShot(&l, "inbox-list-headings");
+    shots(&l, "inbox-list-headings");
     const std::string first = lines[0].head->id;
     auto* header = l.findChild<QAbstractButton*>();
     ASSERT_NE(header, nullptr);
@@ -181,7 +187,7 @@ TEST_F(ThreadListTest, HeadingsCollapseAndEmptyStatesSpeak) {
     settleView();
     EXPECT_EQ(l.content(), ThreadListRules::Content::searchEmpty);
     EXPECT_EQ(l.searchEmpty()->findChild<Placeholder*>()->titleView()->text(), "No threads match");
-    saveShot(&l, "inbox-list-search-empty");
+    shots(&l, "inbox-list-search-empty");
     model->setSegment(OSSegment::priority);
     settleView();
     EXPECT_EQ(l.searchEmpty()->findChild<Placeholder*>()->titleView()->text(), "No matches in this queue");
@@ -193,7 +199,7 @@ TEST_F(ThreadListTest, HeadingsCollapseAndEmptyStatesSpeak) {
     settleView();
     EXPECT_EQ(l.content(), ThreadListRules::Content::filterEmpty);
     EXPECT_EQ(l.filterEmpty()->findChild<Placeholder*>()->noteView()->text(), "5 threads are hidden.");
-    saveShot(&l, "inbox-list-filter-empty");
+    shots(&l, "inbox-list-filter-empty");
 }
 
 TEST_F(ThreadListTest, AnEmptyInboxFillsWithPlaceholderRows) {
@@ -203,7 +209,7 @@ TEST_F(ThreadListTest, AnEmptyInboxFillsWithPlaceholderRows) {
     EXPECT_EQ(l.ghostRows(), ThreadListRules::ghostCount(ThreadListView::of(*model), l.lazyRows()->parentWidget()
                                                                                          ->parentWidget()
                                                                                          ->height()));
-    saveShot(&l, "inbox-list-placeholders");
+    shots(&l, "inbox-list-placeholders");
 }
 
 TEST_F(ThreadListTest, SearchDeliversOnceAfterThePauseAndFollowsTheModel) {
@@ -247,15 +253,14 @@ TEST_F(ThreadListTest, SearchDeliversOnceAfterThePauseAndFollowsTheModel) {
     EXPECT_FALSE(field->editor()->hasFocus());
     NotificationCenter::defaultCenter().post(kInboxFocusSearchNotification);
     EXPECT_TRUE(field->editor()->hasFocus() || QApplication::focusWidget() == nullptr);
-    saveShot(l.toolbar(), "inbox-toolbar");
-    saveShot(l.toolbar(), "inbox-toolbar", 2.0);
+    shots(l.toolbar(), "inbox-toolbar");
 
     // The filter button opens the filter panel below the field.
     QTest::mouseClick(field->filterButton(), Qt::LeftButton);
     pump();
     ASSERT_NE(l.toolbar()->searchBar()->filterPopover(), nullptr);
     EXPECT_TRUE(model->filterPanelOpen.get());
-    saveShot(l.toolbar()->searchBar()->filterPopover(), "inbox-search-filter-popover");
+    shots(l.toolbar()->searchBar()->filterPopover(), "inbox-search-filter-popover");
     l.toolbar()->searchBar()->filterPopover()->close();
     pump();
     EXPECT_FALSE(model->filterPanelOpen.get());
@@ -342,7 +347,7 @@ TEST(InboxTableTest, SameShapeRepaintsInPlaceNewShapeResetsNewKeyGoesToTop) {
     EXPECT_LE(table.paintedRows() - painted, 20u);
     EXPECT_EQ(table.lines()[std::size_t(top + 1)].row->preview, "a brand new message arrived");
     EXPECT_NE(table.viewport()->grab().toImage(), before);
-    saveShot(&table, "inbox-table-100k");
+    shots(&table, "inbox-table-100k");
 
     // A press picks at once; the view's own selection never moves.
     QTest::mousePress(table.viewport(), Qt::LeftButton, {}, QPoint(100, table.rowViewportPosition(top + 2) + 20));

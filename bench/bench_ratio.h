@@ -1,0 +1,45 @@
+#pragma once
+// What the store benchmarks share: timing in milliseconds, the min and
+// median of a series, and the line that sets ours against the raw floor.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace tavik::bench {
+
+using BenchClock = std::chrono::steady_clock;
+
+inline double msSince(BenchClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+}
+
+struct Spread {
+    double min = 0;
+    double median = 0;
+};
+
+inline Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
+}
+
+// Prints both series and their ratios (min over min, median over median)
+// and hands them to the benchmark's counters.
+inline void report(benchmark::State& state, const char* what, const std::vector<double>& ours,
+                   const std::vector<double>& raw, double aim) {
+    const auto a = spread(ours);
+    const auto b = spread(raw);
+    std::printf(
+        "%s: store min %.3f ms, median %.3f ms; raw min %.3f ms, median %.3f ms; "
+        "ratio min %.2f, median %.2f (aim: at most %.1f)\n",
+        what, a.min, a.median, b.min, b.median, a.min / b.min, a.median / b.median, aim);
+    state.counters["store_median_ms"] = a.median;
+    state.counters["raw_median_ms"] = b.median;
+    state.counters["ratio_min"] = a.min / b.min;
+    state.counters["ratio_median"] = a.median / b.median;
+}
+
+}  // namespace tavik::bench
