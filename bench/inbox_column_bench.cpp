@@ -197,8 +197,9 @@ int main(int argc, char** argv) {
         writer.join();
         runUntil([&] { return !model.busy(); });
     });
-    std::printf("longest main-thread gap: the minute's reload %.2f ms, a full load %.2f ms, 100 inbound messages "
-                "%.2f ms (aim: under 16.7)\n",
-                minuteStall, fullStall, burstStall);
+    std::printf(
+        "longest main-thread gap: the minute's reload %.2f ms, a full load %.2f ms, 100 inbound messages "
+        "%.2f ms (aim: under 16.7)\n",
+        minuteStall, fullStall, burstStall);
     return 0;
 }

@@ -288,8 +288,8 @@ TEST_F(AutomationPullTest, APageWithRunsPromotesAClearSplitWinnerAndPushesIt) {
         const std::string run = "r" + std::to_string(i);
         sql("INSERT INTO automation_runs(id, automation_id, state, skip_reason, started_at, updated_at) VALUES('" +
             run + "', 'auto_a', 'done', " + (nth < (a ? 6 : 4) ? "'replied'" : "NULL") + ", 1, 1)");
-        sql("INSERT INTO automation_steps(id, run_id, node_id, outcome, at, meta_json) VALUES('" + run + "s', '" +
-            run + "', 'n_split', 'sent', 1, '{\"variant\":\"" + (a ? "A" : "B") + "\"}')");
+        sql("INSERT INTO automation_steps(id, run_id, node_id, outcome, at, meta_json) VALUES('" + run + "s', '" + run +
+            "', 'n_split', 'sent', 1, '{\"variant\":\"" + (a ? "A" : "B") + "\"}')");
     }
     gateway.on("/automations/put", [](const GatewayRequest& r) {
         return Reply::json({{"ok", true}, {"written", r.json["automations"].size()}});

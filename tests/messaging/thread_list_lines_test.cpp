@@ -1,7 +1,7 @@
 // The conversation column's arithmetic: lines, keys, placeholder counts, the
 // renderer choice, clicks, the plate, the read-out label and the two timers.
-#include "core/messaging/inbox_list_timers.h"
 #include "core/messaging/thread_list_lines.h"
+#include "core/messaging/inbox_list_timers.h"
 #include "core/util/delay_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +178,7 @@ TEST(ThreadListLinesTest, ClicksAndPlate) {
     using Spot = ThreadListRules::PlateSpot;
     EXPECT_EQ(ThreadListRules::plateSpot(lines, "b", {}, 10, 26), (Spot{26 + 3 + 85, 2}));
     EXPECT_EQ(ThreadListRules::plateSpot(lines, "c", {}, 10, 26), (Spot{2 * 29 + 2 * 85, 4}));
-    EXPECT_FALSE(ThreadListRules::plateSpot(lines, "c", {}, 4, 26));     // not revealed yet
+    EXPECT_FALSE(ThreadListRules::plateSpot(lines, "c", {}, 4, 26));      // not revealed yet
     EXPECT_FALSE(ThreadListRules::plateSpot(lines, "b", {"b"}, 10, 26));  // marked
     EXPECT_FALSE(ThreadListRules::plateSpot(lines, std::nullopt, {}, 10, 26));
 }
@@ -232,7 +232,8 @@ TEST(InboxListTimersTest, PriorityRefreshRunsEveryMinuteOnlyWhileShownAndChosen)
     ManualDelayScheduler clock;
     bool shown = true;
     int reloads = 0;
-    InboxPriorityRefresh refresh(clock, [&] { return shown; }, [&] { ++reloads; });
+    InboxPriorityRefresh refresh(
+        clock, [&] { return shown; }, [&] { ++reloads; });
     refresh.segmentIs(OSSegment::all);
     clock.advance(120);
     EXPECT_EQ(reloads, 0);

@@ -127,7 +127,9 @@ TEST(ProgramLaunchTest, TheInboxListSwitchInThePreferencesGivesTheTableAtTheNext
                                  std::chrono::seconds(90)))
         << p.said() << readWhole(p.err);
     EXPECT_TRUE(test::eventually(
-        [&] { return readWhole(p.err).find("tavik.native: the inbox list always uses the table") != std::string::npos; },
+        [&] {
+            return readWhole(p.err).find("tavik.native: the inbox list always uses the table") != std::string::npos;
+        },
         std::chrono::seconds(30)))
         << readWhole(p.err);
     ::kill(program, SIGTERM);

@@ -45,8 +45,7 @@ private:
 
 class InboxPriorityRefresh {
 public:
-    InboxPriorityRefresh(DelayScheduler& scheduler, std::function<bool()> shownAndActive,
-                         std::function<void()> reload);
+    InboxPriorityRefresh(DelayScheduler& scheduler, std::function<bool()> shownAndActive, std::function<void()> reload);
     ~InboxPriorityRefresh();
 
     // Restarts the timer when the segment changed.

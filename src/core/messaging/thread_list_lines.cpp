@@ -173,7 +173,7 @@ const std::vector<InboxLine>& ThreadListLines::lines(const ThreadListView& view)
 }
 
 const std::shared_ptr<const std::vector<InboxTableLine>>& ThreadListLines::tableLines(const ThreadListView& view,
-                                                                                       int ghosts) {
+                                                                                      int ghosts) {
     lines(view);
     ghosts = std::max(ghosts, 0);
     if (shape_ != tableLinesShape_ || ghosts != tableShapeGhosts_) {

@@ -19,8 +19,7 @@ class InboxGroupHeader : public OSButton {
 public:
     InboxGroupHeader(const InboxGroup& group, bool collapsed, std::function<void()> tap, QWidget* parent = nullptr);
 
-    InboxGroupHeader(const InboxHeading& heading, bool collapsed, std::function<void()> tap,
-                     QWidget* parent = nullptr);
+    InboxGroupHeader(const InboxHeading& heading, bool collapsed, std::function<void()> tap, QWidget* parent = nullptr);
 
     void set(const InboxGroup& group, bool collapsed);
     void set(const InboxHeading& heading, bool collapsed);

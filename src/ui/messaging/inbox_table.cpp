@@ -92,8 +92,8 @@ public:
             case InboxLine::Kind::head: {
                 const InboxHeading& h = *line->head;
                 InboxGroupHeader::paint(*p, QRectF(rect.left(), rect.top(), rect.width(), InboxGroupHeader::height()),
-                                        QString::fromStdString(h.title), int(h.count), h.tone,
-                                        line->collapsed ? 0 : 1, look);
+                                        QString::fromStdString(h.title), int(h.count), h.tone, line->collapsed ? 0 : 1,
+                                        look);
                 return;
             }
         }
@@ -104,9 +104,10 @@ private:
 };
 
 InboxTable::InboxTable(QWidget* parent)
-    : QTableView(parent), model_(new Lines(this)), painter_(new Painter(*this)), measure_([] {
-          return InboxGroupHeader::height();
-      }) {
+    : QTableView(parent),
+      model_(new Lines(this)),
+      painter_(new Painter(*this)),
+      measure_([] { return InboxGroupHeader::height(); }) {
     setObjectName(QStringLiteral("tavik.inbox.table"));
     setModel(model_);
     setItemDelegate(painter_);
@@ -189,8 +190,8 @@ void InboxTable::sizeHeadings() {
         if (all[i].kind != InboxLine::Kind::head) continue;
         if (!headH_) {
             // Measured once in the table's life; every later heading reuses it.
-            headH_ = ThreadListRules::headingLine(measure_ ? measure_() : 0, spec_.headerHeight) -
-                     ThreadListGeometry::kGap;
+            headH_ =
+                ThreadListRules::headingLine(measure_ ? measure_() : 0, spec_.headerHeight) - ThreadListGeometry::kGap;
         }
         verticalHeader()->resizeSection(int(i), int(std::lround(*headH_ + ThreadListGeometry::kGap)));
     }

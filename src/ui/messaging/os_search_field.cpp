@@ -175,8 +175,7 @@ void OSSearchField::mousePressEvent(QMouseEvent* e) {
 }
 
 bool OSSearchField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        refreshTrailing();
+    if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refreshTrailing();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -77,17 +77,15 @@ ThreadList::ThreadList(InboxModel& model, Subscribers<>& changes, Env env, QWidg
     toolbar_ = new InboxListToolbar(model_, *scheduler_, this);
     column->addWidget(toolbar_);
 
-    auto* clearSearch =
-        OSTextButton::make({}, QStringLiteral("Clear search"), OS::tavikText(12, QFont::Medium),
-                           [](const QWidget* w) { return DesignEnvironment::resolve(OS::text(), w); });
+    auto* clearSearch = OSTextButton::make({}, QStringLiteral("Clear search"), OS::tavikText(12, QFont::Medium),
+                                           [](const QWidget* w) { return DesignEnvironment::resolve(OS::text(), w); });
     QObject::connect(clearSearch, &QAbstractButton::clicked, this, [this] { model_.setQuery({}); });
     searchEmpty_ = emptyState(QStringLiteral("magnifyingglass"), clearSearch, &searchPlaceholder_);
     searchEmpty_->setObjectName(QStringLiteral("tavik.inbox.searchEmpty"));
     column->addWidget(searchEmpty_, 1);
 
-    auto* clearFilter =
-        OSTextButton::make({}, QStringLiteral("Clear the filter"), OS::tavikText(12),
-                           [](const QWidget* w) { return StageColor::of(StageTone::booked, w); });
+    auto* clearFilter = OSTextButton::make({}, QStringLiteral("Clear the filter"), OS::tavikText(12),
+                                           [](const QWidget* w) { return StageColor::of(StageTone::booked, w); });
     QObject::connect(clearFilter, &QAbstractButton::clicked, this, [this] {
         model_.setFilter({});
         model_.reload(true);
@@ -125,7 +123,8 @@ ThreadList::ThreadList(InboxModel& model, Subscribers<>& changes, Env env, QWidg
         placePlate();
     };
     lazy.viewport = scroll_->viewport();
-    lazy_ = new LazyRows(std::move(lazy), [this](int index) { return buildLine(index); }, rowsBox_, scheduler_);
+    lazy_ = new LazyRows(
+        std::move(lazy), [this](int index) { return buildLine(index); }, rowsBox_, scheduler_);
     rows->addWidget(lazy_);
     ghostsLayout_ = new QVBoxLayout;
     ghostsLayout_->setSpacing(int(ThreadListGeometry::kGap));
@@ -314,14 +313,13 @@ void ThreadList::placePlate() {
         plate_->hide();
         return;
     }
-    const auto spot = ThreadListRules::plateSpot(cache_.lines(view()), model_.selectedId(), model_.marked(),
-                                                 shownLines_, headerH_);
+    const auto spot =
+        ThreadListRules::plateSpot(cache_.lines(view()), model_.selectedId(), model_.marked(), shownLines_, headerH_);
     if (!spot) {
         plate_->hide();
         return;
     }
-    plate_->setGeometry(lazy_->x(), lazy_->y() + int(std::lround(spot->y)), lazy_->width(),
-                        int(ThreadRow::kHeight));
+    plate_->setGeometry(lazy_->x(), lazy_->y() + int(std::lround(spot->y)), lazy_->width(), int(ThreadRow::kHeight));
     plate_->stackUnder(lazy_);
     plate_->show();
 }
@@ -341,7 +339,8 @@ void ThreadList::pick(const ThreadRowRef& row, Qt::KeyboardModifiers modifiers) 
 void ThreadList::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // The placeholder count follows the height.
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 bool ThreadList::eventFilter(QObject* watched, QEvent* event) {

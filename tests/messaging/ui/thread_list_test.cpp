@@ -1,6 +1,7 @@
 // The conversation column over a live inbox model on a real workspace
 // store: the renderer choice, clicks and marks, the plate, the empty states,
 // the search delivery, the toolbar, and the recycling table at 100,000 rows.
+#include "ui/messaging/thread_list.h"
 #include "core/messaging/inbox_list_timers.h"
 #include "core/util/notification_center.h"
 #include "messaging/inbox_model_fixture.h"
@@ -18,7 +19,6 @@
 #include "ui/messaging/os_search_bar.h"
 #include "ui/messaging/os_search_field.h"
 #include "ui/messaging/search_filter_button.h"
-#include "ui/messaging/thread_list.h"
 #include "ui/messaging/thread_row.h"
 
 #include <QApplication>
@@ -144,7 +144,7 @@ TEST_F(ThreadListTest, ClicksMarkOpenAndPlaceThePlate) {
     click(rowOf("p1"), Qt::ControlModifier);
     EXPECT_EQ(model->marked(), (std::set<std::string>{"p1"}));
     EXPECT_EQ(model->selectedId(), std::optional<std::string>("p0"));  // Ctrl leaves the selection
-    click(rowOf("p3"), Qt::ControlModifier | Qt::ShiftModifier);   // Ctrl wins over Shift
+    click(rowOf("p3"), Qt::ControlModifier | Qt::ShiftModifier);       // Ctrl wins over Shift
     EXPECT_EQ(model->marked(), (std::set<std::string>{"p1", "p3"}));
     click(rowOf("p4"), Qt::ShiftModifier);  // from the anchor p3 to p4
     EXPECT_EQ(model->marked(), (std::set<std::string>{"p1", "p3", "p4"}));
@@ -206,9 +206,8 @@ TEST_F(ThreadListTest, AnEmptyInboxFillsWithPlaceholderRows) {
     ThreadList& l = list(380, 900);
     EXPECT_EQ(l.content(), ThreadListRules::Content::list);
     EXPECT_GE(l.ghostRows(), 4);
-    EXPECT_EQ(l.ghostRows(), ThreadListRules::ghostCount(ThreadListView::of(*model), l.lazyRows()->parentWidget()
-                                                                                         ->parentWidget()
-                                                                                         ->height()));
+    EXPECT_EQ(l.ghostRows(), ThreadListRules::ghostCount(ThreadListView::of(*model),
+                                                         l.lazyRows()->parentWidget()->parentWidget()->height()));
     shots(&l, "inbox-list-placeholders");
 }
 

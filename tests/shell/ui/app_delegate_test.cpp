@@ -1,11 +1,11 @@
 #include "ui/shell/app_delegate.h"
 #include "core/leads/private_leads.h"
+#include "core/messaging/inbox_model.h"
 #include "core/shell/app_activity.h"
 #include "core/shell/boot.h"
 #include "core/shell/launch_sequence.h"
 #include "core/shell/launch_tuning.h"
 #include "core/shell/shell_model.h"
-#include "core/messaging/inbox_model.h"
 #include "core/store/demo_seed.h"
 #include "core/store/tavik_db.h"
 #include "core/team/actor.h"
@@ -175,7 +175,8 @@ TEST(AppDelegateTest, TheInboxRoomShowsTheConversationColumnAndCtrlKFocusesItsSe
     ASSERT_TRUE(TavikDB::shared().writeLocal([](sqlite3* h) {
         for (int i = 0; i < 4; ++i) {
             const std::string id = "inbox-room-" + std::to_string(i);
-            if (!DemoSeed::exec(h, "INSERT OR REPLACE INTO people (id, display_name, handle, stage, updated_at) "
+            if (!DemoSeed::exec(h,
+                                "INSERT OR REPLACE INTO people (id, display_name, handle, stage, updated_at) "
                                 "VALUES (?,?,?,?,?)",
                                 {id, "Room Lead " + std::to_string(i), id, "new_lead", 1'800'000'000.0}) ||
                 !DemoSeed::exec(h,
