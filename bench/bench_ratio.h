@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace tavik::bench {
@@ -24,6 +25,26 @@ struct Spread {
 inline Spread spread(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return {v.front(), v[v.size() / 2]};
+}
+
+// Times `ours` and `floor` once each to warm them, then `rounds` times each,
+// alternating which goes first so that both see the same state changes and
+// a busy machine weighs on both; answers both series.
+template <typename Ours, typename Floor>
+std::pair<std::vector<double>, std::vector<double>> alternate(int rounds, Ours ours, Floor floor) {
+    ours();
+    floor();
+    std::vector<double> a, b;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            a.push_back(ours());
+            b.push_back(floor());
+        } else {
+            b.push_back(floor());
+            a.push_back(ours());
+        }
+    }
+    return {std::move(a), std::move(b)};
 }
 
 // Prints both series and their ratios (min over min, median over median)

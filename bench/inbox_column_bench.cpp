@@ -10,6 +10,7 @@
 //   inbound messages arrives from another thread (aim: no gap over a frame).
 // Run by hand, offscreen, from a Release build:
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_inbox_column_bench [conversations]
+#include "bench_ratio.h"
 #include "core/messaging/inbox_model.h"
 #include "core/store/demo_seed.h"
 #include "core/store/tavik_db.h"
@@ -40,11 +41,6 @@ namespace {
 using Steady = std::chrono::steady_clock;
 constexpr double kNow = 1'800'000'000.0;
 constexpr int kRounds = 9;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Runs the main thread until `done`, giving the workers the cores meanwhile.
 template <typename Done>
@@ -136,27 +132,17 @@ int main(int argc, char** argv) {
         runUntil([&] { return table->paintedRows() > painted; });
         return std::chrono::duration<double>(Steady::now() - start).count();
     };
-    ours();  // warm both paths once
-    floor();
-    std::vector<double> oursTimes;
-    std::vector<double> floorTimes;
-    for (int round = 0; round < kRounds; ++round) {
-        if (round % 2 == 0) {
-            oursTimes.push_back(ours());
-            floorTimes.push_back(floor());
-        } else {
-            floorTimes.push_back(floor());
-            oursTimes.push_back(ours());
-        }
-    }
-    const double oursMin = *std::min_element(oursTimes.begin(), oursTimes.end());
-    const double floorMin = *std::min_element(floorTimes.begin(), floorTimes.end());
+    const auto [oursTimes, floorTimes] = tavik::bench::alternate(kRounds, ours, floor);
+    const auto oursSpread = tavik::bench::spread(oursTimes);
+    const auto floorSpread = tavik::bench::spread(floorTimes);
+    const double oursMin = oursSpread.min;
+    const double floorMin = floorSpread.min;
     std::printf("new message, publish to painted rows: min %.2f ms, median %.2f ms\n", oursMin * 1e3,
-                median(oursTimes) * 1e3);
+                oursSpread.median * 1e3);
     std::printf("visible rows painted, no change: min %.2f ms, median %.2f ms\n", floorMin * 1e3,
-                median(floorTimes) * 1e3);
+                floorSpread.median * 1e3);
     std::printf("ratio: min %.3f, median %.3f (aim: at most 1.5)\n", oursMin / floorMin,
-                median(oursTimes) / median(floorTimes));
+                oursSpread.median / floorSpread.median);
 
     // The stall probe.
     QElapsedTimer since;

@@ -7,6 +7,7 @@
 // ratios are median over median and min over min.
 // Run by hand, offscreen, from a Release build:
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_inbox_controls_bench [conversations]
+#include "bench_ratio.h"
 #include "core/messaging/inbox_filter_panel_model.h"
 #include "core/messaging/inbox_model.h"
 #include "core/messaging/inbox_presets.h"
@@ -49,11 +50,6 @@ void settle(tavik::InboxModel& model) {
         quiet = 0;
         if (ran == 0) std::this_thread::yield();
     }
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -101,24 +97,14 @@ int main(int argc, char** argv) {
         settle(model);
         return std::chrono::duration<double>(Steady::now() - start).count();
     };
-    ours();  // warm both paths once
-    floor();
-    std::vector<double> oursTimes;
-    std::vector<double> floorTimes;
-    for (int round = 0; round < kRounds; ++round) {
-        if (round % 2 == 0) {
-            oursTimes.push_back(ours());
-            floorTimes.push_back(floor());
-        } else {
-            floorTimes.push_back(floor());
-            oursTimes.push_back(ours());
-        }
-    }
-    const double oursMin = *std::min_element(oursTimes.begin(), oursTimes.end());
-    const double floorMin = *std::min_element(floorTimes.begin(), floorTimes.end());
-    std::printf("panel toggle: min %.2f ms, median %.2f ms\n", oursMin * 1e3, median(oursTimes) * 1e3);
-    std::printf("model rebuild: min %.2f ms, median %.2f ms\n", floorMin * 1e3, median(floorTimes) * 1e3);
+    const auto [oursTimes, floorTimes] = tavik::bench::alternate(kRounds, ours, floor);
+    const auto oursSpread = tavik::bench::spread(oursTimes);
+    const auto floorSpread = tavik::bench::spread(floorTimes);
+    const double oursMin = oursSpread.min;
+    const double floorMin = floorSpread.min;
+    std::printf("panel toggle: min %.2f ms, median %.2f ms\n", oursMin * 1e3, oursSpread.median * 1e3);
+    std::printf("model rebuild: min %.2f ms, median %.2f ms\n", floorMin * 1e3, floorSpread.median * 1e3);
     std::printf("ratio: min %.3f, median %.3f (aim: at most 1.2)\n", oursMin / floorMin,
-                median(oursTimes) / median(floorTimes));
+                oursSpread.median / floorSpread.median);
     return 0;
 }
