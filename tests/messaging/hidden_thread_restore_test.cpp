@@ -7,7 +7,7 @@
 #include "core/messaging/hidden_reason.h"
 #include "core/messaging/thread_query.h"
 #include "core/platform/change_notice_fake.h"
-#include "messaging/inbox_model_fixture.h"
+#include "support/inbox_model_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // over thousands of conversations with the clock standing still; after each
 // batch a fresh model builds from scratch on the same store and every list,
 // group, count and facet is compared.
-#include "inbox_model_fixture.h"
+#include "support/inbox_model_fixture.h"
 
 #include "core/gateway/gateway_limits.h"
 #include "core/platform/preferences.h"

@@ -5,8 +5,8 @@
 #include "core/messaging/inbox_startup.h"
 #include "core/store/migrations.h"
 #include "core/team/team_room_watch.h"
-#include "inbox_model_fixture.h"
 #include "support/inbox_fixture.h"
+#include "support/inbox_model_fixture.h"
 
 #include <future>
 

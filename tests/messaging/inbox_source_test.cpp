@@ -2,7 +2,7 @@
 // their conversations (and so reload only those rows) and which ask for the
 // full load.
 #include "core/messaging/inbox_source.h"
-#include "inbox_model_fixture.h"
+#include "support/inbox_model_fixture.h"
 
 namespace tavik::test {
 namespace {

@@ -38,6 +38,7 @@
 #include "core/shell/delegate_services.h"
 #include "core/shell/engine_status.h"
 #include "core/shell/inbox_startup_clock.h"
+#include "core/shell/inbox_watch.h"
 #include "core/shell/launch_tuning.h"
 #include "core/shell/link_handover.h"
 #include "core/shell/memory_valve.h"
@@ -73,9 +74,9 @@
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/messaging/messaging_pictures.h"
-#include "ui/messaging/thread_list.h"
 #include "ui/messaging/user_notifications_dbus.h"
 #include "ui/shell/boot_veil.h"
+#include "ui/shell/inbox_world.h"
 #include "ui/shell/key_monitor.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/memory_valve_lists.h"
@@ -130,6 +131,7 @@ AppDelegate::~AppDelegate() {
     // delegate's timers.
     MessagingPictures::uninstall();
     inboxChanges_ = {};
+    inboxWatch_.reset();
     // The builders outlive this delegate; the inbox's reads its members.
     OSRoom::setWorldBuilder(OSWorld::inbox, nullptr);
     AutomationSync::configure({});
@@ -384,15 +386,21 @@ void AppDelegate::buildMainWindow() {
                         }});
     auto* container = new ShellContainerView(window_);
     container->resize(TavikWindow::kDefault);
-    // The inbox room shows the conversation column over the live inbox; it
-    // redraws through the inbox world's gate.
+    // The inbox world over the live inbox: list, conversation and lead panel.
+    // It redraws through the inbox world's gate and follows the routing's
+    // idea of whether the inbox is on screen.
     OSRoom::setWorldBuilder(OSWorld::inbox, [this](const OSRoom::WorldContext& world) -> QWidget* {
-        ThreadList::Env list;
-        list.scheduler = &env_.scheduler;
-        list.shownAndActive = [this] {
+        WorldRouting& routing = world.room.routing();
+        InboxWorld::Env env;
+        env.inboxChanges = &world.room.inbox().willChange;
+        env.scheduler = &env_.scheduler;
+        env.list.scheduler = &env_.scheduler;
+        env.list.shownAndActive = [this] {
             return roomHost_ && roomHost_->inbox().world == OSWorld::inbox && env_.activity.active();
         };
-        return new ThreadList(*inbox_, world.gate->objectWillChange(), std::move(list));
+        env.active = [&routing] { return routing.roomActive(OSWorld::inbox); };
+        env.activeChanges = &routing.changed();
+        return new InboxWorld(*inbox_, world.gate, routing.roomActive(OSWorld::inbox), std::move(env));
     });
     OSRoom::Options room;
     room.veilVisible = &env_.boot.veilVisible;
@@ -409,6 +417,9 @@ void AppDelegate::buildMainWindow() {
     });
     roomHost_ = new OSRoom(*shellModel_, env_.scheduler, std::move(room), container);
     inboxChanges_ = inbox_->observe([this] { roomHost_->inbox().willChange.notify(); });
+    inboxWatch_ = std::make_unique<InboxWatch>(InboxWatch::Env{
+        *inbox_, env_.scheduler, [this](std::optional<int> n) { roomHost_->routing().setInboxCount(n); },
+        [this](int n) { roomHost_->routing().setMentions(n); }});
     roomHost_->setGeometry(container->rect());
     WindowFrameMeter::shared().attach(std::make_shared<WidgetFrameLinkHost>(roomHost_));
     wireShell();

@@ -26,6 +26,7 @@ class BoardDocuments;
 class BoardStore;
 class DelayScheduler;
 class InboxModel;
+class InboxWatch;
 class KeyMonitor;
 class LaunchTuning;
 class OSRoom;
@@ -109,6 +110,7 @@ private:
     OSRoom* roomHost_ = nullptr;
     Subscription revealHoldWatch_;
     Subscription inboxChanges_;
+    std::unique_ptr<InboxWatch> inboxWatch_;
     ShellOverlay* overlay_ = nullptr;
     KeyMonitor* keys_ = nullptr;
     std::vector<Subscription> watches_;

@@ -5,7 +5,7 @@
 #include "ui/messaging/hidden_threads.h"
 
 #include "core/messaging/stage_tone.h"
-#include "messaging/inbox_model_fixture.h"
+#include "support/inbox_model_fixture.h"
 #include "support/qt/shots.h"
 #include "ui/design/ghost_rows.h"
 #include "ui/design/os_button.h"

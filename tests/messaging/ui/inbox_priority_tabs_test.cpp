@@ -1,8 +1,8 @@
 // The priority queue tabs, the quick filter chips and the empty state of a
 // queue, alone and wired to a live inbox over a real workspace store.
 #include "ui/messaging/inbox_priority_tabs.h"
-#include "messaging/inbox_model_fixture.h"
 #include "support/inbox_fixture.h"
+#include "support/inbox_model_fixture.h"
 #include "support/qt/shots.h"
 
 #include <QAccessible>

@@ -4,7 +4,7 @@
 #include "ui/messaging/thread_list.h"
 #include "core/messaging/inbox_list_timers.h"
 #include "core/util/notification_center.h"
-#include "messaging/inbox_model_fixture.h"
+#include "support/inbox_model_fixture.h"
 #include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
 #include "ui/design/lazy_rows.h"
