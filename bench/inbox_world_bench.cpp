@@ -1,0 +1,152 @@
+// Switching conversations in the inbox world. Six recent conversations stay
+// built, each with its lead panel, so going back to one only flips which is
+// visible:
+// - ours: selecting another of the six kept conversations, until its two
+//   cards have painted again;
+// - the floor it is set against: building a fresh conversation and lead
+//   panel for the same row, showing them in the same cards and painting;
+// - the ratio floor / ours (aim: at least 5, and ours under one 16.7 ms
+//   frame), and the memory the six mounted conversations hold.
+// Rounds alternate which goes first.
+// Run by hand, offscreen, from a Release build:
+//   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_inbox_world_bench [conversations]
+#include "bench_ratio.h"
+#include "core/messaging/inbox_model.h"
+#include "core/shell/room_gate.h"
+#include "core/store/tavik_db.h"
+#include "core/team/team_store.h"
+#include "core/util/clock.h"
+#include "support/inbox_fixture.h"
+#include "support/temp_home.h"
+#include "ui/design/qt_main_thread.h"
+#include "ui/shell/inbox_world.h"
+#include "ui/shell/os_context_panel.h"
+#include "ui/shell/os_conversation.h"
+#include "ui/shell/os_resident_layout.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr double kNow = 1'800'000'000.0;
+constexpr int kRounds = 12;
+
+template <typename Done>
+void runUntil(Done done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Resident memory of the process, in kB.
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    tavik::QtMainThread::install();
+    const int conversations = argc > 1 ? std::atoi(argv[1]) : 2000;
+    tavik::test::TempHome home;
+    tavik::TavikDB db(home.path() / "db");
+    db.setWriteEnabled([] { return true; });
+    db.open();
+    tavik::test::InboxFixture fixture;
+    fixture.conversations = conversations;
+    fixture.messagesPerThread = 4;
+    fixture.now = kNow;
+    if (!fixture.write(db)) {
+        std::fprintf(stderr, "the fixture could not be written\n");
+        return 1;
+    }
+    tavik::ManualClock clock{kNow};
+    tavik::TeamStore team(db, clock);
+    team.load();
+    tavik::InboxModel model(tavik::InboxModel::Env{db, clock, team, nullptr, nullptr});
+    runUntil([&] { return model.hasLoadedRows() && !model.busy(); });
+
+    tavik::Subscribers<> notices;
+    auto relay = model.observe([&] { notices.notify(); });
+    auto gate = tavik::RoomGate::make(notices, true);
+    tavik::InboxWorld::Env env;
+    env.inboxChanges = &notices;
+    env.db = &db;
+    env.list.shownAndActive = [] { return true; };
+    tavik::InboxWorld world(model, gate, true, std::move(env));
+    world.resize(1200, 820);
+    world.show();
+    runUntil([&] { return !model.busy(); });
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < 6 && i < model.rows().size(); ++i) keys.push_back(model.rows()[i]->id);
+    const long before = residentKb();
+    for (const std::string& key : keys) {
+        model.setSelectedId(key);
+        world.repaint();
+        runUntil([&] { return !model.busy(); });
+    }
+    QCoreApplication::processEvents();
+    const long after = residentKb();
+    std::printf("conversations: %zu listed; mounted: %zu\n", model.rows().size(), world.mountedKeys().size());
+    std::printf("six mounted conversations with their panels: %ld kB resident\n", after - before);
+
+    // Both sides paint the two cards they change; the list's own repaint for
+    // the moved selection is the same either way.
+    const auto paintCards = [&] {
+        world.conversationCard()->repaint();
+        world.panelColumn()->repaint();
+    };
+    std::size_t next = 0;
+    const auto ours = [&] {
+        next = (next + 1) % keys.size();
+        const auto start = tavik::bench::BenchClock::now();
+        model.setSelectedId(keys[next]);
+        paintCards();
+        const double took = tavik::bench::msSince(start);
+        runUntil([&] { return !model.busy(); });
+        QCoreApplication::processEvents();
+        return took;
+    };
+    const auto floor = [&] {
+        const tavik::ThreadRowRef row = model.selectedRow();
+        const auto start = tavik::bench::BenchClock::now();
+        auto* conversation = new tavik::OSConversation(row, model, {&db, &clock, nullptr});
+        auto* conversationHolder = new tavik::OSResidentLayout(conversation, true, world.conversationCard());
+        conversationHolder->setGeometry(world.conversationCard()->rect());
+        auto* panel = new tavik::OSContextPanel(row, model, tavik::RoomGate::make(notices, true), {});
+        auto* panelHolder = new tavik::OSResidentLayout(panel, true, world.panelColumn());
+        panelHolder->setGeometry(0, 0, world.panelColumn()->width(), world.panelColumn()->height());
+        conversationHolder->show();
+        panelHolder->show();
+        paintCards();
+        const double took = tavik::bench::msSince(start);
+        delete conversationHolder;
+        delete panelHolder;
+        QCoreApplication::processEvents();
+        return took;
+    };
+    const auto [oursTimes, floorTimes] = tavik::bench::alternate(kRounds, ours, floor);
+    const auto a = tavik::bench::spread(oursTimes);
+    const auto b = tavik::bench::spread(floorTimes);
+    std::printf("switch to a kept conversation: min %.2f ms, median %.2f ms\n", a.min, a.median);
+    std::printf("build a fresh conversation and panel: min %.2f ms, median %.2f ms\n", b.min, b.median);
+    std::printf("ratio fresh / kept: min %.2f, median %.2f (aim: at least 5, kept under 16.7 ms)\n", b.min / a.min,
+                b.median / a.median);
+    return 0;
+}
