@@ -5,8 +5,8 @@
 #include "core/messaging/inbox_triage_decision.h"
 
 #include "core/util/main_thread.h"
-#include "messaging/inbox_model_fixture.h"
 #include "support/inbox_fixture.h"
+#include "support/inbox_model_fixture.h"
 #include "tools_fixture.h"
 
 #include <gtest/gtest.h>
