@@ -3,13 +3,20 @@
 // the lead's header laid over its top edge, or an empty state when nothing
 // is selected.
 #include "core/messaging/thread_row_model.h"
+#include "core/shell/conversation_header_model.h"
+#include "core/util/observed.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 namespace tavik {
 
 class Clock;
+class HeaderGlyph;
 class InboxModel;
+class OSPopover;
 class ScrollActivity;
 class TavikDB;
 
@@ -34,11 +41,36 @@ public:
     void setConversationActive(bool active);
     bool conversationActive() const;
 
+    // The header laid over the pane and its glyphs (follow up, hand off,
+    // hide or unhide, more); null and empty without a row.
+    QWidget* header() const { return header_; }
+    const std::vector<HeaderGlyph*>& glyphs() const { return glyphs_; }
+    // The pane under the header, or the empty state.
+    QWidget* content() const { return content_; }
+    const Observed<double>& headerHeight() const { return headerH_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void rebuild(const ThreadRowModel* before);
+    void buildHeader();
+    void layoutChildren();
+    void tap(HeaderGlyphSpec::Action action);
+    void popMenu(const HeaderMenu& menu);
+
     ThreadRowRef thread_;
     InboxModel& model_;
     Env env_;
-    bool active_ = false;
+    ConversationHeaderModel headerModel_;
+    Observed<double> headerH_{0.0};
+    Observed<bool> active_{false};
+    QWidget* content_ = nullptr;
+    QWidget* header_ = nullptr;
+    std::vector<HeaderGlyph*> glyphs_;
+    QPointer<OSPopover> handingOff_;
+    bool showInboxReason_ = false;
 };
 
 }  // namespace tavik
