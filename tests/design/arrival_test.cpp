@@ -3,7 +3,9 @@
 
 #include "widget_helpers.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,35 @@ TEST(Arrival, LocalArrivalDrawsOnceLoweredThenSettles) {
     host.show();
     test::pump(400);
     EXPECT_TRUE(local->ready());
+}
+
+// A settled effect draws its widget exactly where and as large as the widget
+// draws itself, at 1x and at 2x (a HiDPI screen, a 2x picture), also inside
+// another settled effect (an arriving row inside a sliding panel).
+TEST(Arrival, ASettledEffectDrawsInPlaceAtEveryPixelRatio) {
+    for (const double ratio : {1.0, 2.0}) {
+        const auto render = [ratio](bool effect) {
+            QWidget host;
+            host.resize(120, 80);
+            auto* panel = new QWidget(&host);
+            panel->setGeometry(10, 10, 100, 60);
+            auto* box = new QWidget(panel);
+            box->setGeometry(30, 20, 40, 20);
+            box->setAutoFillBackground(true);
+            box->setPalette(QPalette(Qt::black));
+            if (effect) {
+                panel->setGraphicsEffect(new SettleEffect(panel));
+                box->setGraphicsEffect(new SettleEffect(box));
+            }
+            QImage image(QSize(120, 80) * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::white);
+            host.show();
+            host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        EXPECT_EQ(render(true), render(false)) << "pixel ratio " << ratio;
+    }
 }
 
 }  // namespace

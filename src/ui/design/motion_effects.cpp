@@ -28,15 +28,16 @@ void SettleEffect::draw(QPainter* painter) {
     QPoint offset;
     QPixmap pm = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
     if (pm.isNull()) return;
-    const double dpr = pm.devicePixelRatioF();
-    pm.setDevicePixelRatio(1);  // drawn in device pixels below
+    // The offset is in the painter's world units; the pixmap carries the
+    // device's pixel ratio (2 on a HiDPI screen or a 2x image) and is drawn
+    // at its logical size, so both line up at any ratio.
     const QRectF src = sourceBoundingRect(Qt::LogicalCoordinates);
     const LiftTransform t = liftTransform(values_.x, values_.y, values_.scale, src.width(), src.height());
     painter->save();
     painter->setOpacity(painter->opacity() * values_.alpha);
     painter->setWorldTransform(QTransform());
     QTransform move;
-    move.translate(offset.x() + t.dx * dpr, offset.y() + t.dy * dpr);
+    move.translate(offset.x() + t.dx, offset.y() + t.dy);
     move.scale(t.scale, t.scale);
     painter->setTransform(move);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
