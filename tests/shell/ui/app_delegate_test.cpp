@@ -19,10 +19,18 @@
 #include "support/qt/shots.h"
 #include "ui/design/placeholder.h"
 #include "ui/leads/conversation_privacy_window.h"
+#include "ui/messaging/inbox_bulk_bar.h"
+#include "ui/messaging/inbox_filter_panel.h"
 #include "ui/messaging/inbox_list_toolbar.h"
+#include "ui/messaging/inbox_saved_views.h"
 #include "ui/messaging/os_search_bar.h"
 #include "ui/messaging/os_search_field.h"
+#include "ui/messaging/search_filter_button.h"
 #include "ui/messaging/thread_list.h"
+#include "ui/shell/header_glyph.h"
+#include "ui/shell/inbox_world.h"
+#include "ui/shell/os_context_panel.h"
+#include "ui/shell/os_conversation.h"
 #include "ui/shell/os_resident_layout.h"
 #include "ui/shell/os_room.h"
 #include "ui/shell/room_account_row.h"
@@ -82,6 +90,34 @@ struct Launch {
         }
     }
 };
+
+// Four conversations "inbox-room-<i>" in the shared store, loaded by the live
+// inbox; null when there is no live inbox.
+InboxModel* seedInboxRoom(Launch& launch, int n) {
+    const bool written = TavikDB::shared().writeLocal([n](sqlite3* h) {
+        for (int i = 0; i < n; ++i) {
+            const std::string id = "inbox-room-" + std::to_string(i);
+            if (!DemoSeed::exec(h,
+                                "INSERT OR REPLACE INTO people (id, display_name, handle, stage, updated_at) "
+                                "VALUES (?,?,?,?,?)",
+                                {id, "Room Lead " + std::to_string(i), id, "new_lead", 1'800'000'000.0}) ||
+                !DemoSeed::exec(h,
+                                "INSERT OR REPLACE INTO threads (id, person_id, channel, updated_at, last_message_at) "
+                                "VALUES (?, ?, 'instagram', ?, ?)",
+                                {"t_" + id, id, 1'800'000'000.0, 1'800'000'000.0 - i}))
+                return false;
+        }
+        return true;
+    });
+    InboxModel* inbox = InboxModel::live();
+    if (!written || !inbox) return nullptr;
+    inbox->reloadAll();
+    for (int i = 0; i < 200 && (inbox->busy() || inbox->rows().size() < std::size_t(n)); ++i) {
+        MainThread::waitForWork(std::chrono::milliseconds(5));
+        launch.pass(0.05);
+    }
+    return inbox;
+}
 
 }  // namespace
 
@@ -172,28 +208,8 @@ TEST(AppDelegateTest, TheInboxRoomShowsTheConversationColumnAndCtrlKFocusesItsSe
     Launch launch({"tavik", "-tavik.section", "team"});
     ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
     launch.pass(6);
-    ASSERT_TRUE(TavikDB::shared().writeLocal([](sqlite3* h) {
-        for (int i = 0; i < 4; ++i) {
-            const std::string id = "inbox-room-" + std::to_string(i);
-            if (!DemoSeed::exec(h,
-                                "INSERT OR REPLACE INTO people (id, display_name, handle, stage, updated_at) "
-                                "VALUES (?,?,?,?,?)",
-                                {id, "Room Lead " + std::to_string(i), id, "new_lead", 1'800'000'000.0}) ||
-                !DemoSeed::exec(h,
-                                "INSERT OR REPLACE INTO threads (id, person_id, channel, updated_at, last_message_at) "
-                                "VALUES (?, ?, 'instagram', ?, ?)",
-                                {"t_" + id, id, 1'800'000'000.0, 1'800'000'000.0 - i}))
-                return false;
-        }
-        return true;
-    }));
-    InboxModel* inbox = InboxModel::live();
+    InboxModel* inbox = seedInboxRoom(launch, 4);
     ASSERT_NE(inbox, nullptr);
-    inbox->reloadAll();
-    for (int i = 0; i < 200 && (inbox->busy() || inbox->rows().size() < 4); ++i) {
-        MainThread::waitForWork(std::chrono::milliseconds(5));
-        launch.pass(0.05);
-    }
     const OSResidentLayout* slot = launch.delegate.roomHost()->slot(OSWorld::inbox);
     ASSERT_NE(slot, nullptr);
     auto* list = slot->content()->findChild<ThreadList*>();
@@ -211,6 +227,82 @@ TEST(AppDelegateTest, TheInboxRoomShowsTheConversationColumnAndCtrlKFocusesItsSe
     EXPECT_GE(list->lines().size(), 4u);
     test::advanceAnimations(1000);
     test::saveShot(window, "main-window-inbox");
+}
+
+TEST(AppDelegateTest, TheInboxWorldShowsListConversationAndLeadPanel) {
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+    launch.pass(6);
+    InboxModel* inbox = seedInboxRoom(launch, 4);
+    ASSERT_NE(inbox, nullptr);
+    TavikWindow* window = launch.delegate.window();
+    window->resize(1200, 800);
+    launch.pass(0.5);
+    auto* world = qobject_cast<InboxWorld*>(launch.delegate.roomHost()->slot(OSWorld::inbox)->content());
+    ASSERT_NE(world, nullptr);
+    for (QWidget* card : {world->listCard(), world->conversationCard(), world->panelColumn()})
+        EXPECT_TRUE(card->isVisible()) << card->objectName().toStdString();
+
+    // Choosing a row shows its conversation with the header, and its panel.
+    ThreadList* list = world->list();
+    ThreadRowRef row;
+    for (const auto& r : inbox->rows())
+        if (r->id == "inbox-room-1") row = r;
+    ASSERT_NE(row, nullptr);
+    list->pick(row, {});
+    launch.pass(0.3);
+    OSConversation* conversation = world->conversation(row->id);
+    ASSERT_NE(conversation, nullptr);
+    EXPECT_TRUE(conversation->isVisible());
+    ASSERT_NE(conversation->header(), nullptr);
+    EXPECT_TRUE(conversation->header()->isVisible());
+    ASSERT_NE(world->panel(row->id), nullptr);
+    EXPECT_TRUE(world->panel(row->id)->isVisible());
+    test::advanceAnimations(1000);
+    test::saveShot(window, "main-window-inbox-world");
+    test::saveShot(window, "main-window-inbox-world", 2.0);
+
+    // The owner's privacy glyph asks to hide the conversation.
+    HeaderGlyph* privacy = nullptr;
+    for (HeaderGlyph* glyph : conversation->glyphs())
+        if (glyph->spec().title == "Hide lead") privacy = glyph;
+    ASSERT_NE(privacy, nullptr);
+    privacy->click();
+    launch.pass(0.2);
+    ASSERT_NE(ConversationPrivacyWindow::current(), nullptr);
+    ConversationPrivacyWindow::current()->close();
+    launch.pass(0.2);
+
+    // The column's own panels open from inside the world.
+    OSSearchBar* search = list->toolbar()->searchBar();
+    search->field()->filterButton()->click();
+    launch.pass(0.2);
+    ASSERT_NE(search->filterPopover(), nullptr);
+    auto* filters = search->filterPopover()->findChild<InboxFilterPanel*>();
+    ASSERT_NE(filters, nullptr);
+    filters->openHidden();
+    launch.pass(0.2);
+    EXPECT_NE(filters->hiddenPopover(), nullptr);
+    search->filterPopover()->close();
+    launch.pass(0.2);
+    list->toolbar()->savedViews()->open();
+    launch.pass(0.2);
+    ASSERT_NE(list->toolbar()->savedViews()->popover(), nullptr);
+    list->toolbar()->savedViews()->popover()->close();
+    list->pick(row, Qt::ControlModifier);
+    launch.pass(0.3);
+    EXPECT_TRUE(list->bulkBar()->isVisible());
+    inbox->clearMarks();
+
+    // Hidden lead details give the conversation the room; the switch is
+    // put back for the next test in this process.
+    world->toggleDetails();
+    test::advanceAnimations(1000);
+    launch.pass(0.3);
+    EXPECT_EQ(world->panelColumn()->width(), 0);
+    test::saveShot(window, "main-window-inbox-world-no-details");
+    test::saveShot(window, "main-window-inbox-world-no-details", 2.0);
+    world->toggleDetails();
 }
 
 TEST(AppDelegateTest, TestHostStartsNothing) {

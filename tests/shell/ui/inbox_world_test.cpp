@@ -11,6 +11,8 @@
 #include "support/inbox_model_fixture.h"
 #include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
+#include "ui/design/design_environment.h"
+#include "ui/design/os.h"
 #include "ui/design/os_button.h"
 #include "ui/shell/os_context_panel.h"
 #include "ui/shell/os_conversation.h"
@@ -213,6 +215,26 @@ TEST_F(InboxWorldTest, MemoryPressureKeepsOnlyTheSelectedConversation) {
     ASSERT_NE(world->emptyConversation(), nullptr);
     EXPECT_TRUE(world->emptyConversation()->isVisible());
     EXPECT_TRUE(world->emptyPanel()->gate()->isOpen());
+}
+
+TEST_F(InboxWorldTest, PicturesAt1200WithDetailsShownAndHidden) {
+    seed(8);
+    make(1200, 760);
+    // The room's floor behind the cards, as in the window.
+    QPalette floor = world->palette();
+    floor.setColor(QPalette::Window, DesignEnvironment::resolve(OS::floor(), world.get()));
+    world->setPalette(floor);
+    world->setAutoFillBackground(true);
+    select("p1");
+    advanceAnimations(1000);
+    saveShot(world.get(), "inbox-world-details");
+    saveShot(world.get(), "inbox-world-details", 2.0);
+    world->toggleDetails();
+    advanceAnimations(1000);
+    pumpWorld();
+    saveShot(world.get(), "inbox-world-no-details");
+    saveShot(world.get(), "inbox-world-no-details", 2.0);
+    EXPECT_EQ(world->conversationCard()->width(), 1200 - 300 - 32);
 }
 
 }  // namespace
