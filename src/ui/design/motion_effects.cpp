@@ -9,11 +9,15 @@
 
 namespace tavik {
 
-SettleEffect::SettleEffect(QObject* parent) : QGraphicsEffect(parent) {}
+SettleEffect::SettleEffect(QObject* parent) : QGraphicsEffect(parent) { setEnabled(false); }
 
 void SettleEffect::setValues(const SettleValues& v) {
     if (v == values_) return;
     values_ = v;
+    // Settled, the widget draws itself directly: an enabled effect would
+    // render it through an offscreen pixmap on every repaint of anything
+    // inside it.
+    setEnabled(!(values_ == SettleValues{}));
     updateBoundingRect();
     update();
 }

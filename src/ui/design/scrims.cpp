@@ -1,9 +1,11 @@
 #include "ui/design/scrims.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavik {
 
@@ -42,28 +44,53 @@ ScrimEffect* ScrimEffect::edgeScrims(QWidget* content, double top, double bottom
     return e;
 }
 
+HeaderScrimOverlay::HeaderScrimOverlay(QColor backdrop, double ramp, std::function<double()> headerHeight,
+                                       QWidget* parent)
+    : QWidget(parent), backdrop_(backdrop), ramp_(ramp), headerHeight_(std::move(headerHeight)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QString());
+}
+
+int HeaderScrimOverlay::reach() const { return int(std::ceil(std::max(0.0, headerHeight_()) + ramp_)); }
+
+void HeaderScrimOverlay::paintEvent(QPaintEvent*) {
+    const double header = std::max(0.0, headerHeight_());
+    QPainter p(this);
+    p.fillRect(QRectF(0, 0, width(), header), backdrop_);
+    // The header mask's ramp is linear: the backdrop thins out along it.
+    QLinearGradient fade(0, header, 0, header + ramp_);
+    QColor clear = backdrop_;
+    clear.setAlpha(0);
+    fade.setColorAt(0, backdrop_);
+    fade.setColorAt(1, clear);
+    p.fillRect(QRectF(0, header, width(), ramp_), fade);
+}
+
 void ScrimEffect::draw(QPainter* painter) {
     QPoint offset;
     QPixmap pm = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
     if (pm.isNull()) return;
+    // The pixmap carries the device's pixel ratio; the offset is in the
+    // painter's world units. The mask is cut into the pixmap itself, one
+    // device row at a time, and only where it hides something: a header's
+    // fade touches the top rows alone, so the rest costs nothing.
     const double dpr = pm.devicePixelRatioF();
-    QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const double h = img.height() / dpr;
+    const int rows = pm.height();
+    const double width = pm.width() / dpr;
+    const double h = rows / dpr;
     {
-        QPainter mp(&img);
+        QPainter mp(&pm);
         mp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        // One mask row per device row.
-        for (int row = 0; row < img.height(); ++row) {
-            const double y = (row + 0.5) / dpr;
-            QColor keep(0, 0, 0);
-            keep.setAlphaF(float(std::clamp(mask_(y, h), 0.0, 1.0)));
-            mp.fillRect(QRect(0, row, img.width(), 1), keep);
+        for (int row = 0; row < rows; ++row) {
+            const double keep = std::clamp(mask_((row + 0.5) / dpr, h), 0.0, 1.0);
+            const int alpha = int(std::lround(keep * 255));
+            if (alpha >= 255) continue;
+            mp.fillRect(QRectF(0, row / dpr, width, 1 / dpr), QColor(0, 0, 0, alpha));
         }
     }
-    img.setDevicePixelRatio(1);  // drawn in device pixels below
     painter->save();
     painter->setWorldTransform(QTransform());
-    painter->drawImage(offset, img);
+    painter->drawPixmap(offset, pm);
     painter->restore();
 }
 

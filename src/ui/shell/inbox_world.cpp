@@ -115,18 +115,22 @@ void InboxWorkspaceHeader::paintEvent(QPaintEvent*) {}
 
 // A white card with continuous corners. A clipping card also covers its
 // corners over its children with the floor it sits on: the same outline as
-// a clip, without drawing the whole card through an offscreen layer.
+// a clip, without drawing the whole card through an offscreen layer. The
+// cover is four corner-sized pieces, so repaints elsewhere in the card never
+// reach them.
 class InboxWorld::Card : public QWidget {
 public:
     Card(bool clips, QWidget* parent) : QWidget(parent) {
-        if (clips) {
-            corners_ = new Corners(this);
-            corners_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (!clips) return;
+        for (int i = 0; i < 4; ++i) {
+            auto* corner = new Corner(Qt::Corner(i), this);
+            corner->setAttribute(Qt::WA_TransparentForMouseEvents);
+            corners_.push_back(corner);
         }
     }
     // Keeps the corner cover above content added later.
     void raiseCorners() {
-        if (corners_) corners_->raise();
+        for (QWidget* corner : corners_) corner->raise();
     }
 
 protected:
@@ -138,28 +142,41 @@ protected:
         p.drawRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
     }
     void resizeEvent(QResizeEvent*) override {
-        if (corners_) corners_->setGeometry(rect());
+        const int r = int(std::ceil(kCardRadius));
+        for (QWidget* corner : corners_) {
+            const auto at = static_cast<Corner*>(corner)->corner();
+            const bool right = at == Qt::TopRightCorner || at == Qt::BottomRightCorner;
+            const bool bottom = at == Qt::BottomLeftCorner || at == Qt::BottomRightCorner;
+            corner->setGeometry(right ? width() - r : 0, bottom ? height() - r : 0, r, r);
+        }
     }
 
 private:
-    class Corners : public QWidget {
+    // The floor outside the card's rounded outline, in one corner.
+    class Corner : public QWidget {
     public:
-        using QWidget::QWidget;
+        Corner(Qt::Corner corner, QWidget* parent) : QWidget(parent), corner_(corner) {}
+        Qt::Corner corner() const { return corner_; }
 
     protected:
         void paintEvent(QPaintEvent*) override {
+            const QWidget* card = parentWidget();
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-pos());
             QPainterPath outside;
-            outside.addRect(QRectF(rect()));
-            QPainterPath card;
-            card.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+            outside.addRect(QRectF(geometry()));
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(card->rect()), kCardRadius, kCardRadius);
             p.setPen(Qt::NoPen);
             p.setBrush(DesignEnvironment::resolve(OS::floor(), this));
-            p.drawPath(outside.subtracted(card));
+            p.drawPath(outside.subtracted(outline));
         }
+
+    private:
+        Qt::Corner corner_;
     };
-    Corners* corners_ = nullptr;
+    std::vector<QWidget*> corners_;
 };
 
 // ---------------------------------------------------------------------------

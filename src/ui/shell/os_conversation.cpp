@@ -132,6 +132,8 @@ void OSConversation::rebuild(const ThreadRowModel* before) {
     const bool keepPane = content_ && before && thread_ && samePane(*before, *thread_);
     if (!keepPane) {
         retire(content_);
+        retire(scrim_);
+        scrim_ = nullptr;
         if (!thread_) {
             auto* empty = new QWidget(this);
             auto* column = new QVBoxLayout(empty);
@@ -155,8 +157,11 @@ void OSConversation::rebuild(const ThreadRowModel* before) {
             args.active = &active_;
             content_ = LeadPaneViews::makeTranscript(args, this);
             content_->setParent(this);
-            // Hidden under the header, fading in over the 44 points below it.
-            ScrimEffect::headerScrim(content_, kScrimRamp, true, [this] { return headerH_.get(); });
+            // Hidden under the header, fading in over the 44 points below it:
+            // the card's white laid over the pane's top.
+            scrim_ = new HeaderScrimOverlay(
+                Qt::white, kScrimRamp, [this] { return headerH_.get(); }, this);
+            scrim_->show();
         }
         content_->show();
     }
@@ -295,7 +300,11 @@ void OSConversation::layoutChildren() {
     const int h = header_->hasHeightForWidth() ? header_->heightForWidth(width()) : header_->sizeHint().height();
     header_->setGeometry(0, 0, width(), h);
     headerH_.set(double(h));
-    if (content_) content_->update();
+    if (scrim_) {
+        scrim_->setGeometry(0, 0, width(), std::min(height(), scrim_->reach()));
+        scrim_->raise();
+    }
+    header_->raise();
 }
 
 }  // namespace tavik

@@ -15,6 +15,7 @@ namespace tavik {
 
 class Clock;
 class HeaderGlyph;
+class HeaderScrimOverlay;
 class InboxModel;
 class OSPopover;
 class ScrollActivity;
@@ -67,6 +68,7 @@ private:
     Observed<double> headerH_{0.0};
     Observed<bool> active_{false};
     QWidget* content_ = nullptr;
+    HeaderScrimOverlay* scrim_ = nullptr;
     QWidget* header_ = nullptr;
     std::vector<HeaderGlyph*> glyphs_;
     QPointer<OSPopover> handingOff_;

@@ -30,8 +30,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // The pane draws on the conversation card's white.
         QPainter p(this);
-        p.fillRect(rect(), QColor(250, 250, 252));
+        p.fillRect(rect(), Qt::white);
         p.setRenderHint(QPainter::Antialiasing);
         for (int i = 0, y = 8; y < height(); ++i, y += 40) {
             const bool ours = i % 3 == 1;
