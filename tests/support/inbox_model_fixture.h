@@ -97,6 +97,25 @@ protected:
         AccountCredential::installSource([c] { return std::optional<AccountCredential>(c); });
     }
 
+    // `n` leads "p<from>"... with a thread each, in one local write, newest first.
+    void seed(int n, int from = 0, const std::string& stage = "new_lead") {
+        ASSERT_TRUE(db->writeLocal([&](sqlite3* h) {
+            for (int i = from; i < from + n; ++i) {
+                const std::string id = "p" + std::to_string(i);
+                const double at = kStart - i;
+                if (!DemoSeed::exec(h,
+                                    "INSERT INTO people (id, display_name, handle, stage, updated_at) "
+                                    "VALUES (?,?,?,?,?)",
+                                    {id, "Lead " + std::to_string(i), id, stage, at}) ||
+                    !DemoSeed::exec(h,
+                                    "INSERT INTO threads (id, person_id, channel, updated_at, last_message_at) "
+                                    "VALUES (?, ?, 'instagram', ?, ?)",
+                                    {"t_" + id, id, at, at}))
+                    return false;
+            }
+            return true;
+        }));
+    }
     // A logged write of the program's own actor.
     void logged(const std::string& table, const std::string& key, const std::string& statement,
                 const std::vector<DemoSeed::B>& values) {

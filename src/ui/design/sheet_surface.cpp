@@ -1,8 +1,11 @@
 #include "ui/design/sheet_surface.h"
 
+#include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 
@@ -141,6 +144,18 @@ SheetWindowCorners* SheetSurface::apply(QWidget* content, double cornerRadius) {
 double SheetSurface::clipRadius(const QWidget* content) {
     auto* clip = dynamic_cast<RoundedClipEffect*>(content->graphicsEffect());
     return clip ? clip->radius() : 0;
+}
+
+void SheetSurface::present(QDialog* dialog) {
+    if (dialog->parentWidget()) {
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->open();
+        return;
+    }
+    dialog->setWindowModality(Qt::ApplicationModal);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+    dialog->show();
 }
 
 }  // namespace tavik

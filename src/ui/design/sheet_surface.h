@@ -8,6 +8,7 @@
 #include <QGraphicsEffect>
 #include <QPointer>
 
+class QDialog;
 class QWidget;
 
 namespace tavik {
@@ -70,6 +71,10 @@ public:
     // Gives the sheet's root widget the surface; applying it again changes
     // the radius. Answers the window rounding, which belongs to `content`.
     static SheetWindowCorners* apply(QWidget* content, double cornerRadius = kSheetRadius);
+    // Shows a sheet's dialog modally: over its parent's window when it has
+    // one, else over the whole program in the middle of the screen
+    // (window-modal to nothing would not be modal at all).
+    static void present(QDialog* dialog);
     // The content's clip radius; 0 without a surface.
     static double clipRadius(const QWidget* content);
 };

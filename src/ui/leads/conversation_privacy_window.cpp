@@ -2,6 +2,7 @@
 
 #include "ui/design/os.h"
 #include "ui/design/os_pill_button.h"
+#include "ui/design/sheet_surface.h"
 #include "ui/leads/focused_window_header.h"
 #include "ui/leads/symbol_tile.h"
 
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -189,17 +189,7 @@ QDialog* ConversationPrivacyWindow::present(const QString& name, bool unhiding, 
     });
 
     currentPrivacyDialog() = dialog;
-    if (parent) {
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->open();
-    } else {
-        // open() would make it window-modal to nothing: over the whole program
-        // instead, in the middle of the screen.
-        dialog->setWindowModality(Qt::ApplicationModal);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            dialog->move(screen->availableGeometry().center() - dialog->rect().center());
-        dialog->show();
-    }
+    SheetSurface::present(dialog);
     return dialog;
 }
 

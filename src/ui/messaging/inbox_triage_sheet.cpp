@@ -12,13 +12,11 @@
 #include "ui/messaging/avatar.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -443,17 +441,7 @@ QDialog* InboxTriageDetails::present(QWidget* host, std::string personID, QStrin
         if (auto run = std::exchange(*pending, nullptr)) run();
     });
 
-    if (parent) {
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->open();
-    } else {
-        // Window-modal to nothing would not be modal at all: over the whole
-        // program instead, in the middle of the screen.
-        dialog->setWindowModality(Qt::ApplicationModal);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            dialog->move(screen->availableGeometry().center() - dialog->rect().center());
-        dialog->show();
-    }
+    SheetSurface::present(dialog);
     return dialog;
 }
 

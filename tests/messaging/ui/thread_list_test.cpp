@@ -47,25 +47,6 @@ void pump() {
 
 class ThreadListTest : public InboxModelTest {
 protected:
-    // `n` leads "p<from>"... with a thread each, in one local write, newest first.
-    void seed(int n, int from = 0, const std::string& stage = "new_lead") {
-        ASSERT_TRUE(db->writeLocal([&](sqlite3* h) {
-            for (int i = from; i < from + n; ++i) {
-                const std::string id = "p" + std::to_string(i);
-                const double at = kStart - i;
-                if (!DemoSeed::exec(h,
-                                    "INSERT INTO people (id, display_name, handle, stage, updated_at) "
-                                    "VALUES (?,?,?,?,?)",
-                                    {id, "Lead " + std::to_string(i), id, stage, at}) ||
-                    !DemoSeed::exec(h,
-                                    "INSERT INTO threads (id, person_id, channel, updated_at, last_message_at) "
-                                    "VALUES (?, ?, 'instagram', ?, ?)",
-                                    {"t_" + id, id, at, at}))
-                    return false;
-            }
-            return true;
-        }));
-    }
     ThreadList& list(int width = 380, int height = 760) {
         InboxModel& m = model ? *model : open();
         changes_ = m.observe([this] { notices.notify(); });

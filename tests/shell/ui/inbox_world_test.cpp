@@ -43,24 +43,6 @@ protected:
         changes_ = {};
         InboxModelTest::TearDown();
     }
-    void seed(int n) {
-        ASSERT_TRUE(db->writeLocal([&](sqlite3* h) {
-            for (int i = 0; i < n; ++i) {
-                const std::string id = "p" + std::to_string(i);
-                const double at = kStart - i;
-                if (!DemoSeed::exec(h,
-                                    "INSERT INTO people (id, display_name, handle, stage, updated_at) "
-                                    "VALUES (?,?,?,'new_lead',?)",
-                                    {id, "Lead " + std::to_string(i), id, at}) ||
-                    !DemoSeed::exec(h,
-                                    "INSERT INTO threads (id, person_id, channel, updated_at, last_message_at) "
-                                    "VALUES (?, ?, 'instagram', ?, ?)",
-                                    {"t_" + id, id, at, at}))
-                    return false;
-            }
-            return true;
-        }));
-    }
     InboxWorld& make(int width = 1200, int height = 760) {
         InboxModel& m = model ? *model : open();
         changes_ = m.observe([this] { notices.notify(); });
