@@ -3,26 +3,28 @@
 // visible:
 // - ours: selecting another of the six kept conversations, until its two
 //   cards have painted again;
-// - the floor it is set against: building a fresh conversation and lead
-//   panel for the same row, showing them in the same cards and painting;
+// - the floor it is set against: the same selection after a memory signal
+//   has left only the selection built, so the world builds the conversation
+//   and its lead panel afresh, shows them and paints;
 // - the ratio floor / ours (aim: at least 5, and ours under one 16.7 ms
-//   frame), and the memory the six mounted conversations hold.
+//   frame), once until painted and once before painting (the flip against
+//   the build alone), and the memory the six mounted conversations hold.
 // Rounds alternate which goes first.
 // Run by hand, offscreen, from a Release build:
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_inbox_world_bench [conversations]
 #include "bench_ratio.h"
 #include "core/messaging/inbox_model.h"
+#include "core/shell/memory_valve.h"
 #include "core/shell/room_gate.h"
+#include "core/shell/row_heights.h"
 #include "core/store/tavik_db.h"
 #include "core/team/team_store.h"
 #include "core/util/clock.h"
+#include "core/util/delay_scheduler.h"
 #include "support/inbox_fixture.h"
 #include "support/temp_home.h"
 #include "ui/design/qt_main_thread.h"
 #include "ui/shell/inbox_world.h"
-#include "ui/shell/os_context_panel.h"
-#include "ui/shell/os_conversation.h"
-#include "ui/shell/os_resident_layout.h"
 
 #include <QApplication>
 
@@ -87,6 +89,12 @@ int main(int argc, char** argv) {
     env.inboxChanges = &notices;
     env.db = &db;
     env.list.shownAndActive = [] { return true; };
+    // Timers stand still: no pre-fill changes the six kept between rounds.
+    tavik::ManualDelayScheduler timers;
+    env.scheduler = &timers;
+    tavik::RowHeights heights;
+    tavik::MemoryValve valve{[] { return nullptr; }, heights};
+    env.valve = &valve;
     tavik::InboxWorld world(model, gate, true, std::move(env));
     world.resize(1200, 820);
     world.show();
@@ -108,7 +116,9 @@ int main(int argc, char** argv) {
 
     // Both sides paint the two cards they change; the list's own repaint for
     // the moved selection is the same either way.
+    bool paint = true;
     const auto paintCards = [&] {
+        if (!paint) return;
         world.conversationCard()->repaint();
         world.panelColumn()->repaint();
     };
@@ -120,33 +130,40 @@ int main(int argc, char** argv) {
         paintCards();
         const double took = tavik::bench::msSince(start);
         runUntil([&] { return !model.busy(); });
+        world.repaint();
         QCoreApplication::processEvents();
         return took;
     };
+    // A memory signal leaves only the selection built, so the next selection
+    // builds its conversation and panel afresh; the six are kept again after.
     const auto floor = [&] {
-        const tavik::ThreadRowRef row = model.selectedRow();
+        valve.release("warning");
+        QCoreApplication::processEvents();
+        next = (next + 1) % keys.size();
         const auto start = tavik::bench::BenchClock::now();
-        auto* conversation = new tavik::OSConversation(row, model, {&db, &clock, nullptr});
-        auto* conversationHolder = new tavik::OSResidentLayout(conversation, true, world.conversationCard());
-        conversationHolder->setGeometry(world.conversationCard()->rect());
-        auto* panel = new tavik::OSContextPanel(row, model, tavik::RoomGate::make(notices, true), {});
-        auto* panelHolder = new tavik::OSResidentLayout(panel, true, world.panelColumn());
-        panelHolder->setGeometry(0, 0, world.panelColumn()->width(), world.panelColumn()->height());
-        conversationHolder->show();
-        panelHolder->show();
+        model.setSelectedId(keys[next]);
         paintCards();
         const double took = tavik::bench::msSince(start);
-        delete conversationHolder;
-        delete panelHolder;
+        runUntil([&] { return !model.busy(); });
+        for (std::size_t j = 1; j <= keys.size(); ++j) model.setSelectedId(keys[(next + j) % keys.size()]);
+        world.repaint();
         QCoreApplication::processEvents();
         return took;
     };
+    const auto print = [](const char* what, const std::vector<double>& kept, const std::vector<double>& fresh) {
+        const auto a = tavik::bench::spread(kept);
+        const auto b = tavik::bench::spread(fresh);
+        std::printf(
+            "%s: switch to a kept conversation min %.2f ms, median %.2f ms; build a fresh one min %.2f ms, "
+            "median %.2f ms; ratio fresh / kept min %.2f, median %.2f (aim: at least 5, kept under 16.7 ms)\n",
+            what, a.min, a.median, b.min, b.median, b.min / a.min, b.median / a.median);
+    };
+    paint = true;
     const auto [oursTimes, floorTimes] = tavik::bench::alternate(kRounds, ours, floor);
-    const auto a = tavik::bench::spread(oursTimes);
-    const auto b = tavik::bench::spread(floorTimes);
-    std::printf("switch to a kept conversation: min %.2f ms, median %.2f ms\n", a.min, a.median);
-    std::printf("build a fresh conversation and panel: min %.2f ms, median %.2f ms\n", b.min, b.median);
-    std::printf("ratio fresh / kept: min %.2f, median %.2f (aim: at least 5, kept under 16.7 ms)\n", b.min / a.min,
-                b.median / a.median);
+    print("until painted", oursTimes, floorTimes);
+    // The same without the paint both share: the flip against the build.
+    paint = false;
+    const auto [flipTimes, buildTimes] = tavik::bench::alternate(kRounds, ours, floor);
+    print("before painting", flipTimes, buildTimes);
     return 0;
 }

@@ -62,9 +62,10 @@ void LeadPaneServices::markChannelRead(const std::string& channel, const std::st
 }
 
 void LeadPaneServices::prepare(const std::string& channel, std::function<void()> done) {
+    if (!done) done = [] {};
     if (auto prepare = installed().prepareChat) return prepare(channel, std::move(done));
     noteLeadPaneGap("Lead team chats");
-    if (done) done();
+    done();
 }
 
 }  // namespace tavik

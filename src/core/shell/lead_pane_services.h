@@ -39,6 +39,7 @@ struct LeadPaneServices {
     static std::int64_t mentionsFor(const std::string& member);
     static std::string identity();
     static void markChannelRead(const std::string& channel, const std::string& member);
+    // `done` may be empty.
     static void prepare(const std::string& channel, std::function<void()> done);
 
     // "lead:" + the conversation key: the lead's team channel.

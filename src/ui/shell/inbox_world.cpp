@@ -108,8 +108,6 @@ void InboxWorkspaceHeader::resizeEvent(QResizeEvent*) {
     toggle_->move(width() - 6 - toggle_->width(), (h - toggle_->height()) / 2);
 }
 
-void InboxWorkspaceHeader::paintEvent(QPaintEvent*) {}
-
 // ---------------------------------------------------------------------------
 // Cards
 
@@ -291,16 +289,13 @@ void InboxWorld::toggleDetails() {
 }
 
 void InboxWorld::prepareLeadChat() {
+    // Once per selected lead and signed-in team identity: the lead's team
+    // chat is ready by the time the panel's Team tab is opened.
     const std::optional<std::string> key = selected();
     const std::string text = key.value_or("") + "|" + LeadPaneServices::identity();
     if (text == chatKey_) return;
     chatKey_ = text;
-    const std::uint64_t run = ++chatRun_;
-    if (!key) return;
-    LeadPaneServices::prepare(LeadPaneServices::leadChannel(*key), [run, alive = std::weak_ptr<bool>(alive_), this] {
-        // A newer selection or identity took over: nothing waits on this run.
-        if (alive.expired() || run != chatRun_) return;
-    });
+    if (key) LeadPaneServices::prepare(LeadPaneServices::leadChannel(*key), {});
 }
 
 void InboxWorld::apply() {

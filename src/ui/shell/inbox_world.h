@@ -50,7 +50,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
-    void paintEvent(QPaintEvent*) override;
 
 private:
     bool shown_;
@@ -157,7 +156,6 @@ private:
     OSResidentLayout* emptyPanelHolder_ = nullptr;
     std::optional<std::string> shown_;
     std::string chatKey_;
-    std::uint64_t chatRun_ = 0;
     bool rowsQueued_ = false;
     std::vector<Subscription> watches_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
