@@ -63,11 +63,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // The outline is made once per size: its union and simplification
+        // cost more than the fill.
+        if (outlineSize_ != size()) {
+            outline_ = halfRounded(QRectF(rect()), kCorner, true);
+            outlineSize_ = size();
+        }
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setClipPath(halfRounded(QRectF(rect()), kCorner, true));
+        p.setClipPath(outline_);
         CharcoalSurface::paint(p, QRectF(rect()), true);
     }
+
+private:
+    QPainterPath outline_;
+    QSize outlineSize_;
 };
 
 // The avatar on its faint white disc.
