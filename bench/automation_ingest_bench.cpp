@@ -7,11 +7,9 @@
 // The two sides alternate round by round, so a busy machine weighs on both
 // alike. Prints the minimum and median milliseconds of each side and their
 // ratios (aim: at most 1.5). Run by hand: build/bench/bench_automation_ingest_bench
+#include "automation_bench_file.h"
 #include "bench_ratio.h"
-#include "core/automations/automation_sync.h"
-#include "core/store/tavik_db.h"
 #include "core/util/clock.h"
-#include "support/temp_home.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -80,22 +78,9 @@ Page page(int round) {
     return p;
 }
 
-struct BenchFile {
-    tavik::test::TempDir dir;
-    tavik::TavikDB db{dir.path()};
-    sqlite3* raw = nullptr;
-    std::vector<sqlite3_stmt*> statements;
-    sqlite3_stmt* change = nullptr;
-
+// The store with kLeads people, their Instagram ids and threads.
+struct BenchFile : tavik::bench::AutomationBenchFile {
     BenchFile() {
-        db.setWriteEnabled([] { return true; });
-        db.open();
-        tavik::AutomationSync::configure({&db, nullptr, nullptr});
-        sqlite3_open_v2((dir.path() / "tavik.sqlite").c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr);
-        sqlite3_busy_timeout(raw, 5000);
-        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
-        change = prepare("INSERT INTO changes(tbl,key,op,actor,at,fields) VALUES(?,?,?,?,?,NULL)");
         exec("BEGIN");
         for (int i = 0; i < kLeads; ++i) {
             const std::string p = lead(i);
@@ -106,28 +91,6 @@ struct BenchFile {
                  p + "', 'instagram', 1, 1)");
         }
         exec("COMMIT");
-    }
-    ~BenchFile() {
-        for (auto* st : statements) sqlite3_finalize(st);
-        sqlite3_close_v2(raw);
-        tavik::AutomationSync::configure({});
-    }
-
-    void exec(const std::string& sql) { sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr); }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, sql, -1, &st, nullptr);
-        statements.push_back(st);
-        return st;
-    }
-    void logChange(const char* table, const std::string& key, const char* op, double at) {
-        sqlite3_bind_text(change, 1, table, -1, SQLITE_STATIC);
-        sqlite3_bind_text(change, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(change, 3, op, -1, SQLITE_STATIC);
-        sqlite3_bind_text(change, 4, "native", -1, SQLITE_STATIC);
-        sqlite3_bind_double(change, 5, at);
-        sqlite3_step(change);
-        sqlite3_reset(change);
     }
 };
 

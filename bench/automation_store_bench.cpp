@@ -8,12 +8,10 @@
 // The two sides alternate round by round, so a busy machine weighs on both
 // alike. Prints the minimum and median milliseconds of each side and their
 // ratios (aim: at most 2). Run by hand: build/bench/bench_automation_store_bench
+#include "automation_bench_file.h"
 #include "bench_ratio.h"
 #include "core/automations/automation_store.h"
-#include "core/automations/automation_sync.h"
-#include "core/store/tavik_db.h"
 #include "core/util/clock.h"
-#include "support/temp_home.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,45 +31,7 @@ constexpr int kRunSteps = 4;
 constexpr int kRounds = 41;
 
 // The store's database and a raw connection on the same file.
-struct BenchFile {
-    tavik::test::TempDir dir;
-    tavik::TavikDB db{dir.path()};
-    sqlite3* raw = nullptr;
-    sqlite3_stmt* change = nullptr;
-
-    BenchFile() {
-        db.setWriteEnabled([] { return true; });
-        db.open();
-        // No push timer: the store's writes only flag that a push is due.
-        tavik::AutomationSync::configure({&db, nullptr, nullptr});
-        sqlite3_open_v2((dir.path() / "tavik.sqlite").c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr);
-        sqlite3_busy_timeout(raw, 5000);
-        exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
-        change = prepare("INSERT INTO changes(tbl,key,op,actor,at,fields) VALUES(?,?,?,?,?,NULL)");
-    }
-    ~BenchFile() {
-        sqlite3_finalize(change);
-        sqlite3_close_v2(raw);
-        tavik::AutomationSync::configure({});
-    }
-
-    void exec(const std::string& sql) { sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr); }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(raw, sql, -1, &st, nullptr);
-        return st;
-    }
-    void logChange(const char* table, const std::string& key, const char* op, double at) {
-        sqlite3_bind_text(change, 1, table, -1, SQLITE_STATIC);
-        sqlite3_bind_text(change, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(change, 3, op, -1, SQLITE_STATIC);
-        sqlite3_bind_text(change, 4, "native", -1, SQLITE_STATIC);
-        sqlite3_bind_double(change, 5, at);
-        sqlite3_step(change);
-        sqlite3_reset(change);
-    }
-
+struct BenchFile : tavik::bench::AutomationBenchFile {
     // An automation of kSteps linked steps, with runs and run steps; answers
     // the step ids in order.
     std::vector<std::string> seed(const std::string& id) {
@@ -146,8 +106,6 @@ void BM_MoveToFront(benchmark::State& state) {
         }
         state.SetIterationTime(spread(storeMs).median / 1000.0);
     }
-    sqlite3_finalize(position);
-    sqlite3_finalize(link);
     report(state, "moveToFront, 50 steps", storeMs, rawMs, 2);
 }
 

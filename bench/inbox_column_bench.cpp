@@ -11,14 +11,9 @@
 // Run by hand, offscreen, from a Release build:
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_inbox_column_bench [conversations]
 #include "bench_ratio.h"
-#include "core/messaging/inbox_model.h"
 #include "core/store/demo_seed.h"
-#include "core/store/tavik_db.h"
-#include "core/team/team_store.h"
-#include "core/util/clock.h"
 #include "core/util/main_thread.h"
-#include "support/inbox_fixture.h"
-#include "support/temp_home.h"
+#include "inbox_workspace.h"
 #include "ui/design/qt_main_thread.h"
 #include "ui/messaging/inbox_table.h"
 #include "ui/messaging/thread_list.h"
@@ -42,12 +37,6 @@ using Steady = std::chrono::steady_clock;
 constexpr double kNow = 1'800'000'000.0;
 constexpr int kRounds = 9;
 
-// Runs the main thread until `done`, giving the workers the cores meanwhile.
-template <typename Done>
-void runUntil(Done done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
 bool inbound(tavik::TavikDB& db, const std::string& thread, const std::string& id, double at) {
     return db.apply("messages", id, "insert", tavik::TavikDB::defaultActor(), [&](sqlite3* h) {
         return tavik::DemoSeed::exec(h,
@@ -69,23 +58,11 @@ int main(int argc, char** argv) {
     // the probe's timer runs between results.
     tavik::QtMainThread::install();
     const int conversations = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    tavik::test::TempHome home;
-    tavik::TavikDB db(home.path() / "db");
-    db.setWriteEnabled([] { return true; });
-    db.open();
-    tavik::test::InboxFixture fixture;
-    fixture.conversations = conversations;
-    fixture.messagesPerThread = 2;
-    fixture.now = kNow;
-    if (!fixture.write(db)) {
-        std::fprintf(stderr, "the fixture could not be written\n");
-        return 1;
-    }
-    tavik::ManualClock clock{kNow};
-    tavik::TeamStore team(db, clock);
-    team.load();
-    tavik::InboxModel model(tavik::InboxModel::Env{db, clock, team, nullptr, nullptr});
-    runUntil([&] { return model.hasLoadedRows() && !model.busy(); });
+    tavik::bench::InboxWorkspace workspace(conversations, 2, kNow);
+    if (!workspace.written) return 1;
+    tavik::InboxModel& model = *workspace.model;
+    tavik::TavikDB& db = workspace.db;
+    tavik::bench::runUntil([&] { return model.hasLoadedRows() && !model.busy(); });
 
     tavik::Subscribers<> notices;
     auto relay = model.observe([&] { notices.notify(); });
@@ -94,7 +71,7 @@ int main(int argc, char** argv) {
     tavik::ThreadList list(model, notices, std::move(env));
     list.resize(420, 900);
     list.show();
-    runUntil([&] { return !model.busy(); });
+    tavik::bench::runUntil([&] { return !model.busy(); });
     QCoreApplication::processEvents();
     tavik::InboxTable* table = list.table();
     if (!table) {
@@ -117,19 +94,20 @@ int main(int argc, char** argv) {
         listening = true;
         ++counter;
         inbound(db, thread, "bench-" + std::to_string(counter), kNow + counter);
-        runUntil([&] { return published != Steady::time_point{}; });
+        tavik::bench::runUntil([&] { return published != Steady::time_point{}; });
         const auto painted = table->paintedRows();
-        runUntil([&] { return table->refreshes() + table->resets() > refreshes && table->paintedRows() > painted; });
+        tavik::bench::runUntil(
+            [&] { return table->refreshes() + table->resets() > refreshes && table->paintedRows() > painted; });
         listening = false;
         const double took = std::chrono::duration<double>(Steady::now() - published).count();
-        runUntil([&] { return !model.busy(); });
+        tavik::bench::runUntil([&] { return !model.busy(); });
         return took;
     };
     const auto floor = [&] {
         const auto painted = table->paintedRows();
         const auto start = Steady::now();
         table->viewport()->update();
-        runUntil([&] { return table->paintedRows() > painted; });
+        tavik::bench::runUntil([&] { return table->paintedRows() > painted; });
         return std::chrono::duration<double>(Steady::now() - start).count();
     };
     const auto [oursTimes, floorTimes] = tavik::bench::alternate(kRounds, ours, floor);
@@ -163,11 +141,11 @@ int main(int argc, char** argv) {
     };
     const double minuteStall = probeDuring([&] {
         model.reload(false);
-        runUntil([&] { return !model.busy(); });
+        tavik::bench::runUntil([&] { return !model.busy(); });
     });
     const double fullStall = probeDuring([&] {
         model.reloadAll();
-        runUntil([&] { return !model.busy(); });
+        tavik::bench::runUntil([&] { return !model.busy(); });
     });
     const double burstStall = probeDuring([&] {
         std::vector<std::string> threads;
@@ -179,9 +157,9 @@ int main(int argc, char** argv) {
                 inbound(db, threads[i], "burst-" + std::to_string(i), kNow + 1000 + double(i));
             written = true;
         });
-        runUntil([&] { return written.load(); });
+        tavik::bench::runUntil([&] { return written.load(); });
         writer.join();
-        runUntil([&] { return !model.busy(); });
+        tavik::bench::runUntil([&] { return !model.busy(); });
     });
     std::printf(
         "longest main-thread gap: the minute's reload %.2f ms, a full load %.2f ms, 100 inbound messages "

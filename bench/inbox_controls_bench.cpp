@@ -9,15 +9,10 @@
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_inbox_controls_bench [conversations]
 #include "bench_ratio.h"
 #include "core/messaging/inbox_filter_panel_model.h"
-#include "core/messaging/inbox_model.h"
 #include "core/messaging/inbox_presets.h"
 #include "core/platform/preferences.h"
-#include "core/store/tavik_db.h"
-#include "core/team/team_store.h"
-#include "core/util/clock.h"
 #include "core/util/main_thread.h"
-#include "support/inbox_fixture.h"
-#include "support/temp_home.h"
+#include "inbox_workspace.h"
 #include "ui/messaging/filter_row.h"
 #include "ui/messaging/inbox_filter_panel.h"
 
@@ -57,24 +52,12 @@ void settle(tavik::InboxModel& model) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int conversations = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    tavik::test::TempHome home;
-    tavik::TavikDB db(home.path() / "db");
-    db.setWriteEnabled([] { return true; });
-    db.open();
-    tavik::test::InboxFixture fixture;
-    fixture.conversations = conversations;
-    fixture.messagesPerThread = 4;
-    fixture.now = kNow;
-    if (!fixture.write(db)) {
-        std::fprintf(stderr, "the fixture could not be written\n");
-        return 1;
-    }
-    tavik::ManualClock clock{kNow};
-    tavik::TeamStore team(db, clock);
-    team.load();
-    tavik::Preferences prefs(home.path() / "prefs.json");
+    tavik::bench::InboxWorkspace workspace(conversations, 4, kNow);
+    if (!workspace.written) return 1;
+    tavik::InboxModel& model = *workspace.model;
+    tavik::TeamStore& team = workspace.team;
+    tavik::Preferences prefs(workspace.home.path() / "prefs.json");
     tavik::InboxPresets presets(prefs);
-    tavik::InboxModel model(tavik::InboxModel::Env{db, clock, team, nullptr, nullptr});
     settle(model);
     std::printf("rows: %zu\n", model.rows().size());
 

@@ -13,16 +13,11 @@
 // Run by hand, offscreen, from a Release build:
 //   QT_QPA_PLATFORM=offscreen build-bench/bench/bench_inbox_world_bench [conversations]
 #include "bench_ratio.h"
-#include "core/messaging/inbox_model.h"
 #include "core/shell/memory_valve.h"
 #include "core/shell/room_gate.h"
 #include "core/shell/row_heights.h"
-#include "core/store/tavik_db.h"
-#include "core/team/team_store.h"
-#include "core/util/clock.h"
 #include "core/util/delay_scheduler.h"
-#include "support/inbox_fixture.h"
-#include "support/temp_home.h"
+#include "inbox_workspace.h"
 #include "ui/design/qt_main_thread.h"
 #include "ui/shell/inbox_world.h"
 
@@ -37,11 +32,6 @@ namespace {
 
 constexpr double kNow = 1'800'000'000.0;
 constexpr int kRounds = 12;
-
-template <typename Done>
-void runUntil(Done done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
 
 // Resident memory of the process, in kB.
 long residentKb() {
@@ -64,30 +54,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tavik::QtMainThread::install();
     const int conversations = argc > 1 ? std::atoi(argv[1]) : 2000;
-    tavik::test::TempHome home;
-    tavik::TavikDB db(home.path() / "db");
-    db.setWriteEnabled([] { return true; });
-    db.open();
-    tavik::test::InboxFixture fixture;
-    fixture.conversations = conversations;
-    fixture.messagesPerThread = 4;
-    fixture.now = kNow;
-    if (!fixture.write(db)) {
-        std::fprintf(stderr, "the fixture could not be written\n");
-        return 1;
-    }
-    tavik::ManualClock clock{kNow};
-    tavik::TeamStore team(db, clock);
-    team.load();
-    tavik::InboxModel model(tavik::InboxModel::Env{db, clock, team, nullptr, nullptr});
-    runUntil([&] { return model.hasLoadedRows() && !model.busy(); });
+    tavik::bench::InboxWorkspace workspace(conversations, 4, kNow);
+    if (!workspace.written) return 1;
+    tavik::InboxModel& model = *workspace.model;
+    tavik::bench::runUntil([&] { return model.hasLoadedRows() && !model.busy(); });
 
     tavik::Subscribers<> notices;
     auto relay = model.observe([&] { notices.notify(); });
     auto gate = tavik::RoomGate::make(notices, true);
     tavik::InboxWorld::Env env;
     env.inboxChanges = &notices;
-    env.db = &db;
+    env.db = &workspace.db;
     env.list.shownAndActive = [] { return true; };
     // Timers stand still: no pre-fill changes the six kept between rounds.
     tavik::ManualDelayScheduler timers;
@@ -98,7 +75,7 @@ int main(int argc, char** argv) {
     tavik::InboxWorld world(model, gate, true, std::move(env));
     world.resize(1200, 820);
     world.show();
-    runUntil([&] { return !model.busy(); });
+    tavik::bench::runUntil([&] { return !model.busy(); });
     QCoreApplication::processEvents();
 
     std::vector<std::string> keys;
@@ -107,7 +84,7 @@ int main(int argc, char** argv) {
     for (const std::string& key : keys) {
         model.setSelectedId(key);
         world.repaint();
-        runUntil([&] { return !model.busy(); });
+        tavik::bench::runUntil([&] { return !model.busy(); });
     }
     QCoreApplication::processEvents();
     const long after = residentKb();
@@ -129,7 +106,7 @@ int main(int argc, char** argv) {
         model.setSelectedId(keys[next]);
         paintCards();
         const double took = tavik::bench::msSince(start);
-        runUntil([&] { return !model.busy(); });
+        tavik::bench::runUntil([&] { return !model.busy(); });
         world.repaint();
         QCoreApplication::processEvents();
         return took;
@@ -144,7 +121,7 @@ int main(int argc, char** argv) {
         model.setSelectedId(keys[next]);
         paintCards();
         const double took = tavik::bench::msSince(start);
-        runUntil([&] { return !model.busy(); });
+        tavik::bench::runUntil([&] { return !model.busy(); });
         for (std::size_t j = 1; j <= keys.size(); ++j) model.setSelectedId(keys[(next + j) % keys.size()]);
         world.repaint();
         QCoreApplication::processEvents();

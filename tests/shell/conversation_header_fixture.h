@@ -3,41 +3,29 @@
 // manual clock and three leads: "p_ann" (a verified lead with a handle),
 // "p_num" (a raw numeric id without a handle) and "p_bo". The reply right is
 // a fake the test sets; nothing else is faked.
-#include "core/messaging/inbox_model.h"
 #include "core/messaging/lead_services.h"
 #include "core/shell/lead_pane_services.h"
-#include "core/store/demo_seed.h"
 #include "core/store/statement.h"
-#include "core/store/tavik_db.h"
-#include "core/team/actor.h"
-#include "core/team/team_store.h"
-#include "core/util/clock.h"
-#include "core/util/main_thread.h"
-#include "support/temp_home.h"
+#include "support/inbox_model_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace tavik::test {
 
-class ConversationHeaderTest : public ::testing::Test {
+class ConversationHeaderTest : public InboxModelTest {
 protected:
     // 23:50:00 UTC.
     static constexpr double kStart = 1'800'057'000.0;
 
     void SetUp() override {
-        MainThread::drain();
-        Actor::resetForTesting();
+        InboxModelTest::SetUp();
+        clock.advance(kStart - InboxModelTest::kStart);
         LeadServices services;
         services.canReply = [this](const std::string&) { return mayReply; };
         LeadServices::install(std::move(services));
-        db = std::make_unique<TavikDB>(home.path() / "db");
-        db->setWriteEnabled([] { return true; });
-        ASSERT_TRUE(db->open());
         ASSERT_TRUE(db->writeLocal([](sqlite3* h) {
             const struct {
                 const char* id;
@@ -62,34 +50,11 @@ protected:
             }
             return true;
         }));
-        team = std::make_unique<TeamStore>(*db, clock);
-        model = std::make_unique<InboxModel>(InboxModel::Env{*db, clock, *team, nullptr, nullptr});
-        settle();
+        open();
     }
     void TearDown() override {
-        model.reset();
-        MainThread::drain();
-        team.reset();
-        LeadServices::install({});
         LeadPaneServices::resetForTesting();
-        Actor::resetForTesting();
-        db.reset();
-    }
-
-    // Until the store's batches and the builds they asked for are back.
-    void settle() {
-        const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (int quiet = 0; quiet < 2;) {
-            db->read([](sqlite3*) {});
-            const int ran = MainThread::drain();
-            if (ran == 0 && !model->busy()) {
-                ++quiet;
-                continue;
-            }
-            quiet = 0;
-            if (ran == 0) MainThread::waitForWork(std::chrono::milliseconds(2));
-            ASSERT_LT(std::chrono::steady_clock::now(), give) << "the inbox never settled";
-        }
+        InboxModelTest::TearDown();
     }
 
     // The row the inbox built for a lead.
@@ -109,12 +74,7 @@ protected:
         return out;
     }
 
-    TempHome home;
-    ManualClock clock{kStart};
     bool mayReply = true;
-    std::unique_ptr<TavikDB> db;
-    std::unique_ptr<TeamStore> team;
-    std::unique_ptr<InboxModel> model;
 };
 
 }  // namespace tavik::test

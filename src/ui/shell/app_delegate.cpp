@@ -394,7 +394,6 @@ void AppDelegate::buildMainWindow() {
         InboxWorld::Env env;
         env.inboxChanges = &world.room.inbox().willChange;
         env.scheduler = &env_.scheduler;
-        env.list.scheduler = &env_.scheduler;
         env.list.shownAndActive = [this] {
             return roomHost_ && roomHost_->inbox().world == OSWorld::inbox && env_.activity.active();
         };

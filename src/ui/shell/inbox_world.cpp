@@ -46,11 +46,11 @@ MotionCurve detailsSpring() { return OSMotion::reduce() ? MotionCurve::linear(0)
 InboxWorkspaceHeader::InboxWorkspaceHeader(bool showLeadDetails, std::function<void()> toggleDetails, QWidget* parent)
     : QWidget(parent), shown_(showLeadDetails) {
     setObjectName(QStringLiteral("tavik.inbox.header"));
-    auto* title =
+    title_ =
         new TextBlock(QStringLiteral("Inbox"), DisplayFont::font(DisplayFont::name(QFont::DemiBold), 20), kInk, this);
-    title->setObjectName(QStringLiteral("tavik.inbox.title"));
-    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    title->setDecodeReveal(true);
+    title_->setObjectName(QStringLiteral("tavik.inbox.title"));
+    title_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    title_->setDecodeReveal(true);
 
     toggle_ = new OSButton(this);
     toggle_->usePress();
@@ -103,8 +103,7 @@ QSize InboxWorkspaceHeader::sizeHint() const { return {400, int(kHeight)}; }
 void InboxWorkspaceHeader::resizeEvent(QResizeEvent*) {
     // A row of height 34, padded 6 at the sides: the title, a spacer, the switch.
     const int h = int(kHeight);
-    if (auto* title = findChild<TextBlock*>(QStringLiteral("tavik.inbox.title"), Qt::FindDirectChildrenOnly))
-        title->setGeometry(6, 0, std::max(0, width() - 12 - toggle_->width() - 12), h);
+    title_->setGeometry(6, 0, std::max(0, width() - 12 - toggle_->width() - 12), h);
     toggle_->move(width() - 6 - toggle_->width(), (h - toggle_->height()) / 2);
 }
 
@@ -194,6 +193,8 @@ InboxWorld::InboxWorld(InboxModel& model, std::shared_ptr<RoomGate> gate, bool a
     if (!env_.valve) env_.valve = &MemoryValve::shared();
     if (!env_.preferences) env_.preferences = &Preferences::standard();
     if (!env_.list.scheduler) env_.list.scheduler = scheduler_;
+    // Without the model's notice the panels' gates hear nothing.
+    if (!env_.inboxChanges) env_.inboxChanges = &quiet_;
 
     // A stored value that is not a Bool counts as shown.
     const std::optional<nlohmann::json> stored = env_.preferences->value(kShowLeadDetailsKey);
@@ -302,8 +303,6 @@ void InboxWorld::apply() {
     const std::optional<std::string> sel = selected();
     const std::vector<std::string> keys = stack_->stack();
     RoomGate::InboxWillChange* changes = env_.inboxChanges;
-    static RoomGate::InboxWillChange silent;
-    if (!changes) changes = &silent;
 
     // Unmount what left the stack.
     for (auto it = mounted_.begin(); it != mounted_.end();) {

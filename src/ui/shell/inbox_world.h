@@ -33,6 +33,7 @@ class OSResidentLayout;
 class Preferences;
 class ScrollActivity;
 class TavikDB;
+class TextBlock;
 
 // The world's title line with the lead-details switch.
 class InboxWorkspaceHeader : public QWidget {
@@ -53,6 +54,7 @@ protected:
 
 private:
     bool shown_;
+    TextBlock* title_;
     OSButton* toggle_;
 };
 
@@ -137,6 +139,7 @@ private:
     Env env_;
     std::unique_ptr<DelayScheduler> ownScheduler_;
     DelayScheduler* scheduler_;
+    Subscribers<> quiet_;
     std::unique_ptr<ConversationStack> stack_;
     LeadGates panelGates_;
     bool showLeadDetails_ = true;
