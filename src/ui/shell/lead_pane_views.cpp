@@ -4,12 +4,19 @@
 
 #include <QString>
 
+#include <array>
+
 namespace tavik {
 namespace {
 
 LeadPaneViews& leadPaneViews() {
     static LeadPaneViews views;
     return views;
+}
+
+std::array<LeadPaneViews::TabBody, kPanelTabs.size()>& tabBodies() {
+    static std::array<LeadPaneViews::TabBody, kPanelTabs.size()> bodies;
+    return bodies;
 }
 
 QWidget* notBuiltYet(const char* glyph, const QString& title, QWidget* parent) {
@@ -24,6 +31,17 @@ void LeadPaneViews::install(LeadPaneViews views) { leadPaneViews() = std::move(v
 
 const LeadPaneViews& LeadPaneViews::installed() { return leadPaneViews(); }
 
+void LeadPaneViews::installTranscript(std::function<QWidget*(const TranscriptArgs& args, QWidget* parent)> make) {
+    leadPaneViews().transcript = std::move(make);
+}
+
+void LeadPaneViews::installTab(PanelTab tab, TabBody make) { tabBodies()[std::size_t(tab)] = std::move(make); }
+
+void LeadPaneViews::resetForTesting() {
+    install({});
+    tabBodies() = {};
+}
+
 QWidget* LeadPaneViews::makeTranscript(const TranscriptArgs& args, QWidget* parent) {
     if (const auto& make = installed().transcript)
         if (QWidget* view = make(args, parent)) return view;
@@ -33,6 +51,8 @@ QWidget* LeadPaneViews::makeTranscript(const TranscriptArgs& args, QWidget* pare
 QWidget* LeadPaneViews::makeTab(PanelTab tab, const ThreadRowModel& lead, std::int64_t revision, QWidget* parent) {
     if (const auto& make = installed().tab)
         if (QWidget* view = make(tab, lead, revision, parent)) return view;
+    if (const auto& make = tabBodies()[std::size_t(tab)])
+        if (QWidget* view = make(lead, revision, parent)) return view;
     const std::string_view title = panelTabTitle(tab);
     return notBuiltYet("person.crop.square", QString::fromUtf8(title.data(), qsizetype(title.size())), parent);
 }

@@ -40,9 +40,15 @@ struct LeadPaneViews {
                            QWidget* parent)>
         handoffPicker;
 
+    using TabBody = std::function<QWidget*(const ThreadRowModel& lead, std::int64_t revision, QWidget* parent)>;
+
     static void install(LeadPaneViews views);
     static const LeadPaneViews& installed();
-    static void resetForTesting() { install({}); }
+    // Each room fills its own slot without undoing another room's: the
+    // conversation pane, or the body of one tab (used where `tab` gives none).
+    static void installTranscript(std::function<QWidget*(const TranscriptArgs& args, QWidget* parent)> make);
+    static void installTab(PanelTab tab, TabBody make);
+    static void resetForTesting();
 
     // The installed view, or the named empty state of a view not built yet.
     static QWidget* makeTranscript(const TranscriptArgs& args, QWidget* parent);
