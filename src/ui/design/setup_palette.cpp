@@ -40,9 +40,9 @@ void SetupSymbol::paintEvent(QPaintEvent*) {
 
 QFont SetupPillStyle::font() { return OS::tavikText(13, QFont::DemiBold); }
 
-QColor SetupPillStyle::foreground() const { return filled ? QColor(Qt::white) : OS::text().resolve(); }
+QColor SetupPillStyle::foreground() const { return filled ? QColor(Qt::white) : OS::text().resolve(Appearance::aqua); }
 
-QColor SetupPillStyle::fill() const { return filled ? OS::text().resolve() : QColor(Qt::white); }
+QColor SetupPillStyle::fill() const { return filled ? OS::text().resolve(Appearance::aqua) : QColor(Qt::white); }
 
 QSize SetupPillStyle::sizeHint(const QString& label, const QString& glyph) const {
     const QFontMetricsF fm(font());
@@ -61,7 +61,7 @@ void SetupPillStyle::paint(QPainter& p, const QRectF& rect, const QString& label
     capsule.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     p.fillPath(capsule, fill());
     if (!filled) {
-        p.setPen(QPen(OS::rule().resolve(), 1));
+        p.setPen(QPen(OS::rule().resolve(Appearance::aqua), 1));
         p.drawPath(capsule);
     }
     const QFont f = font();

@@ -14,18 +14,18 @@
 namespace tavik {
 namespace {
 
-constexpr double kSymbolSide = 22;  // the title-2 symbol's box
-constexpr double kCopySpacing = 12;
-constexpr double kTextSpacing = 5;
-constexpr double kButtonPadding = 20;
-constexpr double kButtonGlyph = 12;
-constexpr double kButtonGlyphGap = 6;
+constexpr double kNoticeSymbolSide = 22;  // the title-2 symbol's box
+constexpr double kNoticeCopySpacing = 12;
+constexpr double kNoticeTextSpacing = 5;
+constexpr double kNoticeButtonPadding = 20;
+constexpr double kNoticeGlyph = 12;
+constexpr double kNoticeGlyphGap = 6;
 
-QFont titleFont() { return OS::tavikText(13, QFont::DemiBold); }
-QFont bodyFont() { return OS::tavikText(12); }
-QFont buttonFont() { return OS::tavikText(12, QFont::Bold); }
+QFont noticeTitleFont() { return OS::tavikText(13, QFont::DemiBold); }
+QFont noticeBodyFont() { return OS::tavikText(12); }
+QFont noticeButtonFont() { return OS::tavikText(12, QFont::Bold); }
 
-QColor white(double opacity) {
+QColor noticeWhite(double opacity) {
     QColor c(Qt::white);
     c.setAlphaF(float(opacity));
     return c;
@@ -41,9 +41,9 @@ InstagramReconnectNotice::InstagramReconnectNotice(bool isOwner, bool busy, std:
     : QWidget(parent), isOwner_(isOwner), busy_(busy), reconnect_(std::move(reconnect)) {
     setAccessibleName(title());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    title_ = new TextBlock(title(), titleFont(), Qt::white, this);
+    title_ = new TextBlock(title(), noticeTitleFont(), Qt::white, this);
     title_->setAlignment(Qt::AlignLeft);
-    body_ = new TextBlock(body(), bodyFont(), white(0.8), this);
+    body_ = new TextBlock(body(), noticeBodyFont(), noticeWhite(0.8), this);
     body_->setAlignment(Qt::AlignLeft);
     if (isOwner_) {
         button_ = new OSButton(this);
@@ -60,15 +60,15 @@ InstagramReconnectNotice::InstagramReconnectNotice(bool isOwner, bool busy, std:
             path.addRoundedRect(r, 12, 12);
             p.fillPath(path, lightColor());
             const QString text = buttonTitle();
-            const QFontMetricsF fm(buttonFont());
-            const double w = fm.horizontalAdvance(text) + kButtonGlyphGap + kButtonGlyph;
+            const QFontMetricsF fm(noticeButtonFont());
+            const double w = fm.horizontalAdvance(text) + kNoticeGlyphGap + kNoticeGlyph;
             const double x = r.center().x() - w / 2;
-            p.setFont(buttonFont());
+            p.setFont(noticeButtonFont());
             p.setPen(darkColor());
             p.drawText(QRectF(x, r.top(), fm.horizontalAdvance(text) + 1, r.height()), Qt::AlignVCenter, text);
-            SymbolView::paint(p, QStringLiteral("arrow.up.right"), kButtonGlyph, darkColor(),
-                              QRectF(x + w - kButtonGlyph, r.center().y() - kButtonGlyph / 2, kButtonGlyph,
-                                     kButtonGlyph));
+            SymbolView::paint(p, QStringLiteral("arrow.up.right"), kNoticeGlyph, darkColor(),
+                              QRectF(x + w - kNoticeGlyph, r.center().y() - kNoticeGlyph / 2, kNoticeGlyph,
+                                     kNoticeGlyph));
             p.restore();
         });
         connect(button_, &QAbstractButton::clicked, this, [this] {
@@ -103,22 +103,22 @@ QString InstagramReconnectNotice::body() const {
 
 QSize InstagramReconnectNotice::buttonSize() const {
     if (!button_) return {};
-    const QFontMetricsF fm(buttonFont());
+    const QFontMetricsF fm(noticeButtonFont());
     const double w = std::max(fm.horizontalAdvance(QStringLiteral("Reconnect Instagram")),
                               fm.horizontalAdvance(QStringLiteral("Connecting…")));
-    return QSize(int(std::ceil(w + kButtonGlyphGap + kButtonGlyph + 2 * kButtonPadding)), int(kButtonHeight));
+    return QSize(int(std::ceil(w + kNoticeGlyphGap + kNoticeGlyph + 2 * kNoticeButtonPadding)), int(kButtonHeight));
 }
 
 double InstagramReconnectNotice::copyIdealWidth() const {
-    const double text = std::max(QFontMetricsF(titleFont()).horizontalAdvance(title()),
-                                 QFontMetricsF(bodyFont()).horizontalAdvance(body()));
-    return kSymbolSide + kCopySpacing + std::ceil(text) + 2;
+    const double text = std::max(QFontMetricsF(noticeTitleFont()).horizontalAdvance(title()),
+                                 QFontMetricsF(noticeBodyFont()).horizontalAdvance(body()));
+    return kNoticeSymbolSide + kNoticeCopySpacing + std::ceil(text) + 2;
 }
 
 double InstagramReconnectNotice::copyHeight(double width) const {
-    const int textW = std::max(1, int(width - kSymbolSide - kCopySpacing));
-    return std::max<double>(kSymbolSide,
-                            title_->heightForWidth(textW) + kTextSpacing + body_->heightForWidth(textW));
+    const int textW = std::max(1, int(width - kNoticeSymbolSide - kNoticeCopySpacing));
+    return std::max<double>(kNoticeSymbolSide,
+                            title_->heightForWidth(textW) + kNoticeTextSpacing + body_->heightForWidth(textW));
 }
 
 bool InstagramReconnectNotice::usesRow(int width) const {
@@ -153,14 +153,14 @@ void InstagramReconnectNotice::place() {
     const bool row = usesRow(width());
     const double copyW =
         row && button_ ? inner - kRowSpacing - kMinGap - buttonSize().width() : inner;
-    const double textX = kPadding + kSymbolSide + kCopySpacing;
-    const int textW = std::max(1, int(copyW - kSymbolSide - kCopySpacing));
+    const double textX = kPadding + kNoticeSymbolSide + kNoticeCopySpacing;
+    const int textW = std::max(1, int(copyW - kNoticeSymbolSide - kNoticeCopySpacing));
     const double copyH = copyHeight(copyW);
     double top = kPadding;
     if (row && button_) top = kPadding + std::max(0.0, (kButtonHeight - copyH) / 2);
     const int titleH = title_->heightForWidth(textW);
     title_->setGeometry(int(textX), int(top), textW, titleH);
-    body_->setGeometry(int(textX), int(top + titleH + kTextSpacing), textW, body_->heightForWidth(textW));
+    body_->setGeometry(int(textX), int(top + titleH + kNoticeTextSpacing), textW, body_->heightForWidth(textW));
     if (button_) {
         const QSize b = buttonSize();
         if (row) {
@@ -179,8 +179,8 @@ void InstagramReconnectNotice::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     p.fillPath(path, darkColor());
-    SymbolView::paint(p, QStringLiteral("link.badge.plus"), 18, white(0.85),
-                      QRectF(kPadding, title_->y(), kSymbolSide, kSymbolSide));
+    SymbolView::paint(p, QStringLiteral("link.badge.plus"), 18, noticeWhite(0.85),
+                      QRectF(kPadding, title_->y(), kNoticeSymbolSide, kNoticeSymbolSide));
 }
 
 }  // namespace tavik

@@ -20,14 +20,14 @@
 namespace tavik {
 namespace {
 
-const QColor kInk(20, 21, 24);
-const QColor kMuted(20, 21, 24, 150);
-const QColor kCheckGreen(52, 199, 89);
-const QColor kErrorTint(214, 64, 58);
+const QColor kSetupInk(20, 21, 24);
+const QColor kSetupMuted(20, 21, 24, 150);
+const QColor kSetupCheckGreen(52, 199, 89);
+const QColor kSetupErrorTint(214, 64, 58);
 
 // The illustration is looked up once per process; a missing resource stays
 // missing for the life of the process.
-const QImage* illustrationImage() {
+const QImage* setupIllustrationImage() {
     static const std::optional<QImage> image = []() -> std::optional<QImage> {
         for (const char* suffix : {".png", ".jpg"}) {
             const QString path = QStringLiteral(":/") + InstagramSetupCard::kIllustration + suffix;
@@ -42,7 +42,7 @@ const QImage* illustrationImage() {
 }
 
 // The white card with rounded corners and a hairline border.
-class CardFrame : public QWidget {
+class SetupCardFrame : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -59,9 +59,9 @@ protected:
 };
 
 // The illustration, scaled about its centre and never wider than allowed.
-class Illustration : public QWidget {
+class SetupIllustration : public QWidget {
 public:
-    Illustration(const QImage& image, double scale, QWidget* parent) : QWidget(parent), image_(image), scale_(scale) {
+    SetupIllustration(const QImage& image, double scale, QWidget* parent) : QWidget(parent), image_(image), scale_(scale) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
@@ -86,9 +86,9 @@ private:
 
 // The 36-point avatar: the picture when one loads from a local address,
 // else a person symbol on a light grey disc.
-class IdentityAvatar : public QWidget {
+class SetupIdentityAvatar : public QWidget {
 public:
-    IdentityAvatar(const QString& url, QWidget* parent) : QWidget(parent) {
+    SetupIdentityAvatar(const QString& url, QWidget* parent) : QWidget(parent) {
         setFixedSize(36, 36);
         if (InstagramSetupCard::usableAvatarURL(url)) {
             const QUrl u(url);
@@ -116,21 +116,21 @@ private:
     QImage picture_;
 };
 
-class IdentityRow : public QWidget {
+class SetupIdentityRow : public QWidget {
 public:
-    IdentityRow(const QString& handle, const QString& avatarURL, QWidget* parent) : QWidget(parent) {
+    SetupIdentityRow(const QString& handle, const QString& avatarURL, QWidget* parent) : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(6, 6, 14, 6);
         row->setSpacing(10);
-        row->addWidget(new IdentityAvatar(avatarURL, this));
+        row->addWidget(new SetupIdentityAvatar(avatarURL, this));
         auto* name = new QLabel(handle, this);
         name->setFont(OS::tavikText(14, QFont::DemiBold));
         QPalette pal = name->palette();
-        pal.setColor(QPalette::WindowText, kInk);
+        pal.setColor(QPalette::WindowText, kSetupInk);
         name->setPalette(pal);
         name->setObjectName(QStringLiteral("handle"));
         row->addWidget(name);
-        row->addWidget(new SymbolView(QStringLiteral("checkmark.circle.fill"), 16, kCheckGreen, this));
+        row->addWidget(new SymbolView(QStringLiteral("checkmark.circle.fill"), 16, kSetupCheckGreen, this));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -149,17 +149,17 @@ protected:
 
 // The error note: the text verbatim beside a warning symbol, in a lightly
 // tinted box, wrapping onto as many lines as it needs.
-class ErrorNote : public QWidget {
+class SetupErrorNote : public QWidget {
 public:
-    ErrorNote(const QString& text, QWidget* parent) : QWidget(parent) {
+    SetupErrorNote(const QString& text, QWidget* parent) : QWidget(parent) {
         setObjectName(QString::fromLatin1(InstagramSetupCard::kErrorId));
         setAccessibleName(QString::fromLatin1(InstagramSetupCard::kErrorId));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(8);
-        auto* mark = new SymbolView(QStringLiteral("exclamationmark.circle"), 14, kErrorTint, this);
+        auto* mark = new SymbolView(QStringLiteral("exclamationmark.circle"), 14, kSetupErrorTint, this);
         row->addWidget(mark, 0, Qt::AlignTop);
-        text_ = new TextBlock(text, OS::tavikText(13), kInk, this);
+        text_ = new TextBlock(text, OS::tavikText(13), kSetupInk, this);
         text_->setAlignment(Qt::AlignLeft);
         row->addWidget(text_, 1);
     }
@@ -171,7 +171,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 12, 12);
-        QColor fill = kErrorTint;
+        QColor fill = kSetupErrorTint;
         fill.setAlphaF(0.08f);
         p.fillPath(path, fill);
     }
@@ -180,7 +180,7 @@ private:
     TextBlock* text_;
 };
 
-OSButton::FeedbackStyle actionFeedback() {
+OSButton::FeedbackStyle setupActionFeedback() {
     OSButton::FeedbackStyle style;
     style.shape = OSFeedbackShape::capsule();
     style.hover = true;
@@ -191,12 +191,12 @@ OSButton::FeedbackStyle actionFeedback() {
 
 // Draws the dark capsule of the main action with its icon (or a small white
 // spinner arc) and its white title.
-void paintMainAction(QPainter& p, const QRectF& rect, const QString& title, const QString& glyph) {
+void paintSetupMainAction(QPainter& p, const QRectF& rect, const QString& title, const QString& glyph) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     capsule.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-    p.fillPath(capsule, kInk);
+    p.fillPath(capsule, kSetupInk);
     const QFont font = OS::tavikText(14, QFont::DemiBold);
     const QFontMetricsF fm(font);
     const double icon = 14, gap = 8;
@@ -215,12 +215,12 @@ void paintMainAction(QPainter& p, const QRectF& rect, const QString& title, cons
     p.restore();
 }
 
-QString headingFor(ConnectState s) {
+QString setupHeading(ConnectState s) {
     return s == ConnectState::connected ? QStringLiteral("You're connected.")
                                         : QStringLiteral("Your conversations.\nNow with Tavik.");
 }
 
-QString subtitleFor(ConnectState s) {
+QString setupSubtitle(ConnectState s) {
     switch (s) {
         case ConnectState::ready:
             return QStringLiteral("Connect Instagram to bring your leads,\nconversations, and team into one place.");
@@ -261,8 +261,8 @@ bool InstagramSetupCard::usableAvatarURL(const QString& url) {
     return u.isValid() && !u.scheme().isEmpty() && (u.isLocalFile() || !u.host().isEmpty());
 }
 
-QString InstagramSetupCard::heading() const { return headingFor(fields_.state); }
-QString InstagramSetupCard::subtitle() const { return subtitleFor(fields_.state); }
+QString InstagramSetupCard::heading() const { return setupHeading(fields_.state); }
+QString InstagramSetupCard::subtitle() const { return setupSubtitle(fields_.state); }
 
 QString InstagramSetupCard::mainActionTitle() const {
     switch (fields_.state) {
@@ -333,7 +333,7 @@ void InstagramSetupCard::rebuild() {
     errorText_ = nullptr;
     main_ = secondary_ = nullptr;
 
-    auto* card = new CardFrame(this);
+    auto* card = new SetupCardFrame(this);
     card_ = card;
     card->setMaximumWidth(int(kMaxWidth));
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -346,23 +346,23 @@ void InstagramSetupCard::rebuild() {
     col->setContentsMargins(32, 32, 32, 28);
     col->setSpacing(14);
 
-    if (const QImage* art = illustrationImage()) {
-        illustration_ = new Illustration(*art, illustrationScale(), card);
+    if (const QImage* art = setupIllustrationImage()) {
+        illustration_ = new SetupIllustration(*art, illustrationScale(), card);
         col->addWidget(illustration_, 0, Qt::AlignHCenter);
     }
-    heading_ = new TextBlock(heading(), OS::tavikDisplay(26, QFont::DemiBold), kInk, card);
+    heading_ = new TextBlock(heading(), OS::tavikDisplay(26, QFont::DemiBold), kSetupInk, card);
     heading_->setAlignment(Qt::AlignHCenter);
     col->addWidget(heading_);
-    subtitle_ = new TextBlock(subtitle(), OS::tavikText(14), kMuted, card);
+    subtitle_ = new TextBlock(subtitle(), OS::tavikText(14), kSetupMuted, card);
     subtitle_->setAlignment(Qt::AlignHCenter);
     col->addWidget(subtitle_);
 
     if (fields_.state == ConnectState::connected && !fields_.username.isEmpty()) {
-        identity_ = new IdentityRow(handle(fields_.username), fields_.avatarURL, card);
+        identity_ = new SetupIdentityRow(handle(fields_.username), fields_.avatarURL, card);
         col->addWidget(identity_, 0, Qt::AlignHCenter);
     }
     if (fields_.error) {
-        auto* note = new ErrorNote(*fields_.error, card);
+        auto* note = new SetupErrorNote(*fields_.error, card);
         errorNote_ = note;
         errorText_ = note->text();
         col->addWidget(note);
@@ -370,7 +370,7 @@ void InstagramSetupCard::rebuild() {
     col->addSpacing(6);
 
     main_ = new OSButton(card);
-    main_->useFeedback(actionFeedback());
+    main_->useFeedback(setupActionFeedback());
     main_->setHitShape(OSFeedbackShape::capsule());
     main_->setCursor(Qt::PointingHandCursor);
     main_->setFixedHeight(48);
@@ -378,7 +378,7 @@ void InstagramSetupCard::rebuild() {
     const QString title = mainActionTitle();
     const QString glyph = mainActionGlyph();
     main_->setAccessibleName(title);
-    main_->setLabelPainter([title, glyph](QPainter& p, const QRectF& r) { paintMainAction(p, r, title, glyph); });
+    main_->setLabelPainter([title, glyph](QPainter& p, const QRectF& r) { paintSetupMainAction(p, r, title, glyph); });
     main_->setEnabled(fields_.state != ConnectState::connecting);
     connect(main_, &QAbstractButton::clicked, this, [this] {
         const auto& action = fields_.state == ConnectState::connected ? fields_.dismiss : fields_.connect;
@@ -388,7 +388,7 @@ void InstagramSetupCard::rebuild() {
 
     if (const auto second = secondaryActionTitle()) {
         secondary_ = new OSButton(card);
-        secondary_->useFeedback(actionFeedback());
+        secondary_->useFeedback(setupActionFeedback());
         secondary_->setCursor(Qt::PointingHandCursor);
         secondary_->setFixedHeight(34);
         secondary_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -4,6 +4,8 @@
 // an error note, a main action and a secondary action, with a reassurance line
 // below the card. It keeps no state and runs no flow: its host decides the
 // state and the error and binds both actions.
+#include "core/messaging/instagram_connect_ask.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -16,9 +18,6 @@ namespace tavik {
 
 class OSButton;
 class TextBlock;
-
-// Where the Instagram step stands, shared by the connect card and this card.
-enum class ConnectState { ready, connecting, connected };
 
 class InstagramSetupCard : public QWidget {
     Q_OBJECT

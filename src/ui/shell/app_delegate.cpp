@@ -27,6 +27,7 @@
 #include "core/messaging/ig_share.h"
 #include "core/messaging/inbox_model.h"
 #include "core/messaging/inbox_startup.h"
+#include "core/messaging/instagram_link.h"
 #include "core/messaging/intent_tags.h"
 #include "core/messaging/outbound.h"
 #include "core/messaging/picture_sync.h"
@@ -73,10 +74,13 @@
 #include "ui/design/window_frame_meter.h"
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
+#include "ui/messaging/instagram_connect_card.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/messaging/user_notifications_dbus.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/inbox_world.h"
+#include "ui/shell/instagram_automations_gate.h"
+#include "ui/shell/instagram_inbox_gate.h"
 #include "ui/shell/key_monitor.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/memory_valve_lists.h"
@@ -399,20 +403,35 @@ void AppDelegate::buildMainWindow() {
         };
         env.active = [&routing] { return routing.roomActive(OSWorld::inbox); };
         env.activeChanges = &routing.changed();
-        return new InboxWorld(*inbox_, world.gate, routing.roomActive(OSWorld::inbox), std::move(env));
+        // Behind the Instagram gate: the world opens while an account is linked.
+        InstagramInboxGate::Env gate;
+        gate.inbox = inbox_.get();
+        gate.connect = [&room = world.room] { room.handlers().setAskingConnect(true); };
+        gate.buildWorld = [this, env = std::move(env), roomGate = world.gate, &routing](QWidget* parent) {
+            return new InboxWorld(*inbox_, roomGate, routing.roomActive(OSWorld::inbox), env, parent);
+        };
+        return new InstagramInboxGate(std::move(gate));
     });
     OSRoom::Options room;
     room.veilVisible = &env_.boot.veilVisible;
     room.revealClock = InboxStartupClock::sharedIfInstalled();
     room.services.refreshOrganisation = [] { TeamSeats::shared().refresh(); };
     room.account = [] { return WorkspaceAccount::current(); };
+    room.instagram = &InstagramLink::shared();
+    room.services.shouldAskConnect = [] { return InstagramConnectCard::shouldAsk(); };
     // Until the automations room exists, its empty room carries the sync
     // badge at its top (on Qt timers of its own: the builder outlives us).
-    OSRoom::setWorldBuilder(OSWorld::automations, [](const OSRoom::WorldContext& context) {
-        QWidget* empty = OSRoom::emptyRoom(context.world);
-        if (auto* column = qobject_cast<QVBoxLayout*>(empty->layout()))
-            column->insertWidget(0, new AutomationSyncIndicator(nullptr, empty), 0, Qt::AlignRight | Qt::AlignTop);
-        return empty;
+    OSRoom::setWorldBuilder(OSWorld::automations, [](const OSRoom::WorldContext& context) -> QWidget* {
+        InstagramAutomationsGate::Env gate;
+        gate.connect = [&room = context.room] { room.handlers().setAskingConnect(true); };
+        gate.buildRoom = [world = context.world](QWidget* parent) {
+            QWidget* empty = OSRoom::emptyRoom(world, parent);
+            if (auto* column = qobject_cast<QVBoxLayout*>(empty->layout()))
+                column->insertWidget(0, new AutomationSyncIndicator(nullptr, empty), 0,
+                                     Qt::AlignRight | Qt::AlignTop);
+            return empty;
+        };
+        return new InstagramAutomationsGate(std::move(gate));
     });
     roomHost_ = new OSRoom(*shellModel_, env_.scheduler, std::move(room), container);
     inboxChanges_ = inbox_->observe([this] { roomHost_->inbox().willChange.notify(); });

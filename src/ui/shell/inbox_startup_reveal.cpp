@@ -1,6 +1,7 @@
 #include "ui/shell/inbox_startup_reveal.h"
 
 #include "core/account/onboarding.h"
+#include "core/messaging/instagram_link.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/motion.h"
 #include "ui/design/startup_piece.h"
@@ -79,7 +80,11 @@ void InboxStartupReveal::installShared(DelayScheduler& scheduler, Boot& boot, co
                                           return InboxStartupClock::eligibleFor(arguments,
                                                                                 Onboarding::neededAtLaunch());
                                       },
-                                      {}});
+                                      [] {
+                                          const InstagramLink& link = InstagramLink::shared();
+                                          return InboxStartupClock::InstagramStatus{
+                                              link.hasLoadedStatus.get(), link.lastError.get().has_value()};
+                                      }});
     installPieces(&InboxStartupClock::shared());
 }
 

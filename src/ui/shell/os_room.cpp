@@ -1,6 +1,8 @@
 #include "ui/shell/os_room.h"
 
 #include "core/account/account.h"
+#include "core/messaging/instagram_link.h"
+#include "core/util/delay_scheduler.h"
 #include "core/shell/shell_model.h"
 #include "core/team/actor.h"
 #include "core/team/team_store.h"
@@ -9,6 +11,8 @@
 #include "ui/design/os.h"
 #include "ui/design/placeholder.h"
 #include "ui/gateway/mac_ai_usage_notice.h"
+#include "ui/messaging/instagram_connect_card.h"
+#include "ui/messaging/instagram_reconnect_notice.h"
 #include "ui/shell/inbox_startup_reveal.h"
 #include "ui/shell/os_resident_layout.h"
 #include "ui/shell/room_shell.h"
@@ -60,7 +64,7 @@ QWidget* OSRoom::emptyRoom(OSWorld world, QWidget* parent) {
 }
 
 OSRoom::OSRoom(ShellModel& model, DelayScheduler& scheduler, Options options, QWidget* parent)
-    : QWidget(parent), model_(model), options_(std::move(options)) {
+    : QWidget(parent), model_(model), options_(std::move(options)), scheduler_(scheduler) {
     setObjectName(QStringLiteral("tavik.native.room"));
     // The backdrop: the workspace's own floor, whatever the system's look.
     osRoomPaintFloor(this);
@@ -70,6 +74,8 @@ OSRoom::OSRoom(ShellModel& model, DelayScheduler& scheduler, Options options, QW
     if (!options_.holdsInbox) options_.holdsInbox = [] { return false; };
     WorldRouting::Options routing;
     routing.holdsInbox = options_.holdsInbox;
+    if (InstagramLink* link = options_.instagram)
+        routing.instagramConnected = [link] { return link->connection.get().connected; };
     routing_ = std::make_unique<WorldRouting>(model_, scheduler, inbox_.willChange, routing);
     handlers_ = std::make_unique<WorkspaceRootHandlers>(model_, inbox_, options_.services);
 
@@ -114,6 +120,12 @@ OSRoom::OSRoom(ShellModel& model, DelayScheduler& scheduler, Options options, QW
     auto& center = NotificationCenter::defaultCenter();
     watches_.push_back(center.addObserver(Account::kChangedNotification, [this](const auto&) { refreshAccount(); }));
     watches_.push_back(center.addObserver(TeamStore::kChanged, [this](const auto&) { refreshAccount(); }));
+    if (InstagramLink* link = options_.instagram) {
+        auto instagram = [this](const auto&) { apply(); };
+        watches_.push_back(link->connection.observe(instagram));
+        watches_.push_back(link->hasLoadedStatus.observe(instagram));
+        watches_.push_back(link->busy.observe(instagram));
+    }
     shell_->setFullScreen(model_.isFullScreen.get());
     refreshAccount();
     apply();
@@ -159,10 +171,58 @@ void OSRoom::showEvent(QShowEvent*) {
     started_ = true;
     routing_->appear();
     handlers_->started(Actor::accessIdentity(), Actor::role());
+    promptConnect();
     apply();
 }
 
+void OSRoom::promptConnect() {
+    // The owner's offer to connect: once per appearance, after a status read,
+    // and again after a short pause so the workspace shows first.
+    InstagramLink* link = options_.instagram;
+    if (!link || !Actor::isOwner()) return;
+    link->refresh([this, alive = std::weak_ptr<char>(alive_)](const IGConnection&) {
+        if (alive.expired() || !handlers_->connectPromptWanted()) return;
+        scheduler_.after(0.65, [this, alive] {
+            if (!alive.expired() && handlers_->connectPromptWanted()) handlers_->setAskingConnect(true);
+        });
+    });
+}
+
+void OSRoom::applyInstagram() {
+    InstagramLink* link = options_.instagram;
+    if (!link) return;
+    // The connect card over the whole workspace while it is asked for.
+    const bool asking = handlers_->askingConnect();
+    if (asking && !connectCard_) {
+        connectCard_ = new InstagramConnectCard([this] { handlers_->setAskingConnect(false); },
+                                                InstagramConnectCard::Env{link, nullptr, nullptr, nullptr}, this);
+        connectCard_->setGeometry(rect());
+        connectCard_->show();
+    } else if (!asking && connectCard_) {
+        connectCard_->hide();
+        connectCard_->deleteLater();
+        connectCard_ = nullptr;
+    }
+    if (connectCard_) connectCard_->raise();
+    // The reconnect notice over the workspace's top: a loaded status of a
+    // service that has Instagram set up, not ready for the inbox.
+    const IGConnection& c = link->connection.get();
+    const bool notice = link->hasLoadedStatus.get() && c.configured && !link->ready();
+    if (notice && !reconnectNotice_) {
+        reconnectNotice_ = new InstagramReconnectNotice(Actor::isOwner(), link->busy.get(),
+                                                        [this] { handlers_->setAskingConnect(true); });
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, reconnectNotice_);
+        layout()->setContentsMargins(0, 0, 0, 0);
+    } else if (!notice && reconnectNotice_) {
+        layout()->removeWidget(reconnectNotice_);
+        reconnectNotice_->deleteLater();
+        reconnectNotice_ = nullptr;
+    }
+    if (reconnectNotice_) reconnectNotice_->setBusy(link->busy.get());
+}
+
 void OSRoom::resizeEvent(QResizeEvent*) {
+    if (connectCard_) connectCard_->setGeometry(rect());
     for (auto& [value, holder] : slots_) holder->setGeometry(workspace_->rect());
 }
 
@@ -210,6 +270,7 @@ void OSRoom::apply() {
         stacking_ = std::move(stacking);
     }
     routing_->syncGates();
+    applyInstagram();
 }
 
 }  // namespace tavik

@@ -26,6 +26,9 @@ namespace tavik {
 class DelayScheduler;
 class InboxStartupClock;
 class InboxStartupReveal;
+class InstagramConnectCard;
+class InstagramLink;
+class InstagramReconnectNotice;
 class MacAIUsageNotice;
 class OSResidentLayout;
 class RoomShell;
@@ -58,6 +61,10 @@ public:
         std::function<std::optional<RoomAccount>()> account;
         // The AI usage notice behind the workspace; tests leave it out.
         bool usageNotice = true;
+        // The workspace's Instagram link: the inbox row's number, the owner's
+        // connect prompt, the connect card while `askingConnect` stands and
+        // the reconnect notice. None: none of them.
+        InstagramLink* instagram = nullptr;
     };
 
     OSRoom(ShellModel& model, DelayScheduler& scheduler, Options options, QWidget* parent = nullptr);
@@ -79,6 +86,8 @@ public:
     // while the world is not built.
     OSResidentLayout* slot(OSWorld world) const;
     MacAIUsageNotice* usageNotice() const { return usageNotice_; }
+    InstagramConnectCard* connectCard() const { return connectCard_; }
+    InstagramReconnectNotice* reconnectNotice() const { return reconnectNotice_; }
 
     // Sets the account row again (the signed-in member may have changed).
     void refreshAccount();
@@ -93,6 +102,8 @@ private:
     // Applies visibility, hit testing, stacking, gates and environment.
     void apply();
     void applyRail();
+    void applyInstagram();
+    void promptConnect();
 
     ShellModel& model_;
     Options options_;
@@ -103,6 +114,10 @@ private:
     InboxStartupReveal* reveal_ = nullptr;
     QWidget* workspace_ = nullptr;
     MacAIUsageNotice* usageNotice_ = nullptr;
+    InstagramConnectCard* connectCard_ = nullptr;
+    InstagramReconnectNotice* reconnectNotice_ = nullptr;
+    DelayScheduler& scheduler_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
     std::map<OSWorld::Value, OSResidentLayout*> slots_;
     std::vector<QWidget*> stacking_;
     bool started_ = false;
