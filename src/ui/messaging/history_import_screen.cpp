@@ -148,8 +148,8 @@ HistoryImportScreen::HistoryImportScreen(HistoryImportProgress progress, std::op
                         Qt::AlignHCenter);
     cardCol->addLayout(messages);
     auto* conversations = new QHBoxLayout;
-    conversations->addWidget(
-        importSymbolRow(QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("Conversations"), Qt::white, card));
+    conversations->addWidget(importSymbolRow(QStringLiteral("bubble.left.and.bubble.right"),
+                                             QStringLiteral("Conversations"), Qt::white, card));
     conversations->addStretch();
     conversations->addWidget(
         new ImportCount(count(progress_.conversations), OS::tavikNumber(12, QFont::Bold), Qt::white, card));
@@ -160,15 +160,17 @@ HistoryImportScreen::HistoryImportScreen(HistoryImportProgress progress, std::op
         bar->setTextVisible(false);
         bar->setFixedHeight(4);
         bar->setAccessibleName(QStringLiteral("Import in progress. Total not yet known."));
-        bar->setStyleSheet(QStringLiteral("QProgressBar { background: rgba(255,255,255,40); border: none; "
-                                          "border-radius: 2px; } QProgressBar::chunk { background: importWhite; "
-                                          "border-radius: 2px; }"));
+        bar->setStyleSheet(
+            QStringLiteral("QProgressBar { background: rgba(255,255,255,40); border: none; "
+                           "border-radius: 2px; } QProgressBar::chunk { background: importWhite; "
+                           "border-radius: 2px; }"));
         cardCol->addWidget(bar);
     } else if (progress_.complete()) {
-        cardCol->addWidget(
-            importSymbolRow(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Import complete"), Qt::white, card));
+        cardCol->addWidget(importSymbolRow(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Import complete"),
+                                           Qt::white, card));
     } else {
-        cardCol->addWidget(importSymbolRow(QStringLiteral("pause.circle"), QStringLiteral("Progress saved"), Qt::white, card));
+        cardCol->addWidget(
+            importSymbolRow(QStringLiteral("pause.circle"), QStringLiteral("Progress saved"), Qt::white, card));
     }
     col->addWidget(card);
 
@@ -191,9 +193,9 @@ HistoryImportScreen::HistoryImportScreen(HistoryImportProgress progress, std::op
         });
         actions->addWidget(resume_);
     }
-    inbox_ = new SetupPillButton(progress_.complete() ? QStringLiteral("Open my inbox")
-                                                      : QStringLiteral("Continue to inbox"),
-                                 QStringLiteral("arrow.right"), SetupPillStyle{!progress_.needsRetry()}, column);
+    inbox_ = new SetupPillButton(
+        progress_.complete() ? QStringLiteral("Open my inbox") : QStringLiteral("Continue to inbox"),
+        QStringLiteral("arrow.right"), SetupPillStyle{!progress_.needsRetry()}, column);
     connect(inbox_, &QAbstractButton::clicked, this, [dismiss] {
         if (dismiss) dismiss();
     });
@@ -268,7 +270,8 @@ void HistoryImportBar::paintEvent(QPaintEvent*) {
     const double inset = 14, spacing = 10, glyph = 14;
     const QRectF inner = QRectF(rect()).adjusted(inset, 0, -inset, 0);
     double x = inner.left();
-    SymbolView::paint(p, progress_.complete() ? QStringLiteral("checkmark.circle") : QStringLiteral("arrow.down.message"),
+    SymbolView::paint(p,
+                      progress_.complete() ? QStringLiteral("checkmark.circle") : QStringLiteral("arrow.down.message"),
                       glyph, ink, QRectF(x, inner.center().y() - glyph / 2, glyph, glyph));
     x += glyph + spacing;
     p.setFont(font);

@@ -66,9 +66,9 @@ InstagramReconnectNotice::InstagramReconnectNotice(bool isOwner, bool busy, std:
             p.setFont(noticeButtonFont());
             p.setPen(darkColor());
             p.drawText(QRectF(x, r.top(), fm.horizontalAdvance(text) + 1, r.height()), Qt::AlignVCenter, text);
-            SymbolView::paint(p, QStringLiteral("arrow.up.right"), kNoticeGlyph, darkColor(),
-                              QRectF(x + w - kNoticeGlyph, r.center().y() - kNoticeGlyph / 2, kNoticeGlyph,
-                                     kNoticeGlyph));
+            SymbolView::paint(
+                p, QStringLiteral("arrow.up.right"), kNoticeGlyph, darkColor(),
+                QRectF(x + w - kNoticeGlyph, r.center().y() - kNoticeGlyph / 2, kNoticeGlyph, kNoticeGlyph));
             p.restore();
         });
         connect(button_, &QAbstractButton::clicked, this, [this] {
@@ -95,10 +95,12 @@ QString InstagramReconnectNotice::buttonTitle() const {
 QString InstagramReconnectNotice::title() const { return QStringLiteral("Instagram needs to reconnect"); }
 
 QString InstagramReconnectNotice::body() const {
-    return isOwner_ ? QStringLiteral("New DMs and replies may not sync until you reconnect. Your saved conversations "
-                                     "are still here.")
-                    : QStringLiteral("Ask your workspace owner to reconnect. New DMs and replies may not sync until "
-                                     "then.");
+    return isOwner_ ? QStringLiteral(
+                          "New DMs and replies may not sync until you reconnect. Your saved conversations "
+                          "are still here.")
+                    : QStringLiteral(
+                          "Ask your workspace owner to reconnect. New DMs and replies may not sync until "
+                          "then.");
 }
 
 QSize InstagramReconnectNotice::buttonSize() const {
@@ -139,8 +141,8 @@ int InstagramReconnectNotice::heightForWidth(int w) const {
 }
 
 QSize InstagramReconnectNotice::sizeHint() const {
-    const int w = int(std::ceil(copyIdealWidth() + (button_ ? kRowSpacing + kMinGap + buttonSize().width() : 0) +
-                                2 * kPadding));
+    const int w =
+        int(std::ceil(copyIdealWidth() + (button_ ? kRowSpacing + kMinGap + buttonSize().width() : 0) + 2 * kPadding));
     return QSize(w, heightForWidth(w));
 }
 
@@ -151,8 +153,7 @@ void InstagramReconnectNotice::resizeEvent(QResizeEvent*) { place(); }
 void InstagramReconnectNotice::place() {
     const double inner = width() - 2 * kPadding;
     const bool row = usesRow(width());
-    const double copyW =
-        row && button_ ? inner - kRowSpacing - kMinGap - buttonSize().width() : inner;
+    const double copyW = row && button_ ? inner - kRowSpacing - kMinGap - buttonSize().width() : inner;
     const double textX = kPadding + kNoticeSymbolSide + kNoticeCopySpacing;
     const int textW = std::max(1, int(copyW - kNoticeSymbolSide - kNoticeCopySpacing));
     const double copyH = copyHeight(copyW);

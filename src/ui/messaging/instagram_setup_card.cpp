@@ -61,7 +61,8 @@ protected:
 // The illustration, scaled about its centre and never wider than allowed.
 class SetupIllustration : public QWidget {
 public:
-    SetupIllustration(const QImage& image, double scale, QWidget* parent) : QWidget(parent), image_(image), scale_(scale) {
+    SetupIllustration(const QImage& image, double scale, QWidget* parent)
+        : QWidget(parent), image_(image), scale_(scale) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {

@@ -427,8 +427,7 @@ void AppDelegate::buildMainWindow() {
         gate.buildRoom = [world = context.world](QWidget* parent) {
             QWidget* empty = OSRoom::emptyRoom(world, parent);
             if (auto* column = qobject_cast<QVBoxLayout*>(empty->layout()))
-                column->insertWidget(0, new AutomationSyncIndicator(nullptr, empty), 0,
-                                     Qt::AlignRight | Qt::AlignTop);
+                column->insertWidget(0, new AutomationSyncIndicator(nullptr, empty), 0, Qt::AlignRight | Qt::AlignTop);
             return empty;
         };
         return new InstagramAutomationsGate(std::move(gate));

@@ -72,19 +72,15 @@ void InboxStartupReveal::installPieces(InboxStartupClock* clock) {
 
 void InboxStartupReveal::installShared(DelayScheduler& scheduler, Boot& boot, const LaunchTuning& tuning,
                                        AppActivity& activity, std::vector<std::string> arguments) {
-    InboxStartupClock::installShared({scheduler,
-                                      boot,
-                                      tuning,
-                                      activity,
-                                      [arguments = std::move(arguments)] {
-                                          return InboxStartupClock::eligibleFor(arguments,
-                                                                                Onboarding::neededAtLaunch());
-                                      },
-                                      [] {
-                                          const InstagramLink& link = InstagramLink::shared();
-                                          return InboxStartupClock::InstagramStatus{
-                                              link.hasLoadedStatus.get(), link.lastError.get().has_value()};
-                                      }});
+    InboxStartupClock::installShared(
+        {scheduler, boot, tuning, activity,
+         [arguments = std::move(arguments)] {
+             return InboxStartupClock::eligibleFor(arguments, Onboarding::neededAtLaunch());
+         },
+         [] {
+             const InstagramLink& link = InstagramLink::shared();
+             return InboxStartupClock::InstagramStatus{link.hasLoadedStatus.get(), link.lastError.get().has_value()};
+         }});
     installPieces(&InboxStartupClock::shared());
 }
 

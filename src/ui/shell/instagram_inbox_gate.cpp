@@ -79,11 +79,13 @@ QString InstagramGateCard::title() const {
 
 QString InstagramGateCard::message() const {
     if (kind_ == Kind::automations)
-        return QStringLiteral("Your automations are saved. Connect your workspace’s Instagram account to pick up "
-                              "where you left off.");
+        return QStringLiteral(
+            "Your automations are saved. Connect your workspace’s Instagram account to pick up "
+            "where you left off.");
     return link_.hasLoadedStatus.get()
-               ? QStringLiteral("Your conversations are saved. Reconnect your Instagram account to pick up where you "
-                                "left off.")
+               ? QStringLiteral(
+                     "Your conversations are saved. Reconnect your Instagram account to pick up where you "
+                     "left off.")
                : QStringLiteral("Your saved conversations will appear once your connection is confirmed.");
 }
 
@@ -115,10 +117,10 @@ void InstagramGateCard::refresh() {
     col->setContentsMargins(32, 32, 32, 32);
     col->setSpacing(20);
     if (kind_ == Kind::inbox) col->addStretch();
-    col->addWidget(new GateTile(kind_ == Kind::inbox ? QStringLiteral("bubble.left.and.bubble.right")
-                                                     : QStringLiteral("bolt"),
-                                column),
-                   0, Qt::AlignHCenter);
+    col->addWidget(
+        new GateTile(kind_ == Kind::inbox ? QStringLiteral("bubble.left.and.bubble.right") : QStringLiteral("bolt"),
+                     column),
+        0, Qt::AlignHCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(10);
     auto* titleText = gateCentred(title(), DisplayFont::font(DisplayFont::name(QFont::DemiBold), 26), ink(), column);
@@ -151,7 +153,7 @@ void InstagramGateCard::refresh() {
     } else if (loaded) {
         askOwner_ = true;
         auto* line = gateCentred(QString::fromLatin1(kAskOwnerText), DisplayFont::systemFont(13, QFont::Normal),
-                             mutedInk(), column);
+                                 mutedInk(), column);
         line->setObjectName(QStringLiteral("askOwner"));
         col->addWidget(line, 0, Qt::AlignHCenter);
     }
@@ -259,7 +261,8 @@ bool InstagramInboxGate::startupPending() const {
 void InstagramInboxGate::connectionChanged() {
     const IGConnection& c = link_.connection.get();
     if (!c.connected) return;
-    if (lastConnectedAccount_ && *lastConnectedAccount_ != c.igId && env_.inbox) env_.inbox->setSelectedId(std::nullopt);
+    if (lastConnectedAccount_ && *lastConnectedAccount_ != c.igId && env_.inbox)
+        env_.inbox->setSelectedId(std::nullopt);
     lastConnectedAccount_ = c.igId;
     if (env_.inbox) env_.inbox->reload(false);
 }

@@ -36,10 +36,10 @@ class OSPillButton;
 
 // The two gates' own readings of the world around them.
 struct InstagramGateEnv {
-    InstagramLink* link = nullptr;                  // null: the shared link
-    std::function<bool()> isOwner;                  // null: the signed-in actor's role
-    std::function<std::string()> accessIdentity;    // null: the signed-in actor's
-    std::function<void()> connect;                  // the root's request for the connect card
+    InstagramLink* link = nullptr;                // null: the shared link
+    std::function<bool()> isOwner;                // null: the signed-in actor's role
+    std::function<std::string()> accessIdentity;  // null: the signed-in actor's
+    std::function<void()> connect;                // the root's request for the connect card
 };
 
 // The card both gates show while their world cannot open.
@@ -87,8 +87,8 @@ public:
     static constexpr const char* kStartupPendingKey = "startup-pending";
 
     struct Env : InstagramGateEnv {
-        InboxModel* inbox = nullptr;                 // the live inbox: selection and reload
-        InboxStartupClock* startupClock = nullptr;   // null: the program's, when installed
+        InboxModel* inbox = nullptr;                // the live inbox: selection and reload
+        InboxStartupClock* startupClock = nullptr;  // null: the program's, when installed
         // Builds the inbox world (the root's builder, over the gate's inbox,
         // room gate and active flag).
         std::function<QWidget*(QWidget* parent)> buildWorld;

@@ -2,10 +2,10 @@
 
 #include "core/account/account.h"
 #include "core/messaging/instagram_link.h"
-#include "core/util/delay_scheduler.h"
 #include "core/shell/shell_model.h"
 #include "core/team/actor.h"
 #include "core/team/team_store.h"
+#include "core/util/delay_scheduler.h"
 #include "core/util/notification_center.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"

@@ -1,6 +1,10 @@
 #include "ui/shell/app_delegate.h"
+#include "core/gateway/account_credential.h"
+#include "core/gateway/gateway_address.h"
 #include "core/leads/private_leads.h"
 #include "core/messaging/inbox_model.h"
+#include "core/messaging/instagram_link.h"
+#include "core/platform/preferences.h"
 #include "core/shell/app_activity.h"
 #include "core/shell/boot.h"
 #include "core/shell/launch_sequence.h"
@@ -17,18 +21,24 @@
 #include "core/util/workspace_notifications.h"
 #include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
+#include "support/test_gateway.h"
+#include "ui/design/os_pill_button.h"
 #include "ui/design/placeholder.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/messaging/inbox_bulk_bar.h"
 #include "ui/messaging/inbox_filter_panel.h"
 #include "ui/messaging/inbox_list_toolbar.h"
 #include "ui/messaging/inbox_saved_views.h"
+#include "ui/messaging/instagram_connect_card.h"
+#include "ui/messaging/instagram_reconnect_notice.h"
+#include "ui/messaging/instagram_setup_card.h"
 #include "ui/messaging/os_search_bar.h"
 #include "ui/messaging/os_search_field.h"
 #include "ui/messaging/search_filter_button.h"
 #include "ui/messaging/thread_list.h"
 #include "ui/shell/header_glyph.h"
 #include "ui/shell/inbox_world.h"
+#include "ui/shell/instagram_inbox_gate.h"
 #include "ui/shell/os_context_panel.h"
 #include "ui/shell/os_conversation.h"
 #include "ui/shell/os_resident_layout.h"
@@ -90,6 +100,47 @@ struct Launch {
         }
     }
 };
+
+// The workspace's Instagram link for one launch, signed in, asking the
+// loopback gateway for its status. Made before the launch (the gates take it
+// when they are built) and gone after it.
+struct InstagramAt {
+    test::TestGateway gateway;
+    std::unique_ptr<InstagramLink> link;
+
+    explicit InstagramAt(bool connected) {
+        gateway.on("GET", "/ig/status",
+                   test::Reply::json({{"ok", true},
+                                      {"connected", connected},
+                                      {"configured", true},
+                                      {"igId", connected ? "ig-1" : ""},
+                                      {"scopes", connected ? "instagram_business_manage_messages" : ""},
+                                      {"subscribed", connected}}));
+        gateway.on("GET", "/ig/history", test::Reply::json({{"ok", true}, {"history", {{"status", "not_started"}}}}));
+        Preferences::standard().set(GatewayAddress::kInstagramPreferenceKey, gateway.baseUrl());
+        AccountCredential c;
+        c.token = "tok";
+        c.email = "owner@example.com";
+        AccountCredential::installSource([c] { return std::optional<AccountCredential>(c); });
+        link = std::make_unique<InstagramLink>();
+        InstagramLink::useShared(link.get());
+    }
+    ~InstagramAt() {
+        InstagramLink::useShared(nullptr);
+        AccountCredential::installSource(nullptr);
+    }
+    // Until the status reads sent so far have been applied.
+    void land(Launch& launch) {
+        link->settle();
+        launch.pass(0.1);
+    }
+};
+
+// The inbox world behind the inbox slot's Instagram gate.
+InboxWorld* inboxWorldOf(Launch& launch) {
+    const OSResidentLayout* slot = launch.delegate.roomHost()->slot(OSWorld::inbox);
+    return slot ? slot->content()->findChild<InboxWorld*>() : nullptr;
+}
 
 // Four conversations "inbox-room-<i>" in the shared store, loaded by the live
 // inbox; null when there is no live inbox.
@@ -205,9 +256,11 @@ TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
 }
 
 TEST(AppDelegateTest, TheInboxRoomShowsTheConversationColumnAndCtrlKFocusesItsSearch) {
+    InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "team"});
     ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
     launch.pass(6);
+    instagram.land(launch);
     InboxModel* inbox = seedInboxRoom(launch, 4);
     ASSERT_NE(inbox, nullptr);
     const OSResidentLayout* slot = launch.delegate.roomHost()->slot(OSWorld::inbox);
@@ -230,15 +283,17 @@ TEST(AppDelegateTest, TheInboxRoomShowsTheConversationColumnAndCtrlKFocusesItsSe
 }
 
 TEST(AppDelegateTest, TheInboxWorldShowsListConversationAndLeadPanel) {
+    InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "inbox"});
     ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
     launch.pass(6);
+    instagram.land(launch);
     InboxModel* inbox = seedInboxRoom(launch, 4);
     ASSERT_NE(inbox, nullptr);
     TavikWindow* window = launch.delegate.window();
     window->resize(1200, 800);
     launch.pass(0.5);
-    auto* world = qobject_cast<InboxWorld*>(launch.delegate.roomHost()->slot(OSWorld::inbox)->content());
+    auto* world = inboxWorldOf(launch);
     ASSERT_NE(world, nullptr);
     for (QWidget* card : {world->listCard(), world->conversationCard(), world->panelColumn()})
         EXPECT_TRUE(card->isVisible()) << card->objectName().toStdString();
@@ -341,4 +396,47 @@ TEST(AppDelegateTest, TheRailGearOpensSettingsWhileTheDelegateLives) {
     // The delegate is gone: the gear does nothing.
     openSettingsAction()();
     openSettingsAction() = nullptr;
+}
+
+TEST(AppDelegateTest, NotConnectedShowsTheInboxCardAndOffersTheOwnerTheConnectCard) {
+    InstagramAt instagram(false);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+    launch.pass(1);
+    instagram.land(launch);
+    TavikWindow* window = launch.delegate.window();
+    window->resize(1200, 800);
+    launch.pass(0.5);
+    OSRoom* room = launch.delegate.roomHost();
+    auto* gate = room->slot(OSWorld::inbox)->content()->findChild<InstagramInboxGate*>();
+    if (!gate) gate = qobject_cast<InstagramInboxGate*>(room->slot(OSWorld::inbox)->content());
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(inboxWorldOf(launch), nullptr);
+    InstagramGateCard* card = gate->card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->title(), "Connect Instagram to open your inbox");
+    // The inbox row carries no number while nothing is linked; the root shows
+    // the reconnect notice to the owner.
+    ASSERT_NE(room->reconnectNotice(), nullptr);
+    EXPECT_TRUE(room->reconnectNotice()->isVisible());
+
+    // The owner is offered the connect card: by the prompt, or from the card.
+    launch.pass(1);
+    if (!room->connectCard()) {
+        ASSERT_NE(card->connectButton(), nullptr);
+        QTest::mouseClick(card->connectButton(), Qt::LeftButton);
+        launch.pass(0.5);
+    }
+    ASSERT_NE(room->connectCard(), nullptr);
+    EXPECT_TRUE(room->connectCard()->isVisible());
+    instagram.land(launch);
+    test::advanceAnimations(1000);
+    test::saveShot(window, "main-window-instagram-not-connected");
+
+    // Leaving the card marks the owner asked and takes it away.
+    QTest::mouseClick(room->connectCard()->setupCard()->secondaryAction(), Qt::LeftButton);
+    launch.pass(0.5);
+    EXPECT_EQ(room->connectCard(), nullptr);
+    EXPECT_FALSE(InstagramConnectCard::shouldAsk());
 }
