@@ -211,11 +211,16 @@ void OSRoom::applyInstagram() {
     if (notice && !reconnectNotice_) {
         reconnectNotice_ = new InstagramReconnectNotice(Actor::isOwner(), link->busy.get(),
                                                         [this] { handlers_->setAskingConnect(true); });
-        static_cast<QVBoxLayout*>(layout())->insertWidget(0, reconnectNotice_);
-        layout()->setContentsMargins(0, 0, 0, 0);
+        // Above the workspace, inset from the window's edges.
+        auto* inset = new QWidget(this);
+        auto* row = new QVBoxLayout(inset);
+        row->setContentsMargins(12, 12, 12, 4);
+        row->addWidget(reconnectNotice_);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, inset);
     } else if (!notice && reconnectNotice_) {
-        layout()->removeWidget(reconnectNotice_);
-        reconnectNotice_->deleteLater();
+        QWidget* inset = reconnectNotice_->parentWidget();
+        layout()->removeWidget(inset);
+        inset->deleteLater();
         reconnectNotice_ = nullptr;
     }
     if (reconnectNotice_) reconnectNotice_->setBusy(link->busy.get());
