@@ -222,6 +222,18 @@ TEST_F(IGLoopTest, AFailedOrHostilePullRestsFiveSecondsAndTheLoopGoesOn) {
     ASSERT_TRUE(eventually([&] { return db().count("ig_events") == 1; }, 20s));
 }
 
+TEST_F(IGLoopTest, WhileTheAccountIsNotConnectedPassesPullNothingAndRest) {
+    std::atomic<bool> connected{false};
+    auto& pull = makePull([&](IGPull::Options& o) { o.connected = [&] { return connected.load(); }; });
+    reply(page(json::array({event(1, "messages")}), 1));
+    pull.start();
+    ASSERT_TRUE(eventually([&] { return pull.passes() >= 1; }, 30s));
+    EXPECT_TRUE(pulls().empty());
+    connected = true;
+    clock().advance(5);
+    ASSERT_TRUE(eventually([&] { return db().count("ig_events") == 1; }, 20s));
+}
+
 TEST_F(IGLoopTest, CompanionTicksComeEveryThirtySecondsWhileBusyAndEveryThreeMinutesOtherwise) {
     std::vector<double> ticksAt;
     std::mutex m;

@@ -98,6 +98,8 @@ public:
 
 private:
     struct Watch;
+    bool live(const std::shared_ptr<Watch>& watch) const;
+    void end(const std::shared_ptr<Watch>& watch);
     void poll(std::shared_ptr<Watch> watch);
     void handle(std::shared_ptr<Watch> watch, const InstagramLink::Reply& reply);
     void pause(std::shared_ptr<Watch> watch);
@@ -107,6 +109,7 @@ private:
     const Clock& clock_;
     std::int64_t generation_ = 0;
     bool watching_ = false;
+    std::shared_ptr<Watch> current_;
     PostGuard guard_;
 };
 

@@ -6,6 +6,7 @@
 #include "core/gateway/tavik_sync.h"
 #include "core/health/health_log.h"
 #include "core/messaging/ig_share.h"
+#include "core/messaging/instagram_link.h"
 #include "core/net/http_client.h"
 #include "core/platform/system_log.h"
 #include "core/store/demo_seed.h"
@@ -130,6 +131,13 @@ IGPull& IGPull::shared() {
         // Voice messages without their audio are fetched or measured on the
         // media queue while the launch goes on.
         o.voiceRepair = [](std::vector<VoiceRepair> found) { IGShare::shared().repairVoice(std::move(found)); };
+        // The link's last status says whether to pull; while it says not
+        // connected, each pass asks the link to read the status again first.
+        o.connected = [] {
+            if (InstagramLink::shared().connectedNow()) return true;
+            MainThread::post([] { InstagramLink::shared().refresh(); });
+            return false;
+        };
         return o;
     }());
     return pull;
@@ -179,12 +187,13 @@ std::optional<std::int64_t> IGPull::mirrorCursor() {
 
 void IGPull::pass() {
     if (stopping_.stop_requested()) return;
-    // The Instagram connection status is not asked for yet: the loop counts
-    // as connected and the pull's own answer decides.
+    const bool connected = !options_.connected || options_.connected();
     const double began = clock_.now();
     const auto cursorBefore = cursor();
     const auto osBefore = mirrorCursor();
-    const auto result = pull(kLongestWait);
+    // Without a connected account there is nothing to pull: the pass rests
+    // as after a failed pull, and the companion tick still runs.
+    const auto result = connected ? pull(kLongestWait) : std::nullopt;
     double rest = 0;
     if (!result) {
         rest = kIgRestAfterFailure;

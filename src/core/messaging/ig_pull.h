@@ -68,6 +68,10 @@ public:
         Companions companions;
         // Takes the voice messages to fetch or measure; null: not built yet.
         std::function<void(std::vector<VoiceRepair>)> voiceRepair;
+        // Whether the workspace's Instagram account is connected; asked before
+        // every pull, and a pass that hears false pulls nothing and rests.
+        // Null: counts as connected (the gateway's own answer decides).
+        std::function<bool()> connected;
         // Told the name of each step of a repair pass as it completes (tests
         // stop a process there).
         std::function<void(std::string_view step)> repairStep;

@@ -3,6 +3,7 @@
 #include "core/gateway/account_credential.h"
 #include "core/messaging/ig_gateway_request.h"
 #include "core/messaging/ig_send.h"
+#include "core/messaging/instagram_link.h"
 #include "core/net/http_client.h"
 #include "core/store/tavik_db.h"
 #include "core/util/serial_queue.h"
@@ -16,7 +17,11 @@
 namespace tavik {
 
 IGTyping& IGTyping::shared() {
-    static IGTyping typing{Options{}};
+    static IGTyping typing([] {
+        Options o;
+        o.connected = [] { return InstagramLink::shared().connectedNow(); };
+        return o;
+    }());
     return typing;
 }
 

@@ -35,9 +35,9 @@ public:
         TavikDB* db = nullptr;         // null: the workspace store
         // Finds a person's igsid; null: `IGSend::recipient` on `db`.
         std::function<std::optional<std::string>(const std::string& person)> recipient;
-        // Whether the workspace's Instagram account is connected. Null: the
-        // connection status is not asked for yet, so it counts as connected
-        // (the gateway's own answer decides), as the pull loop does.
+        // Whether the workspace's Instagram account is connected. Null: counts
+        // as connected (the gateway's own answer decides); the shared typing
+        // asks the Instagram link's last status.
         std::function<bool()> connected;
     };
 

@@ -78,6 +78,8 @@ private:
     Options options_;
     std::uint64_t watchId_ = 0;
     std::uint64_t nextWatch_ = 0;
+    std::uint64_t appearance_ = 0;  // the refresh of the current appearance
+    std::uint64_t nextAppearance_ = 0;
     PostGuard guard_;
 };
 

@@ -175,6 +175,7 @@ private:
     std::unique_ptr<SerialQueue> faces_;
     std::shared_ptr<Flow> flow_;
     bool disconnecting_ = false;
+    bool adoptingFace_ = false;  // one download at a time
     std::atomic<bool> connectedNow_{false};
     PostGuard guard_;
 };
