@@ -40,7 +40,9 @@ InstagramReconnectNotice::InstagramReconnectNotice(bool isOwner, bool busy, std:
                                                    QWidget* parent)
     : QWidget(parent), isOwner_(isOwner), busy_(busy), reconnect_(std::move(reconnect)) {
     setAccessibleName(title());
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     title_ = new TextBlock(title(), noticeTitleFont(), Qt::white, this);
     title_->setAlignment(Qt::AlignLeft);
     body_ = new TextBlock(body(), noticeBodyFont(), noticeWhite(0.8), this);

@@ -240,7 +240,6 @@ InstagramSetupCard::InstagramSetupCard(Fields fields, QWidget* parent) : QWidget
     DesignEnvironment::setAppearance(this, Appearance::aqua);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(14);
     rebuild();
 }
 
@@ -325,16 +324,22 @@ double InstagramSetupCard::illustrationScale() const {
 }
 
 void InstagramSetupCard::rebuild() {
-    auto* outer = static_cast<QVBoxLayout*>(layout());
-    while (QLayoutItem* item = outer->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
+    // Everything is made anew inside one body; the previous body goes.
+    if (body_) {
+        layout()->removeWidget(body_);
+        body_->hide();
+        body_->deleteLater();
     }
+    body_ = new QWidget(this);
+    layout()->addWidget(body_);
+    auto* outer = new QVBoxLayout(body_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(14);
     illustration_ = identity_ = errorNote_ = nullptr;
     errorText_ = nullptr;
     main_ = secondary_ = nullptr;
 
-    auto* card = new SetupCardFrame(this);
+    auto* card = new SetupCardFrame(body_);
     card_ = card;
     card->setMaximumWidth(int(kMaxWidth));
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -405,10 +410,14 @@ void InstagramSetupCard::rebuild() {
         });
         col->addWidget(secondary_);
     }
-    outer->addWidget(card, 0, Qt::AlignHCenter);
+    auto* centre = new QHBoxLayout;
+    centre->addStretch();
+    centre->addWidget(card, 100);
+    centre->addStretch();
+    outer->addLayout(centre);
 
     // The reassurance line below the card, with a lock.
-    auto* line = new QWidget(this);
+    auto* line = new QWidget(body_);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

@@ -68,6 +68,7 @@ private:
     void rebuild();
 
     Fields fields_;
+    QWidget* body_ = nullptr;
     QWidget* card_ = nullptr;
     QWidget* illustration_ = nullptr;
     TextBlock* heading_ = nullptr;

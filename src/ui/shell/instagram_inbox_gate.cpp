@@ -10,6 +10,7 @@
 #include "ui/design/text_block.h"
 #include "ui/messaging/history_import_surface.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -125,15 +126,15 @@ void InstagramGateCard::refresh() {
     texts->setSpacing(10);
     auto* titleText = gateCentred(title(), DisplayFont::font(DisplayFont::name(QFont::DemiBold), 26), ink(), column);
     titleText->setObjectName(QStringLiteral("title"));
-    texts->addWidget(titleText, 0, Qt::AlignHCenter);
+    texts->addWidget(titleText);
     auto* messageText = gateCentred(message(), DisplayFont::systemFont(14, QFont::Normal), mutedInk(), column);
     messageText->setObjectName(QStringLiteral("message"));
-    texts->addWidget(messageText, 0, Qt::AlignHCenter);
+    texts->addWidget(messageText);
     col->addLayout(texts);
     if (const auto e = error()) {
         auto* errorText = gateCentred(*e, DisplayFont::systemFont(12, QFont::Normal), mutedInk(), column);
         errorText->setObjectName(QStringLiteral("error"));
-        col->addWidget(errorText, 0, Qt::AlignHCenter);
+        col->addWidget(errorText);
     }
     if (loaded && owner) {
         OSPillButton::Fields f;
@@ -155,7 +156,7 @@ void InstagramGateCard::refresh() {
         auto* line = gateCentred(QString::fromLatin1(kAskOwnerText), DisplayFont::systemFont(13, QFont::Normal),
                                  mutedInk(), column);
         line->setObjectName(QStringLiteral("askOwner"));
-        col->addWidget(line, 0, Qt::AlignHCenter);
+        col->addWidget(line);
     }
     if (kind_ == Kind::automations || loaded || error()) {
         OSPillButton::Fields f;
@@ -174,9 +175,16 @@ void InstagramGateCard::refresh() {
         check_->setEnabled(!link_.busy.get());
         col->addWidget(check_, 0, Qt::AlignHCenter);
     }
+    // The texts wrap within the column; the column is centred in the card.
+    column->setMaximumWidth(int(kGateTextWidth + 64));
     if (kind_ == Kind::inbox) {
         col->addStretch();
-        body_ = column;
+        body_ = new QWidget;
+        auto* centre = new QHBoxLayout(body_);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addStretch();
+        centre->addWidget(column, 100);
+        centre->addStretch();
     } else {
         // The automations card scrolls, its content gateCentred.
         auto* scroll = new QScrollArea;
@@ -190,8 +198,11 @@ void InstagramGateCard::refresh() {
         auto* v = new QVBoxLayout(page);
         v->setContentsMargins(0, 0, 0, 0);
         v->addStretch();
-        column->setMaximumWidth(int(kGateTextWidth + 64));
-        v->addWidget(column, 0, Qt::AlignHCenter);
+        auto* centre = new QHBoxLayout;
+        centre->addStretch();
+        centre->addWidget(column, 100);
+        centre->addStretch();
+        v->addLayout(centre);
         v->addStretch();
         scroll->setWidget(page);
         body_ = scroll;

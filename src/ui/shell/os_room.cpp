@@ -213,10 +213,13 @@ void OSRoom::applyInstagram() {
                                                         [this] { handlers_->setAskingConnect(true); });
         // Above the workspace, inset from the window's edges.
         auto* inset = new QWidget(this);
+        inset->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto* row = new QVBoxLayout(inset);
         row->setContentsMargins(12, 12, 12, 4);
         row->addWidget(reconnectNotice_);
-        static_cast<QVBoxLayout*>(layout())->insertWidget(0, inset);
+        auto* column = static_cast<QVBoxLayout*>(layout());
+        column->insertWidget(0, inset, 0);
+        column->setStretch(1, 1);
     } else if (!notice && reconnectNotice_) {
         QWidget* inset = reconnectNotice_->parentWidget();
         layout()->removeWidget(inset);

@@ -402,7 +402,7 @@ TEST(AppDelegateTest, NotConnectedShowsTheInboxCardAndOffersTheOwnerTheConnectCa
     InstagramAt instagram(false);
     Launch launch({"tavik", "-tavik.section", "inbox"});
     ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
-    launch.pass(1);
+    launch.pass(6);
     instagram.land(launch);
     TavikWindow* window = launch.delegate.window();
     window->resize(1200, 800);
@@ -422,6 +422,7 @@ TEST(AppDelegateTest, NotConnectedShowsTheInboxCardAndOffersTheOwnerTheConnectCa
     EXPECT_TRUE(room->reconnectNotice()->isVisible());
 
     // The owner is offered the connect card: by the prompt, or from the card.
+    if (!room->connectCard()) test::saveShot(window, "main-window-instagram-inbox-card");
     launch.pass(1);
     if (!room->connectCard()) {
         ASSERT_NE(card->connectButton(), nullptr);

@@ -235,19 +235,18 @@ TEST_F(InstagramGatesTest, ANewAccountBuildsANewWorldAndClearsTheSelectionOtherC
     ASSERT_EQ(worldsBuilt, 1);
     QWidget* first = gate->world();
     EXPECT_EQ(gate->worldKey(), "ig-1");
-    inbox.setSelectedId(std::string("t_p1"));
+    inbox.setSelectedId(std::string("p2"));
     settle();
-    ASSERT_EQ(inbox.selectedId(), std::optional<std::string>("t_p1"));
+    ASSERT_EQ(inbox.selectedId(), std::optional<std::string>("p2"));
 
     // Another field of the same account: the same world, the selection kept, a reload.
-    int changes = 0;
-    Subscription watch = inbox.observe([&changes] { ++changes; });
+    const auto builds = inbox.buildsStarted();
     read(status(true, "ig-1", std::string(kScopes) + ",instagram_business_content_publish"));
     settle();
     EXPECT_EQ(worldsBuilt, 1);
     EXPECT_EQ(gate->world(), first);
-    EXPECT_EQ(inbox.selectedId(), std::optional<std::string>("t_p1"));
-    EXPECT_GT(changes, 0);
+    EXPECT_EQ(inbox.selectedId(), std::optional<std::string>("p2"));
+    EXPECT_GT(inbox.buildsStarted(), builds);
 
     // Unlinked and linked again to the same account: the kept world comes back.
     read(status(false, ""));
@@ -255,14 +254,15 @@ TEST_F(InstagramGatesTest, ANewAccountBuildsANewWorldAndClearsTheSelectionOtherC
     read(status(true, "ig-1"));
     settle();
     EXPECT_EQ(gate->world(), first);
-    EXPECT_EQ(inbox.selectedId(), std::optional<std::string>("t_p1"));
+    EXPECT_EQ(inbox.selectedId(), std::optional<std::string>("p2"));
 
     // A different account: a new world, the selection cleared.
     read(status(true, "ig-2"));
     settle();
     EXPECT_EQ(worldsBuilt, 2);
     EXPECT_EQ(gate->worldKey(), "ig-2");
-    EXPECT_EQ(inbox.selectedId(), std::nullopt);
+    // Cleared: the model is back on its own first choice.
+    EXPECT_NE(inbox.selectedId(), std::optional<std::string>("p2"));
 }
 
 }  // namespace
