@@ -31,6 +31,7 @@
 #include "core/messaging/intent_tags.h"
 #include "core/messaging/outbound.h"
 #include "core/messaging/picture_sync.h"
+#include "core/messaging/thread_list_lines.h"
 #include "core/platform/preferences.h"
 #include "core/shell/app_activity.h"
 #include "core/shell/board_store_documents.h"
@@ -390,6 +391,10 @@ void AppDelegate::buildMainWindow() {
                         }});
     auto* container = new ShellContainerView(window_);
     container->resize(TavikWindow::kDefault);
+    // The list's table switch is read once per run: reading it here says in
+    // the log at start which list this run uses, whether or not the
+    // Instagram gate lets the inbox world be built.
+    InboxTableSwitch::forced();
     // The inbox world over the live inbox: list, conversation and lead panel.
     // It redraws through the inbox world's gate and follows the routing's
     // idea of whether the inbox is on screen.
