@@ -193,7 +193,9 @@ std::array<int, 3> TimelineFacts::counts(const std::vector<TimelineEvent>& event
     for (const TimelineEvent& e : events) {
         if (e.kind == "link_sent" || e.kind == "video_sent") ++sends;
         if (e.kind == "link_click") ++clicks;
-        if (kind(e) == "call_booked") booked.insert(e.refId.value_or(e.id));
+        if ((e.kind == "call" || e.kind == "call_booked") && kind(e) == "call_booked") {
+            booked.insert(e.refId.value_or(e.id));
+        }
     }
     return {sends, clicks, static_cast<int>(booked.size())};
 }

@@ -47,10 +47,11 @@ bool TimelineFilter::admits(const TimelineEvent& event) const {
             return TimelineFacts::isCall(event);
         case payments:
             return TimelineFacts::isPayment(event);
-        case changes: {
-            const std::string shown = TimelineFacts::kind(event);
-            return shown == "stage" || shown == "tag" || shown == "ai" || shown == "entered";
-        }
+        case changes:
+            // The display kinds "stage", "tag", "ai" and "entered" come only
+            // from these stored kinds ("entered" from a system "stage"), so
+            // the stored kind decides without working out the display kind.
+            return k == "stage" || k == "tag" || k == "ai" || k == "entered";
         case team:
             return k == "assign" || k == "handoff" || k == "routing";
         case automations:
