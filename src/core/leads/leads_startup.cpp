@@ -1,6 +1,8 @@
 #include "core/leads/leads_startup.h"
 
 #include "core/account/ai_sync.h"
+#include "core/leads/lead_attribution.h"
+#include "core/leads/lead_stage_repair.h"
 #include "core/leads/private_leads.h"
 #include "core/leads/stage_move.h"
 #include "core/leads/tag_store.h"
@@ -41,6 +43,12 @@ void LeadsStartup::wire() {
     // starts) belongs on it.
     ig.archive = [](const std::string& thread) {
         MainThread::post([thread] { ThreadQuery::setArchived(thread, true); });
+    };
+    // A new sender's row may be a rebuilt lead; the media a lead came from
+    // or commented on is kept.
+    ig.adoptPriorStage = [](const std::string& person) { return LeadStageRepair::adoptPriorStage(person); };
+    ig.noteMedia = [](const IGHooks::Media& media) {
+        LeadAttribution::note(media.id, media.kind, media.caption, media.permalink, media.postedAt);
     };
     IGHooks::install(std::move(ig));
 

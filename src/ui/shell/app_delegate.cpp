@@ -15,8 +15,11 @@
 #include "core/health/session_snapshots.h"
 #include "core/health/store_watch.h"
 #include "core/health/test_mode.h"
+#include "core/leads/lead_attribution.h"
+#include "core/leads/lead_stage_repair.h"
 #include "core/leads/leads_startup.h"
 #include "core/leads/tag_store.h"
+#include "core/leads/timeline_tidy.h"
 #include "core/messaging/active_thread.h"
 #include "core/messaging/alert_taps.h"
 #include "core/messaging/contact_catch.h"
@@ -173,6 +176,7 @@ void AppDelegate::attachSteps() {
         MessagingPictures::install(env_.scheduler);
         PictureSync::backfillLater(45);
     });
+    s.on("timelineRepair", [] { TimelineTidy::runAfterLaunch(); });
     // The program draws in the light appearance, whatever the desktop's theme.
     s.on("lightAppearance", [] { QApplication::setPalette(QApplication::style()->standardPalette()); });
     s.on("fontsAndMainMenu", [this] {
@@ -299,6 +303,8 @@ void AppDelegate::attachSteps() {
     instagramStart_ = std::make_unique<SerialQueue>("tavik.ig.startup");
     s.on("backfills", [this] {
         instagramStart_->async([] {
+            LeadAttribution::backfill();
+            LeadStageRepair::runAtLaunch();
             IGShare::installHooks();
             IGShare::shared().backfillExisting();
             IGPull::shared().repair();
