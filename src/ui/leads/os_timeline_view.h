@@ -143,6 +143,12 @@ public:
     // The stagger index of the line at a position of the model's items.
     static int staggerIndex(int position) { return position + 2 < 5 ? position + 2 : 5; }
 
+    // The timeline takes all the height it is given: hosts that place their
+    // body at its preferred height get a full column, whose list scrolls.
+    QSize sizeHint() const override { return {360, kTallest}; }
+    bool hasHeightForWidth() const override { return false; }
+    static constexpr int kTallest = 4000;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;

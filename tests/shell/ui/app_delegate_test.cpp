@@ -385,5 +385,7 @@ TEST(AppDelegateTest, TheLeadPanelsTimelineTabShowsTheLeadsHistory) {
     EXPECT_NE(timeline->line("ev-room-1"), nullptr);
     EXPECT_EQ(timeline->emptyState(), nullptr);
     test::advanceAnimations(1000);
+    // The tab gives the timeline the panel's whole column below the tabs.
+    EXPECT_EQ(timeline->height(), panel->tabChild(PanelTab::timeline)->height());
     test::saveShot(window, "main-window-lead-timeline");
 }
