@@ -78,6 +78,7 @@
 #include "ui/design/window_frame_meter.h"
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
+#include "ui/leads/os_timeline_view.h"
 #include "ui/messaging/instagram_connect_card.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/messaging/user_notifications_dbus.h"
@@ -86,6 +87,7 @@
 #include "ui/shell/instagram_automations_gate.h"
 #include "ui/shell/instagram_inbox_gate.h"
 #include "ui/shell/key_monitor.h"
+#include "ui/shell/lead_pane_views.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/memory_valve_lists.h"
 #include "ui/shell/os_room.h"
@@ -351,6 +353,9 @@ void AppDelegate::openDatabase() {
     InboxStartup::wire();
     LeadsStartup::wire();
     ConversationPrivacyWindow::install();
+    LeadPaneViews::installTab(PanelTab::timeline, [](const ThreadRowModel& lead, std::int64_t, QWidget* parent) {
+        return new OSTimelineView(lead.id, lead.shownName(), parent);
+    });
     mentionFeed_ = InboxStartup::feedMentions(db);
 }
 

@@ -22,9 +22,11 @@
 #include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
 #include "support/test_gateway.h"
+#include "ui/design/os_button.h"
 #include "ui/design/os_pill_button.h"
 #include "ui/design/placeholder.h"
 #include "ui/leads/conversation_privacy_window.h"
+#include "ui/leads/os_timeline_view.h"
 #include "ui/messaging/inbox_bulk_bar.h"
 #include "ui/messaging/inbox_filter_panel.h"
 #include "ui/messaging/inbox_list_toolbar.h"
@@ -43,6 +45,7 @@
 #include "ui/shell/os_conversation.h"
 #include "ui/shell/os_resident_layout.h"
 #include "ui/shell/os_room.h"
+#include "ui/shell/os_tabs.h"
 #include "ui/shell/room_account_row.h"
 #include "ui/shell/room_shell.h"
 #include "ui/shell/shell_overlay.h"
@@ -440,4 +443,50 @@ TEST(AppDelegateTest, NotConnectedShowsTheInboxCardAndOffersTheOwnerTheConnectCa
     launch.pass(0.5);
     EXPECT_EQ(room->connectCard(), nullptr);
     EXPECT_FALSE(InstagramConnectCard::shouldAsk());
+}
+
+TEST(AppDelegateTest, TheLeadPanelsTimelineTabShowsTheLeadsHistory) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+    launch.pass(6);
+    instagram.land(launch);
+    ASSERT_TRUE(TavikDB::shared().writeLocal([](sqlite3* h) {
+        return DemoSeed::exec(h,
+                              "INSERT OR REPLACE INTO events (id, person_id, kind, title, detail, actor_kind, "
+                              "occurred_at, updated_at) VALUES (?, ?, 'note', ?, ?, 'human', ?, ?)",
+                              {"ev-room-1", "inbox-room-1", "Asked about the payment plan", "Wants to start soon.",
+                               1'799'990'000.0, 1'799'990'000.0});
+    }));
+    InboxModel* inbox = seedInboxRoom(launch, 4);
+    ASSERT_NE(inbox, nullptr);
+    TavikWindow* window = launch.delegate.window();
+    window->resize(1200, 800);
+    launch.pass(0.5);
+    auto* world = inboxWorldOf(launch);
+    ASSERT_NE(world, nullptr);
+    ThreadRowRef row;
+    for (const auto& r : inbox->rows())
+        if (r->id == "inbox-room-1") row = r;
+    ASSERT_NE(row, nullptr);
+    world->list()->pick(row, {});
+    launch.pass(0.3);
+    OSContextPanel* panel = world->panel(row->id);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->tabStrip(), nullptr);
+    panel->tabStrip()->button(PanelTab::timeline)->click();
+    launch.pass(0.3);
+    QWidget* body = panel->tabBody(PanelTab::timeline);
+    ASSERT_NE(body, nullptr);
+    auto* timeline = qobject_cast<OSTimelineView*>(body);
+    if (!timeline) timeline = body->findChild<OSTimelineView*>();
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_TRUE(timeline->isVisible());
+    EXPECT_EQ(timeline->personId(), "inbox-room-1");
+    EXPECT_NE(timeline->line("ev-room-1"), nullptr);
+    EXPECT_EQ(timeline->emptyState(), nullptr);
+    test::advanceAnimations(1000);
+    // The tab gives the timeline the panel's whole column below the tabs.
+    EXPECT_EQ(timeline->height(), panel->tabChild(PanelTab::timeline)->height());
+    test::saveShot(window, "main-window-lead-timeline");
 }
