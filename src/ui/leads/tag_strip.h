@@ -8,6 +8,7 @@
 // previous lead's tags. Disabling the strip disables every button in it.
 #include "core/leads/tag_store.h"
 #include "core/util/main_thread.h"
+#include "ui/leads/tag_picker.h"
 #include "ui/leads/tag_view_env.h"
 
 #include <QPointer>
@@ -21,7 +22,6 @@ namespace tavik {
 class AddTagButton;
 class FlowLayout;
 class RemovableTag;
-class TagPicker;
 
 class TagStrip : public QWidget {
     Q_OBJECT
