@@ -27,19 +27,6 @@ namespace {
 constexpr double kNow = 1'800'000'000.0;
 constexpr int kRounds = 15;
 
-const char* const kPageSql =
-    "SELECT * FROM (\n"
-    "SELECT id, direction, kind, body, media_path, duration_ms,\n"
-    "reply_to_context, sent_at, delivered_at, read_at,\n"
-    "send_state, send_error, IFNULL(media_shape,''),\n"
-    "IFNULL(media_link,''), IFNULL(media_title,''),\n"
-    "IFNULL(reaction,''), IFNULL(edited_at,0)\n"
-    "FROM messages\n"
-    "WHERE thread_id = ?\n"
-    "ORDER BY sent_at DESC\n"
-    "LIMIT ?)\n"
-    "ORDER BY sent_at ASC";
-
 void line(const char* what, const std::vector<double>& ours, const std::vector<double>& raw, double aim) {
     const auto a = tavik::bench::spread(ours);
     const auto b = tavik::bench::spread(raw);
@@ -70,11 +57,12 @@ int main(int argc, char** argv) {
                            "delivered_at, send_state) VALUES(?, 't1', ?, 'text', ?, ?, 1, ?, 'sent')",
                            -1, &st, nullptr);
         for (int i = 0; i < messages; ++i) {
-            const std::string id = "m" + std::to_string(i);
-            const std::string body = "message number " + std::to_string(i) + " about the price and the call";
-            sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            char id[32], body[96];
+            std::snprintf(id, sizeof id, "m%d", i);
+            std::snprintf(body, sizeof body, "message number %d about the price and the call", i);
+            sqlite3_bind_text(st, 1, id, -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 2, i % 3 ? "in" : "out", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, body.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, body, -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(st, 4, kNow - (messages - i) * 97.0);
             sqlite3_bind_double(st, 5, kNow - (messages - i) * 97.0 + 3);
             sqlite3_step(st);
@@ -88,7 +76,7 @@ int main(int argc, char** argv) {
     sqlite3* raw = nullptr;
     sqlite3_open_v2((dir.path() / "tavik.sqlite").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* page = nullptr;
-    sqlite3_prepare_v2(raw, kPageSql, -1, &page, nullptr);
+    sqlite3_prepare_v2(raw, tavik::TranscriptQuery::messagesSql(), -1, &page, nullptr);
     for (const int window : {200, 2000}) {
         std::size_t items = 0, rows = 0;
         auto [ours, floor] = tavik::bench::alternate(

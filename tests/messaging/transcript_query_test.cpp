@@ -388,9 +388,14 @@ TEST_F(TranscriptQueryTest, HostileRowsStillGiveAPage) {
         "INSERT INTO events(id, person_id, kind, title, occurred_at, updated_at) "
         "VALUES('e','p1','stage','',1699999006,1)");
     exec("UPDATE people SET source=NULL, source_detail=NULL, first_seen_at=NULL");
+    // A time past any calendar.
+    exec(
+        "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at) "
+        "VALUES('forever','t1','in','text','x',9e999,1)");
 
     const auto page = load(200);
-    EXPECT_EQ(messageCount(page.items), 4);
+    EXPECT_EQ(messageCount(page.items), 5);
+    EXPECT_EQ(page.items.back().id, "msg_forever");
     EXPECT_EQ(message(page, "big").text.size(), big.size());
     EXPECT_EQ(message(page, "bad").kind, Kind::text);
     EXPECT_FALSE(message(page, "bad").outbound);

@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 namespace tavik {
@@ -112,6 +113,26 @@ std::optional<std::string> parsedPath(const std::string& piece) {
     return out;
 }
 
+// The slug of the first piece of the text (split at spaces and line feeds)
+// that parses as an address and is one of the workspace's short links.
+std::string slugIn(std::string_view text, const std::function<bool(const std::string&)>& isOurs) {
+    if (!isOurs) return {};
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find_first_of(" \n", i);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = text.substr(i, end - i);
+        i = end + 1;
+        if (piece.find('.') == std::string_view::npos) continue;
+        const std::string url(piece);
+        const auto path = parsedPath(url);
+        if (!path || !isOurs(url)) continue;
+        std::string slug = lastPathComponent(*path);
+        if (!slug.empty() && slug != "/") return slug;
+    }
+    return {};
+}
+
 std::string transcriptUtf8(const icu::UnicodeString& text) {
     std::string out;
     text.toUTF8String(out);
@@ -137,7 +158,27 @@ const char* const kStagesSql =
     "WHERE person_id = ? AND kind = 'stage' AND occurred_at >= ?\n"
     "ORDER BY occurred_at ASC";
 
-TranscriptItem messageItem(sqlite3_stmt* st, const TranscriptTimes& times) {
+// A statement the connection keeps prepared across pages: reset when done,
+// or finalized when it could not be kept.
+struct KeptStatement {
+    sqlite3_stmt* st = nullptr;
+    bool kept = false;
+    bool ok = false;
+    KeptStatement(sqlite3* h, const char* sql) { ok = TavikDB::prepareKept(h, sql, &st, &kept); }
+    ~KeptStatement() {
+        if (kept) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        } else {
+            sqlite3_finalize(st);
+        }
+    }
+    KeptStatement(const KeptStatement&) = delete;
+    KeptStatement& operator=(const KeptStatement&) = delete;
+};
+
+TranscriptItem messageItem(sqlite3_stmt* st, const TranscriptTimes& times,
+                           const std::function<bool(const std::string&)>& isOurs) {
     TranscriptMessage m;
     m.id = columnText(st, 0);
     m.outbound = columnText(st, 1) == "out";
@@ -163,7 +204,7 @@ TranscriptItem messageItem(sqlite3_stmt* st, const TranscriptTimes& times) {
     m.mediaTitle = columnText(st, 14);
     m.reaction = columnText(st, 15);
     m.edited = sqlite3_column_double(st, 16) > 0;
-    m.linkSlug = TranscriptQuery::trackedSlug(body);
+    m.linkSlug = slugIn(body, isOurs);
     m.stamp = times.clock(at);
     TranscriptItem item;
     item.id = "msg_" + m.id;
@@ -320,6 +361,7 @@ TranscriptQuery::Page TranscriptQuery::load(TavikDB& db, const std::string& pers
     std::vector<TranscriptItem> lines;
     int older = 0;
 
+    const TranscriptLinks links = TranscriptLinks::installed();
     db.read([&](sqlite3* h) {
         // Lead source; fails silently and leaves the source empty.
         sqlite3_stmt* st = nullptr;
@@ -337,51 +379,50 @@ TranscriptQuery::Page TranscriptQuery::load(TavikDB& db, const std::string& pers
         sqlite3_finalize(st);
 
         // The newest `window` messages, oldest first.
-        st = nullptr;
         std::size_t read = 0;
         double oldestLoaded = 0;
-        if (TavikDB::prepare(h, kMessagesSql, &st)) {
-            bindText(st, 1, threadId);
-            sqlite3_bind_int(st, 2, window == INT_MAX ? -1 : window);
-            lines.reserve(static_cast<std::size_t>(std::clamp(window, 0, 4096)) + 16);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                if (read == 0) oldestLoaded = sqlite3_column_double(st, 7);
-                ++read;
-                lines.push_back(columnText(st, 2) == "system" ? systemItem(st, times) : messageItem(st, times));
-            }
-        }
-        sqlite3_finalize(st);
-
-        if (window != INT_MAX && read == static_cast<std::size_t>(window) && window > 0) {
-            st = nullptr;
-            if (TavikDB::prepare(h, "SELECT COUNT(*) FROM messages WHERE thread_id = ?", &st)) {
-                bindText(st, 1, threadId);
-                if (sqlite3_step(st) == SQLITE_ROW) {
-                    older = static_cast<int>(std::max<std::int64_t>(sqlite3_column_int64(st, 0) - window, 0));
+        {
+            KeptStatement q(h, kMessagesSql);
+            if (q.ok) {
+                bindText(q.st, 1, threadId);
+                sqlite3_bind_int(q.st, 2, window == INT_MAX ? -1 : window);
+                lines.reserve(static_cast<std::size_t>(std::clamp(window, 0, 4096)) + 16);
+                while (sqlite3_step(q.st) == SQLITE_ROW) {
+                    if (read == 0) oldestLoaded = sqlite3_column_double(q.st, 7);
+                    ++read;
+                    lines.push_back(columnText(q.st, 2) == "system" ? systemItem(q.st, times)
+                                                                    : messageItem(q.st, times, links.isOurs));
                 }
             }
-            sqlite3_finalize(st);
+        }
+
+        if (window != INT_MAX && window > 0 && read == static_cast<std::size_t>(window)) {
+            KeptStatement q(h, "SELECT COUNT(*) FROM messages WHERE thread_id = ?");
+            if (q.ok) {
+                bindText(q.st, 1, threadId);
+                if (sqlite3_step(q.st) == SQLITE_ROW)
+                    older = static_cast<int>(std::max<std::int64_t>(sqlite3_column_int64(q.st, 0) - window, 0));
+            }
         }
 
         // Stage changes from the oldest loaded message on (all of them when
         // the window reaches the first message).
-        st = nullptr;
-        if (TavikDB::prepare(h, kStagesSql, &st)) {
-            bindText(st, 1, personId);
-            sqlite3_bind_double(st, 2, older >= 1 ? oldestLoaded : std::numeric_limits<double>::lowest());
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const std::string key = TavikSchema::stageKey(columnText(st, 1));
+        KeptStatement q(h, kStagesSql);
+        if (q.ok) {
+            bindText(q.st, 1, personId);
+            sqlite3_bind_double(q.st, 2, older >= 1 ? oldestLoaded : std::numeric_limits<double>::lowest());
+            while (sqlite3_step(q.st) == SQLITE_ROW) {
+                const std::string key = TavikSchema::stageKey(columnText(q.st, 1));
                 const auto label = labels.find(key);
-                const double at = sqlite3_column_double(st, 3);
+                const double at = sqlite3_column_double(q.st, 3);
                 const StageTone tone = StageStyle::tone(key);
                 TranscriptItem::System line{
                     "Moved to " + (label != labels.end() ? label->second : key), times.clock(at),
                     InboxIconCatalog::stageAsset(key),
                     TranscriptTint{StageToneColors::color(tone, true), StageToneColors::color(tone, false)}};
-                lines.push_back(TranscriptItem{"evt_" + columnText(st, 0), at, std::move(line)});
+                lines.push_back(TranscriptItem{"evt_" + columnText(q.st, 0), at, std::move(line)});
             }
         }
-        sqlite3_finalize(st);
     });
 
     // The earliest line so far (the first one wins a tie).
@@ -420,7 +461,6 @@ TranscriptQuery::Page TranscriptQuery::load(TavikDB& db, const std::string& pers
                 slugs.push_back(m->linkSlug);
     }
     if (!slugs.empty()) {
-        const TranscriptLinks links = TranscriptLinks::installed();
         if (links.cards) {
             std::map<std::string, TranscriptLinks::Card> cards;
             for (auto& [slug, card] : links.cards(db, slugs)) cards.emplace(slug, std::move(card));
@@ -457,6 +497,8 @@ std::vector<TranscriptItem> TranscriptQuery::resolveReplies(std::vector<Transcri
     return items;
 }
 
+const char* TranscriptQuery::messagesSql() { return kMessagesSql; }
+
 bool TranscriptQuery::touches(sqlite3* db, const std::string& threadId, const std::vector<std::string>& messageKeys) {
     if (messageKeys.empty()) return false;
     const std::string whole = "thread/" + threadId;
@@ -474,7 +516,9 @@ bool TranscriptQuery::touches(sqlite3* db, const std::string& threadId, const st
     }
     for (std::size_t from = 0; from < ids.size(); from += kTouchChunk) {
         const std::size_t n = std::min(kTouchChunk, ids.size() - from);
-        std::string sql = "SELECT 1 FROM messages WHERE thread_id = ? AND id IN (";
+        // The unary plus keeps the planner on the primary key: the thread's
+        // index would walk every message of the thread once per chunk.
+        std::string sql = "SELECT 1 FROM messages WHERE +thread_id = ? AND id IN (";
         sql.reserve(sql.size() + n * 2 + 12);
         for (std::size_t i = 0; i < n; ++i) sql += i ? ",?" : "?";
         sql += ") LIMIT 1";
@@ -499,20 +543,7 @@ bool TranscriptQuery::touches(TavikDB& db, const std::string& threadId, const st
 }
 
 std::string TranscriptQuery::trackedSlug(const std::string& text) {
-    const TranscriptLinks links = TranscriptLinks::installed();
-    if (!links.isOurs) return {};
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t end = text.find_first_of(" \n", i);
-        const std::string piece = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-        i = end == std::string::npos ? text.size() : end + 1;
-        if (piece.empty() || piece.find('.') == std::string::npos) continue;
-        const auto path = parsedPath(piece);
-        if (!path || !links.isOurs(piece)) continue;
-        std::string slug = lastPathComponent(*path);
-        if (!slug.empty() && slug != "/") return slug;
-    }
-    return {};
+    return slugIn(text, TranscriptLinks::installed().isOurs);
 }
 
 // ---- Message texts

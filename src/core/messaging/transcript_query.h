@@ -154,6 +154,9 @@ public:
     // order).
     static std::vector<TranscriptItem> resolveReplies(std::vector<TranscriptItem> items);
 
+    // The page's message statement: thread id, then the window (-1: all).
+    static const char* messagesSql();
+
     // Chunk size of `touches`.
     static constexpr std::size_t kTouchChunk = 200;
 };
