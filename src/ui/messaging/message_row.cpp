@@ -194,6 +194,17 @@ private:
     QString reaction_;
 };
 
+// A bubble shows at most this much of a body: laying out megabytes on every
+// pass would stall the conversation. The stored message stays whole.
+constexpr qsizetype kMrShownChars = 10'000;
+
+QString shownText(const QString& text) {
+    if (text.size() <= kMrShownChars) return text;
+    qsizetype cut = kMrShownChars;
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut) + QStringLiteral("…");
+}
+
 // Bubble content's size at most `maxWidth` wide.
 QSize mrContentSize(QWidget* content, int maxWidth) {
     if (!content) return {};
@@ -349,9 +360,9 @@ bool MessageRow::bare(const TranscriptMessage& m) {
 
 void MessageRow::clear() {
     for (QWidget* w : {static_cast<QWidget*>(avatar_), static_cast<QWidget*>(quote_), static_cast<QWidget*>(story_),
-                       content_, stamp_, edited_, static_cast<QWidget*>(receipt_)})
+                       content_, stamp_, edited_, static_cast<QWidget*>(receipt_), reaction_})
         delete w;
-    for (auto* badge : findChildren<RowReactionBadge*>(Qt::FindDirectChildrenOnly)) delete badge;
+    reaction_ = nullptr;
     avatar_ = nullptr;
     quote_ = nullptr;
     story_ = nullptr;
@@ -412,13 +423,13 @@ void MessageRow::build() {
                 const QColor ink = m_.outbound
                                        ? kMrOutboundInk
                                        : DesignEnvironment::resolve(OS::text(), parentWidget() ? parentWidget() : this);
-                auto* words = new TextBlock(text, OS::tavikText(14), ink, this);
+                auto* words = new TextBlock(shownText(text), OS::tavikText(14), ink, this);
                 content_ = words;
             }
             break;
     }
 
-    if (!m_.reaction.empty()) new RowReactionBadge(mrText(m_.reaction), this);
+    if (!m_.reaction.empty()) reaction_ = new RowReactionBadge(mrText(m_.reaction), this);
 
     stamp_ = new RowLineText(mrText(m_.stamp), OS::tavikText(12), OS::faint(), this);
     if (m_.edited) {
@@ -428,7 +439,7 @@ void MessageRow::build() {
                "the words that arrived."));
     }
     if (showReceipt_) receipt_ = new DMReceipt(m_, this);
-    for (auto* badge : findChildren<RowReactionBadge*>(Qt::FindDirectChildrenOnly)) badge->raise();
+    if (reaction_) reaction_->raise();
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->show();
 }
 
@@ -498,7 +509,7 @@ void MessageRow::apply() {
         x += s.width();
     }
     badge_ = {};
-    if (auto* badge = findChild<RowReactionBadge*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (QWidget* badge = reaction_) {
         const QSize s = badge->size();
         const int left =
             m_.outbound ? bubble_.left() + kMrBadgeInward : bubble_.right() + 1 - kMrBadgeInward - s.width();

@@ -77,7 +77,7 @@ protected:
         auto* row = new MessageRow(std::move(m), "Maya Lopez", "", receipt);
         frame->layout()->addWidget(row);
         frame->resize(width, row->heightForWidth(width));
-        frame->layout()->activate();
+        frame->show();
         return {std::move(frame), row};
     }
     static void pump() {
