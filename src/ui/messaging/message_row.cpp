@@ -530,11 +530,11 @@ int MessageRow::heightForWidth(int width) const { return place(width).height; }
 void MessageRow::resizeEvent(QResizeEvent*) { apply(); }
 
 bool MessageRow::event(QEvent* e) {
-    if (e->type() == DesignEnvironment::changedEvent()) {
-        // Text ink is fixed at build time: rebuild in the new look.
-        clear();
-        build();
-        apply();
+    // Plain words take their ink from the look of the place the row sits in.
+    const auto type = e->type();
+    if (type == DesignEnvironment::changedEvent() || type == QEvent::ParentChange || type == QEvent::Polish) {
+        if (auto* words = dynamic_cast<TextBlock*>(content_))
+            words->setColor(m_.outbound ? kMrOutboundInk : DesignEnvironment::resolve(OS::text(), this));
         update();
     }
     return QWidget::event(e);
