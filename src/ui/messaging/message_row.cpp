@@ -6,6 +6,7 @@
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/picture_slot.h"
+#include "ui/design/startup_piece.h"
 #include "ui/design/symbol_view.h"
 #include "ui/design/text_block.h"
 #include "ui/messaging/avatar.h"
@@ -47,6 +48,13 @@ constexpr int kMrTimePadH = 4;
 constexpr int kMrBadgeDrop = 13;
 constexpr int kMrBadgeInward = 10;
 
+// While the workspace's start-up reveal holds a piece covered, its placeholder
+// stands in for it; answers whether the content must be left out.
+bool mrCovered(QPainter& p, const QWidget* w, bool media) {
+    return StartupPiece::paintCover(p, w, QRectF(w->rect()),
+                                    {media, DesignEnvironment::resolve(OS::text(), w), std::nullopt});
+}
+
 bool mrLight(const QWidget* w) { return DesignEnvironment::appearance(w) == Appearance::aqua; }
 QString mrText(const std::string& s) { return QString::fromStdString(s); }
 
@@ -68,6 +76,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        if (mrCovered(p, this, false)) return;
         p.setFont(font_);
         p.setPen(DesignEnvironment::resolve(colour_, this));
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text_);
@@ -182,6 +191,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        if (mrCovered(p, this, true)) return;
         p.setPen(Qt::NoPen);
         p.setBrush(DesignEnvironment::resolve(OS::floor(), this));
         p.drawEllipse(QRectF(rect()));
@@ -589,6 +599,7 @@ QSize DaySeparator::sizeHint() const {
 
 void DaySeparator::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (mrCovered(p, this, false)) return;
     p.setFont(rowDayFont());
     p.setPen(DesignEnvironment::resolve(OS::faint(), this));
     p.drawText(rect().adjusted(0, kRowDayPad, 0, -kRowDayPad), Qt::AlignCenter, label_);
