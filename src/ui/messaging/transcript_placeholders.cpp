@@ -221,7 +221,16 @@ void ComposerWindowStatus::setExpiresAt(std::optional<double> expiresAt) {
 
 void ComposerWindowStatus::refresh() {
     remaining_ = expiresAt_ ? *expiresAt_ - WindowClock::shared().now().get() : 0;
-    setVisible(expiresAt_.has_value());
+    // No end on record: no line and no room. Only a line this hid shows
+    // again by itself (showing a widget without a parent would open a window).
+    const bool ownerHid = isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (!expiresAt_ && !ownerHid) {
+        hide();
+        hiddenForNoEnd_ = true;
+    } else if (expiresAt_ && hiddenForNoEnd_) {
+        hiddenForNoEnd_ = false;
+        if (parentWidget()) show();
+    }
     updateGeometry();
     update();
 }

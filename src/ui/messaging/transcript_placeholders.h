@@ -96,6 +96,7 @@ private:
 
     std::optional<double> expiresAt_;
     double remaining_ = 0;
+    bool hiddenForNoEnd_ = false;  // hidden by the line itself, not by its owner
     Subscription clock_;
 };
 

@@ -174,9 +174,15 @@ TEST_F(MessageRowsTest, ReceiptsFollowStateAndConnectionAndTheWindowLineCountsDo
         EXPECT_EQ(line->symbol(), w.symbol);
         EXPECT_EQ(line->colour(), w.amber ? DMReceipt::amber(true) : OS::dim().light);
     }
-    ComposerWindowStatus none(std::nullopt);
-    EXPECT_TRUE(none.text().isEmpty());
-    EXPECT_EQ(none.sizeHint(), QSize(0, 0));
+    auto host = test::lookFrame(Appearance::aqua);
+    auto* none = new ComposerWindowStatus(std::nullopt);
+    host->layout()->addWidget(none);
+    host->show();
+    EXPECT_TRUE(none->text().isEmpty());
+    EXPECT_FALSE(none->isVisible());
+    none->setExpiresAt(now + 7200);
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_EQ(none->text(), "2h left in the reply window");
 
     // It moves only on the clock's tick.
     ComposerWindowStatus closing(now + 30);
