@@ -1,0 +1,3 @@
+#include "core/messaging/thread_art.h"
+
+namespace tavik {}  // namespace tavik

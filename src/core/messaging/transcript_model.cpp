@@ -1,0 +1,3 @@
+#include "core/messaging/transcript_model.h"
+
+namespace tavik {}  // namespace tavik

@@ -1,0 +1,3 @@
+#include "core/messaging/transcript_query.h"
+
+namespace tavik {}  // namespace tavik
