@@ -122,8 +122,7 @@ TEST_F(TranscriptScrollerTest, RowsRevealedAboveLeaveTheVisibleRowsStillWithinTh
 
 TEST_F(TranscriptScrollerTest, TheIdleCheckNearTheTopRepeatsWhileMoreCanComeAndStopsWhenDone) {
     area.scrollTo(0);
-    script({TranscriptReveal::revealed, TranscriptReveal::waiting, TranscriptReveal::waiting,
-            TranscriptReveal::done});
+    script({TranscriptReveal::revealed, TranscriptReveal::waiting, TranscriptReveal::waiting, TranscriptReveal::done});
     tick(0.49);
     EXPECT_TRUE(calls.empty());
     tick(5);
@@ -207,7 +206,7 @@ TEST(TopSentinelTest, FiresWhileTheHeaderStaysInViewAndStopsOnceItLeaves) {
     std::vector<double> fired;
     TopSentinel sentinel(delays, [&] { fired.push_back(delays.now()); });
 
-    sentinel.measured(30, 0);  // not laid out yet
+    sentinel.measured(30, 0);   // not laid out yet
     sentinel.measured(-4, 30);  // above the top of the view
     delays.advance(1);
     EXPECT_TRUE(fired.empty());

@@ -74,10 +74,12 @@
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/messaging/messaging_pictures.h"
+#include "ui/messaging/transcript_view.h"
 #include "ui/messaging/user_notifications_dbus.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/inbox_world.h"
 #include "ui/shell/key_monitor.h"
+#include "ui/shell/lead_pane_views.h"
 #include "ui/shell/main_menu.h"
 #include "ui/shell/memory_valve_lists.h"
 #include "ui/shell/os_room.h"
@@ -340,6 +342,13 @@ void AppDelegate::openDatabase() {
     InboxStartup::wire();
     LeadsStartup::wire();
     ConversationPrivacyWindow::install();
+    TranscriptView::installPrewarm();
+    LeadPaneViews::installTranscript([](const TranscriptArgs& a, QWidget* parent) {
+        auto* pane = new TranscriptView({a.personId, a.threadId, a.avatarSeed, a.avatarPath, a.windowExpiresAt}, {},
+                                        parent);
+        pane->follow(a.topInset, a.active);
+        return pane;
+    });
     mentionFeed_ = InboxStartup::feedMentions(db);
 }
 
