@@ -10,7 +10,9 @@
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/qt_delay_scheduler.h"
+#include "ui/messaging/message_row.h"
 #include "ui/messaging/scroll_hook.h"
+#include "ui/messaging/transcript_placeholders.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,8 +71,8 @@ TranscriptView::TranscriptView(Args args, Env env, QWidget* parent)
     outer_->setSpacing(0);
 
     body_ = new QStackedWidget(this);
-    loading_ = new QLabel(QStringLiteral("Loading…"), body_);  // replaced by the rows' placeholder
-    empty_ = new QLabel(QStringLiteral("No messages yet"), body_);
+    loading_ = new TranscriptLoading(body_);
+    empty_ = new TranscriptEmpty(body_);
     body_->addWidget(loading_);
     body_->addWidget(empty_);
 
@@ -223,7 +225,8 @@ QString TranscriptView::axLabel(const TranscriptItem& item) {
     if (const auto* system = item.system()) return paneText(system->text);
     const TranscriptMessage& m = *item.message();
     QString label;
-    if (m.replyContext) label += paneText(m.replyLabel()) + QStringLiteral(": ") + paneText(m.replyWords()) + QStringLiteral(". ");
+    if (m.replyContext)
+        label += paneText(m.replyLabel()) + QStringLiteral(": ") + paneText(m.replyWords()) + QStringLiteral(". ");
     if (m.outbound) label += QStringLiteral("You: ");
     return label + paneText(m.text);
 }
@@ -362,8 +365,14 @@ void TranscriptView::scrollToNewest() {
 }
 
 QWidget* TranscriptView::buildRow(const TranscriptItem& item, bool receipt) {
-    (void)receipt;
-    return new QLabel(axLabel(item), column_->parentWidget());
+    QWidget* parent = column_->parentWidget();
+    if (const auto* day = item.day()) return new DaySeparator(paneText(day->label), parent);
+    if (const auto* line = item.system()) {
+        const StageRgb rgb = OS::isLight() ? line->tint.light : line->tint.dark;
+        return new SystemEventLine(paneText(line->text), paneText(line->stamp), paneText(line->glyph),
+                                   QColor(rgb.r, rgb.g, rgb.b), parent);
+    }
+    return new MessageRow(*item.message(), paneText(args_.avatarSeed), args_.avatarPath, receipt, parent);
 }
 
 std::vector<QWidget*> TranscriptView::rows() const {
