@@ -234,6 +234,8 @@ QString TranscriptView::axLabel(const TranscriptItem& item) {
 QString TranscriptView::earlierText(int count) { return QStringLiteral("%1 earlier").arg(count); }
 
 void TranscriptView::sync() {
+    // Who may reply can change with any redraw (a hand-off, a new role).
+    syncFooter();
     const auto& items = model_->items().get();
     if (items.empty()) {
         body_->setCurrentWidget(model_->isLoading().get() ? loading_ : empty_);

@@ -322,6 +322,42 @@ TEST_F(TranscriptViewTest, TheReplySlotFollowsWhoMayReply) {
     }
 }
 
+TEST_F(TranscriptViewTest, PictureOfAPaneWithDayLinesAStageLineAndSeveralKinds) {
+    const double day = 86'400;
+    const auto msg = [&](const std::string& id, const std::string& dir, const std::string& kind,
+                         const std::string& body, double at, DemoSeed::B reply = {}, DemoSeed::B state = {},
+                         DemoSeed::B error = {}) {
+        exec(
+            "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at, reply_to_context, "
+            "send_state, send_error) VALUES (?, 't1', ?, ?, ?, ?, ?, ?, ?, ?)",
+            {id, dir, kind, body, at, at, reply, state, error});
+    };
+    msg("a1", "in", "story_reply", "This looks amazing, how do I join?", kNow - 2 * day - 3000,
+        std::string("your story"));
+    msg("a2", "out", "text", "Thanks Ada! Happy to walk you through it.", kNow - 2 * day - 2900, {},
+        std::string("sent"));
+    msg("a3", "in", "text", "What does the coaching cost?", kNow - day - 4000);
+    msg("a4", "out", "button", "Here are the options", kNow - day - 3900, {}, std::string("sent"));
+    msg("a5", "in", "system", "Automation sent the welcome sequence", kNow - day - 3800);
+    exec(
+        "INSERT INTO events(id, person_id, kind, title, occurred_at, updated_at) VALUES ('e1','p1','stage',"
+        "'call_booked',?,?)",
+        {kNow - 1800, kNow - 1800});
+    msg("a6", "in", "text", "Booked for Thursday!", kNow - 1700, std::string("Here are the options"));
+    msg("a7", "out", "text", "Great, see you then.", kNow - 1600, {}, std::string("refused"),
+        std::string("Instagram refused the message."));
+    msg("a8", "out", "text", "Sending you the prep notes now.", kNow - 1500);
+
+    TranscriptView& v = open(560, 760);
+    ASSERT_NE(v.rowFor("evt_e1"), nullptr);
+    int days = 0;
+    for (const auto& id : v.rowIds()) days += id.rfind("day_", 0) == 0;
+    EXPECT_EQ(days, 3);
+    EXPECT_EQ(AXLean::label(v.rowFor("msg_a8")), "You: Sending you the prep notes now.");
+    saveShot(&v, "transcript-pane");
+    saveShot(&v, "transcript-pane", 2.0);
+}
+
 TEST(TranscriptViewRulesTest, ReceiptsShowForTheNewestOutboundAndForFailures) {
     struct Case {
         bool outbound;
