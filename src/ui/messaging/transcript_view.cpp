@@ -92,7 +92,7 @@ TranscriptView::TranscriptView(Args args, Env env, QWidget* parent)
     column_ = new QVBoxLayout(column);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    column_->addStretch(1);  // short conversations sit at the bottom, by the composer
+    column_->addStretch(1);  // below the rows: a short conversation starts at the top
     contentLayout_->addStretch(0);
     contentLayout_->addWidget(column, 1);
     contentLayout_->addStretch(0);
@@ -287,7 +287,7 @@ void TranscriptView::syncHeader(int earlier) {
         headerLabel_->setPalette(p);
         line->addWidget(headerLabel_, 0, Qt::AlignVCenter);
         line->addStretch(1);
-        column_->insertWidget(1, header_);
+        column_->insertWidget(0, header_);
         // A parked pane never pages, whatever stays in its view.
         sentinel_ = std::make_unique<TopSentinel>(scheduler_, [this] {
             if (active_) revealPage();
@@ -325,8 +325,8 @@ void TranscriptView::syncRows() {
         r.widget->hide();
         r.widget->deleteLater();
     }
-    // Lay the rows out in order after the stretch and the header.
-    const int start = header_ ? 2 : 1;
+    // Lay the rows out in order after the header.
+    const int start = header_ ? 1 : 0;
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         QWidget* w = rows_[k].widget;
         if (column_->indexOf(w) != start + int(k)) {
