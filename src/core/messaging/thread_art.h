@@ -27,7 +27,7 @@ struct ThreadArt {
     static constexpr double kCardWidth = 260, kCardHeight = 195;
     static constexpr double kStoryWidth = 155, kStoryHeight = 240;
     static constexpr double kShareWidth = 244, kShareHeight = 305;
-    static constexpr double kMediaWidth = 244, kMediaHeight = 244 * 1.6;
+    static constexpr double kMediaWidth = 244, kMediaHeight = 390.4;  // 1.6 times the width
 };
 
 }  // namespace tavik

@@ -81,8 +81,8 @@ public:
     static constexpr int kPrewarmItems = 20;
 
 private:
-    struct Answer;
-    void apply(const TranscriptQuery::Page& page, bool scroll);
+    // Answers whether anything published changed.
+    bool apply(const TranscriptQuery::Page& page, bool scroll);
     void enqueueRefresh(std::vector<std::string> threadKeys, std::vector<std::string> messageKeys);
     void drainRefresh();
     // Runs on the main thread with a background answer; false when it is stale.

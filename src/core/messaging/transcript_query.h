@@ -112,8 +112,11 @@ public:
     // The program's: system zone, locale and clock.
     static TranscriptTimes& shared();
 
+    double now() const;
     std::string clock(double at) const;
     double dayStart(double at) const;
+    // The start of the next day (infinity when it cannot be worked out).
+    double nextDayStart(double at) const;
     std::string dayLabel(double at) const;
 
 private:

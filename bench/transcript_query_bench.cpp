@@ -1,0 +1,143 @@
+// A conversation's page read and its change check against the SQLite C API:
+// - `TranscriptQuery::load` with windows of 200 and 2,000 on a thread of
+//   20,000 messages, against the same message statement prepared once on its
+//   own connection and stepped raw, every column read (aim: at most 3x);
+// - `TranscriptQuery::touches` with 4,096 message ids of which none belongs
+//   to the thread (every chunk runs), against one raw "IN" statement with all
+//   of them, prepared, bound and stepped each time (aim: at most 1.5x).
+// Warm cache, alternating rounds so a shared machine's noise falls on both.
+// Run by hand on a Release build:
+//   build-bench/bench/bench_transcript_query_bench [messages]
+#include "bench_ratio.h"
+#include "core/messaging/transcript_query.h"
+#include "core/store/tavik_db.h"
+#include "raw_store.h"
+#include "support/temp_home.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kNow = 1'800'000'000.0;
+constexpr int kRounds = 15;
+
+const char* const kPageSql =
+    "SELECT * FROM (\n"
+    "SELECT id, direction, kind, body, media_path, duration_ms,\n"
+    "reply_to_context, sent_at, delivered_at, read_at,\n"
+    "send_state, send_error, IFNULL(media_shape,''),\n"
+    "IFNULL(media_link,''), IFNULL(media_title,''),\n"
+    "IFNULL(reaction,''), IFNULL(edited_at,0)\n"
+    "FROM messages\n"
+    "WHERE thread_id = ?\n"
+    "ORDER BY sent_at DESC\n"
+    "LIMIT ?)\n"
+    "ORDER BY sent_at ASC";
+
+void line(const char* what, const std::vector<double>& ours, const std::vector<double>& raw, double aim) {
+    const auto a = tavik::bench::spread(ours);
+    const auto b = tavik::bench::spread(raw);
+    std::printf(
+        "%s: ours min %.3f ms, median %.3f ms; raw min %.3f ms, median %.3f ms; ratio min %.2f, median %.2f "
+        "(aim: at most %.1f)\n",
+        what, a.min, a.median, b.min, b.median, a.min / b.min, a.median / b.median, aim);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using tavik::bench::BenchClock;
+    using tavik::bench::msSince;
+    const int messages = argc > 1 ? std::atoi(argv[1]) : 20'000;
+    tavik::test::TempDir dir;
+    tavik::TavikDB db(dir.path());
+    db.setWriteEnabled([] { return true; });
+    if (!db.open()) return 1;
+    db.writeLocal([&](sqlite3* h) {
+        sqlite3_exec(h,
+                     "INSERT INTO people(id, display_name, source, updated_at) VALUES('p1','Ana','dm',1);"
+                     "INSERT INTO threads(id, person_id, channel, updated_at) VALUES('t1','p1','instagram',1);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at, "
+                           "delivered_at, send_state) VALUES(?, 't1', ?, 'text', ?, ?, 1, ?, 'sent')",
+                           -1, &st, nullptr);
+        for (int i = 0; i < messages; ++i) {
+            const std::string id = "m" + std::to_string(i);
+            const std::string body = "message number " + std::to_string(i) + " about the price and the call";
+            sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, i % 3 ? "in" : "out", -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, body.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 4, kNow - (messages - i) * 97.0);
+            sqlite3_bind_double(st, 5, kNow - (messages - i) * 97.0 + 3);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        return true;
+    });
+    std::printf("thread of %d messages\n", db.count("messages"));
+
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2((dir.path() / "tavik.sqlite").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* page = nullptr;
+    sqlite3_prepare_v2(raw, kPageSql, -1, &page, nullptr);
+    for (const int window : {200, 2000}) {
+        std::size_t items = 0, rows = 0;
+        auto [ours, floor] = tavik::bench::alternate(
+            kRounds,
+            [&] {
+                const auto start = BenchClock::now();
+                items = tavik::TranscriptQuery::load(db, "p1", "t1", window).items.size();
+                return msSince(start);
+            },
+            [&] {
+                const auto start = BenchClock::now();
+                sqlite3_bind_text(page, 1, "t1", -1, SQLITE_STATIC);
+                sqlite3_bind_int(page, 2, window);
+                rows = tavik::bench::stepEveryColumn(page);
+                return msSince(start);
+            });
+        std::printf("window %d: %zu items from %zu rows\n", window, items, rows);
+        line(window == 200 ? "load, window 200" : "load, window 2000", ours, floor, 3.0);
+    }
+
+    std::vector<std::string> keys;
+    for (int i = 0; i < 4096; ++i) keys.push_back("elsewhere_" + std::to_string(i));
+    bool hit = false;
+    std::size_t found = 0;
+    auto [ours, floor] = tavik::bench::alternate(
+        kRounds,
+        [&] {
+            const auto start = BenchClock::now();
+            hit = tavik::TranscriptQuery::touches(db, "t1", keys);
+            return msSince(start);
+        },
+        [&] {
+            const auto start = BenchClock::now();
+            std::string sql = "SELECT 1 FROM messages WHERE thread_id = ? AND id IN (";
+            for (std::size_t i = 0; i < keys.size(); ++i) sql += i ? ",?" : "?";
+            sql += ") LIMIT 1";
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, "t1", -1, SQLITE_STATIC);
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                sqlite3_bind_text(st, static_cast<int>(i + 2), keys[i].c_str(), -1, SQLITE_TRANSIENT);
+            found = sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            return msSince(start);
+        });
+    std::printf("touches: %s (raw found %zu)\n", hit ? "hit" : "no hit", found);
+    line("touches, 4096 ids", ours, floor, 1.5);
+
+    sqlite3_finalize(page);
+    sqlite3_close_v2(raw);
+    return 0;
+}
