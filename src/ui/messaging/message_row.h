@@ -92,7 +92,6 @@ private:
     Layout place(int width) const;
     void apply();
     void paintBubble(QPainter& p) const;
-    void paintBadge(QPainter& p) const;
 
     TranscriptMessage m_;
     QString avatarSeed_;

@@ -22,9 +22,9 @@ constexpr double kReceiptSpacing = 3;
 constexpr double kWindowSpacing = 5;
 constexpr double kWindowBottom = 10;
 
-bool lightHere(const QWidget* w) { return DesignEnvironment::appearance(w) == Appearance::aqua; }
+bool placeholderLight(const QWidget* w) { return DesignEnvironment::appearance(w) == Appearance::aqua; }
 
-QColor toneColor(StageTone tone, bool light) {
+QColor receiptTone(StageTone tone, bool light) {
     const auto rgb = StageToneColors::color(tone, light);
     return QColor(rgb.r, rgb.g, rgb.b);
 }
@@ -59,7 +59,9 @@ DMReceipt::DMReceipt(TranscriptMessage message, QWidget* parent)
     evaluate();
 }
 
-ReceiptFacts DMReceipt::factsOf(const TranscriptMessage&) { return {}; }
+ReceiptFacts DMReceipt::factsOf(const TranscriptMessage& m) {
+    return {m.readAt, m.deliveredAt, m.sendState, m.sendError};
+}
 
 void DMReceipt::evaluate() {
     const auto connection = ReceiptConnection::current();
@@ -79,12 +81,12 @@ QString DMReceipt::label() const {
 
 QString DMReceipt::symbol() const { return QString::fromStdString(DeliveryState::symbol(state_)); }
 
-QColor DMReceipt::blue(bool light) { return toneColor(StageTone::booked, light); }
-QColor DMReceipt::amber(bool light) { return toneColor(StageTone::warn, light); }
-QColor DMReceipt::red(bool light) { return toneColor(StageTone::cold, light); }
+QColor DMReceipt::blue(bool light) { return receiptTone(StageTone::booked, light); }
+QColor DMReceipt::amber(bool light) { return receiptTone(StageTone::warn, light); }
+QColor DMReceipt::red(bool light) { return receiptTone(StageTone::cold, light); }
 
 QColor DMReceipt::colour() const {
-    const bool light = lightHere(this);
+    const bool light = placeholderLight(this);
     switch (state_) {
         case Receipt::seen:
             return blue(light);
@@ -239,7 +241,7 @@ QString ComposerWindowStatus::text() const { return expiresAt_ ? text(remaining_
 QString ComposerWindowStatus::symbol() const { return expiresAt_ ? symbol(remaining_) : QString(); }
 
 QColor ComposerWindowStatus::colour() const {
-    return urgent(remaining_) ? DMReceipt::amber(lightHere(this)) : DesignEnvironment::resolve(OS::dim(), this);
+    return urgent(remaining_) ? DMReceipt::amber(placeholderLight(this)) : DesignEnvironment::resolve(OS::dim(), this);
 }
 
 QSize ComposerWindowStatus::sizeHint() const {
