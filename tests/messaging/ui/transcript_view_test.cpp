@@ -4,6 +4,7 @@
 // pictures of the pane.
 #include "ui/messaging/transcript_view.h"
 
+#include "core/gateway/account_credential.h"
 #include "core/messaging/lead_services.h"
 #include "core/platform/change_notice.h"
 #include "core/store/demo_seed.h"
@@ -49,6 +50,7 @@ protected:
     }
     void TearDown() override {
         view.reset();
+        AccountCredential::installSource(nullptr);
         MainThread::drain();
         LeadServices::install({});
         db.reset();
@@ -245,18 +247,18 @@ TEST_F(TranscriptViewTest, AParkedPaneNeverPagesAndPagesOnceActiveAgain) {
     EXPECT_GT(v.rows().size(), 60u);
 }
 
-TEST_F(TranscriptViewTest, RestingNearTheTopRevealsEverythingAndStops) {
-    addMessages(150);
-    TranscriptView& v = open(480, 900);
-    // A tall window: the idle check sees the top within three screens and the
-    // header stays in view until every row is shown.
-    tick(5);
+TEST_F(TranscriptViewTest, RestingNearTheTopRevealsTheRestAndStops) {
+    addMessages(100);
+    TranscriptView& v = open(480, 1800);
+    // A tall window: the reader at the newest message rests within three
+    // screens of the top, so the idle check reveals what is hidden.
+    EXPECT_EQ(v.rows().size(), 60u);
+    tick(1.5);
     EXPECT_EQ(int(v.rows().size()), itemCount());
     EXPECT_EQ(v.header(), nullptr);
     EXPECT_EQ(v.revealPage(), TranscriptView::Reveal::done);
-    const auto pending = delays.pending();
     tick(2);
-    EXPECT_LE(delays.pending(), pending) << "no check keeps repeating";
+    EXPECT_EQ(delays.pending(), 0u) << "no check keeps repeating once everything is shown";
 }
 
 TEST_F(TranscriptViewTest, ShowsLoadingThenEmptyWithoutAHeader) {
@@ -301,25 +303,38 @@ TEST_F(TranscriptViewTest, AMessageFromAnotherProcessShowsWithinHalfASecond) {
 TEST_F(TranscriptViewTest, TheReplySlotFollowsWhoMayReply) {
     struct Case {
         const char* name;
+        const char* role;  // empty: nobody signed in, which reads as the owner
         std::function<bool(const std::string&)> canReply;
         const char* shown;
     };
     const Case cases[] = {
-        {"no hook: only the owner", nullptr, "tavik.transcript.readOnly"},
-        {"may reply", [](const std::string& p) { return p == "p1"; }, "tavik.transcript.composer"},
-        {"may not reply", [](const std::string&) { return false; }, "tavik.transcript.readOnly"},
+        {"no hook, the owner", "", nullptr, "tavik.transcript.composer"},
+        {"no hook, a teammate", "setter", nullptr, "tavik.transcript.readOnly"},
+        {"the hook allows", "setter", [](const std::string& p) { return p == "p1"; }, "tavik.transcript.composer"},
+        {"the hook refuses", "", [](const std::string&) { return false; }, "tavik.transcript.readOnly"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (*c.role) {
+            AccountCredential credential;
+            credential.token = "tok";
+            credential.email = "mia@ex.com";
+            credential.team = "t";
+            credential.role = c.role;
+            AccountCredential::installSource([credential] { return std::optional<AccountCredential>(credential); });
+        } else {
+            AccountCredential::installSource(nullptr);
+        }
         LeadServices s;
         s.canReply = c.canReply;
         LeadServices::install(s);
         view.reset();
         TranscriptView& v = open();
         ASSERT_NE(v.footer(), nullptr);
-        EXPECT_EQ(v.footer()->objectName(), c.shown);
+        EXPECT_EQ(v.footer()->objectName().toStdString(), c.shown);
         EXPECT_TRUE(v.footer()->isVisible());
     }
+    AccountCredential::installSource(nullptr);
 }
 
 TEST_F(TranscriptViewTest, PictureOfAPaneWithDayLinesAStageLineAndSeveralKinds) {
