@@ -49,8 +49,11 @@ void PictureSlot::ask() {
         if (picture) {
             retry_ = false;
             picture_ = std::move(picture);
-            arrival_->jump(0);
-            arrival_->set(1, MotionCurve::easeOut(kArrivalSeconds));
+            // Fades in where it is seen; a picture rendered off screen shows whole.
+            if (isVisible()) {
+                arrival_->jump(0);
+                arrival_->set(1, MotionCurve::easeOut(kArrivalSeconds));
+            }
             update();
             return;
         }

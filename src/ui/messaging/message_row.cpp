@@ -6,6 +6,7 @@
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/picture_slot.h"
+#include "ui/design/startup_piece.h"
 #include "ui/design/symbol_view.h"
 #include "ui/design/text_block.h"
 #include "ui/messaging/avatar.h"
@@ -47,6 +48,13 @@ constexpr int kMrTimePadH = 4;
 constexpr int kMrBadgeDrop = 13;
 constexpr int kMrBadgeInward = 10;
 
+// While the workspace's start-up reveal holds a piece covered, its placeholder
+// stands in for it; answers whether the content must be left out.
+bool mrCovered(QPainter& p, const QWidget* w, bool media) {
+    return StartupPiece::paintCover(p, w, QRectF(w->rect()),
+                                    {media, DesignEnvironment::resolve(OS::text(), w), std::nullopt});
+}
+
 bool mrLight(const QWidget* w) { return DesignEnvironment::appearance(w) == Appearance::aqua; }
 QString mrText(const std::string& s) { return QString::fromStdString(s); }
 
@@ -68,6 +76,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        if (mrCovered(p, this, false)) return;
         p.setFont(font_);
         p.setPen(DesignEnvironment::resolve(colour_, this));
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text_);
@@ -182,6 +191,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        if (mrCovered(p, this, true)) return;
         p.setPen(Qt::NoPen);
         p.setBrush(DesignEnvironment::resolve(OS::floor(), this));
         p.drawEllipse(QRectF(rect()));
@@ -193,6 +203,17 @@ protected:
 private:
     QString reaction_;
 };
+
+// A bubble shows at most this much of a body: laying out megabytes on every
+// pass would stall the conversation. The stored message stays whole.
+constexpr qsizetype kMrShownChars = 10'000;
+
+QString shownText(const QString& text) {
+    if (text.size() <= kMrShownChars) return text;
+    qsizetype cut = kMrShownChars;
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut) + QStringLiteral("…");
+}
 
 // Bubble content's size at most `maxWidth` wide.
 QSize mrContentSize(QWidget* content, int maxWidth) {
@@ -349,9 +370,9 @@ bool MessageRow::bare(const TranscriptMessage& m) {
 
 void MessageRow::clear() {
     for (QWidget* w : {static_cast<QWidget*>(avatar_), static_cast<QWidget*>(quote_), static_cast<QWidget*>(story_),
-                       content_, stamp_, edited_, static_cast<QWidget*>(receipt_)})
+                       content_, stamp_, edited_, static_cast<QWidget*>(receipt_), reaction_})
         delete w;
-    for (auto* badge : findChildren<RowReactionBadge*>(Qt::FindDirectChildrenOnly)) delete badge;
+    reaction_ = nullptr;
     avatar_ = nullptr;
     quote_ = nullptr;
     story_ = nullptr;
@@ -412,13 +433,13 @@ void MessageRow::build() {
                 const QColor ink = m_.outbound
                                        ? kMrOutboundInk
                                        : DesignEnvironment::resolve(OS::text(), parentWidget() ? parentWidget() : this);
-                auto* words = new TextBlock(text, OS::tavikText(14), ink, this);
+                auto* words = new TextBlock(shownText(text), OS::tavikText(14), ink, this);
                 content_ = words;
             }
             break;
     }
 
-    if (!m_.reaction.empty()) new RowReactionBadge(mrText(m_.reaction), this);
+    if (!m_.reaction.empty()) reaction_ = new RowReactionBadge(mrText(m_.reaction), this);
 
     stamp_ = new RowLineText(mrText(m_.stamp), OS::tavikText(12), OS::faint(), this);
     if (m_.edited) {
@@ -428,7 +449,7 @@ void MessageRow::build() {
                "the words that arrived."));
     }
     if (showReceipt_) receipt_ = new DMReceipt(m_, this);
-    for (auto* badge : findChildren<RowReactionBadge*>(Qt::FindDirectChildrenOnly)) badge->raise();
+    if (reaction_) reaction_->raise();
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->show();
 }
 
@@ -498,7 +519,7 @@ void MessageRow::apply() {
         x += s.width();
     }
     badge_ = {};
-    if (auto* badge = findChild<RowReactionBadge*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (QWidget* badge = reaction_) {
         const QSize s = badge->size();
         const int left =
             m_.outbound ? bubble_.left() + kMrBadgeInward : bubble_.right() + 1 - kMrBadgeInward - s.width();
@@ -519,11 +540,11 @@ int MessageRow::heightForWidth(int width) const { return place(width).height; }
 void MessageRow::resizeEvent(QResizeEvent*) { apply(); }
 
 bool MessageRow::event(QEvent* e) {
-    if (e->type() == DesignEnvironment::changedEvent()) {
-        // Text ink is fixed at build time: rebuild in the new look.
-        clear();
-        build();
-        apply();
+    // Plain words take their ink from the look of the place the row sits in.
+    const auto type = e->type();
+    if (type == DesignEnvironment::changedEvent() || type == QEvent::ParentChange || type == QEvent::Polish) {
+        if (auto* words = dynamic_cast<TextBlock*>(content_))
+            words->setColor(m_.outbound ? kMrOutboundInk : DesignEnvironment::resolve(OS::text(), this));
         update();
     }
     return QWidget::event(e);
@@ -578,6 +599,7 @@ QSize DaySeparator::sizeHint() const {
 
 void DaySeparator::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (mrCovered(p, this, false)) return;
     p.setFont(rowDayFont());
     p.setPen(DesignEnvironment::resolve(OS::faint(), this));
     p.drawText(rect().adjusted(0, kRowDayPad, 0, -kRowDayPad), Qt::AlignCenter, label_);

@@ -107,6 +107,7 @@ private:
     QWidget* stamp_ = nullptr;
     QWidget* edited_ = nullptr;
     DMReceipt* receipt_ = nullptr;
+    QWidget* reaction_ = nullptr;
 
     QRect bubble_, avatarBox_, badge_;
     Subscription arrivals_;

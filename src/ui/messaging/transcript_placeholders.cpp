@@ -5,6 +5,7 @@
 #include "core/platform/time_format.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
+#include "ui/design/startup_piece.h"
 #include "ui/design/symbol_view.h"
 
 #include <QFontMetricsF>
@@ -107,6 +108,9 @@ QSize DMReceipt::sizeHint() const { return glyphLineSize(kReceiptGlyph, label(),
 void DMReceipt::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (StartupPiece::paintCover(p, this, QRectF(rect()),
+                                 {false, DesignEnvironment::resolve(OS::text(), this), std::nullopt}))
+        return;
     paintGlyphLine(p, QRectF(rect()), symbol(), kReceiptGlyph, label(), receiptFont(), kReceiptSpacing, colour());
 }
 

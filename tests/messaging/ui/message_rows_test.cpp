@@ -77,7 +77,7 @@ protected:
         auto* row = new MessageRow(std::move(m), "Maya Lopez", "", receipt);
         frame->layout()->addWidget(row);
         frame->resize(width, row->heightForWidth(width));
-        frame->layout()->activate();
+        frame->show();
         return {std::move(frame), row};
     }
     static void pump() {
@@ -251,6 +251,13 @@ TEST_F(MessageRowsTest, RowsPerKindInBothLooks) {
             SCOPED_TRACE(std::string(s.name) + " " + test::lookName(look));
             auto [frame, row] = place(s.m, look, s.receipt);
             EXPECT_EQ(row->bare(), s.bare);
+            if (auto* story = row->storyPicture())
+                ASSERT_TRUE(test::eventually(
+                    [&] {
+                        QCoreApplication::processEvents();
+                        return story->picture().has_value();
+                    },
+                    std::chrono::seconds(20)));
             for (const double scale : {1.0, 2.0})
                 test::saveShot(frame.get(), QStringLiteral("message-row-%1-%2").arg(s.name, test::lookName(look)),
                                scale);
