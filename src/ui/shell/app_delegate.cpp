@@ -81,6 +81,7 @@
 #include "ui/leads/os_timeline_view.h"
 #include "ui/messaging/instagram_connect_card.h"
 #include "ui/messaging/messaging_pictures.h"
+#include "ui/messaging/transcript_view.h"
 #include "ui/messaging/user_notifications_dbus.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/inbox_world.h"
@@ -355,6 +356,13 @@ void AppDelegate::openDatabase() {
     ConversationPrivacyWindow::install();
     LeadPaneViews::installTab(PanelTab::timeline, [](const ThreadRowModel& lead, std::int64_t, QWidget* parent) {
         return new OSTimelineView(lead.id, lead.shownName(), parent);
+    });
+    TranscriptView::installPrewarm();
+    LeadPaneViews::installTranscript([](const TranscriptArgs& a, QWidget* parent) {
+        auto* pane = new TranscriptView({a.personId, a.threadId, a.avatarSeed, a.avatarPath, a.windowExpiresAt}, {},
+                                        parent);
+        pane->follow(a.topInset, a.active);
+        return pane;
     });
     mentionFeed_ = InboxStartup::feedMentions(db);
 }

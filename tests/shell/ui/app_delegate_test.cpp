@@ -38,6 +38,7 @@
 #include "ui/messaging/os_search_field.h"
 #include "ui/messaging/search_filter_button.h"
 #include "ui/messaging/thread_list.h"
+#include "ui/messaging/transcript_view.h"
 #include "ui/shell/header_glyph.h"
 #include "ui/shell/inbox_world.h"
 #include "ui/shell/instagram_inbox_gate.h"
@@ -489,4 +490,52 @@ TEST(AppDelegateTest, TheLeadPanelsTimelineTabShowsTheLeadsHistory) {
     // The tab gives the timeline the panel's whole column below the tabs.
     EXPECT_EQ(timeline->height(), panel->tabChild(PanelTab::timeline)->height());
     test::saveShot(window, "main-window-lead-timeline");
+}
+
+TEST(AppDelegateTest, TheSelectedConversationShowsItsTranscriptPane) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+    launch.pass(6);
+    instagram.land(launch);
+    InboxModel* inbox = seedInboxRoom(launch, 4);
+    ASSERT_NE(inbox, nullptr);
+    ASSERT_TRUE(TavikDB::shared().writeLocal([](sqlite3* h) {
+        for (int i = 0; i < 6; ++i) {
+            const double at = 1'800'000'000.0 - 600 + 60 * i;
+            if (!DemoSeed::exec(h,
+                                "INSERT OR REPLACE INTO messages(id, thread_id, direction, kind, body, sent_at, "
+                                "updated_at) VALUES (?, 't_inbox-room-2', ?, 'text', ?, ?, ?)",
+                                {"pane-" + std::to_string(i), std::string(i % 2 ? "out" : "in"),
+                                 "Pane message " + std::to_string(i), at, at}))
+                return false;
+        }
+        return true;
+    }));
+    TavikWindow* window = launch.delegate.window();
+    window->resize(1200, 800);
+    launch.pass(0.5);
+    auto* world = inboxWorldOf(launch);
+    ASSERT_NE(world, nullptr);
+    ThreadRowRef row;
+    for (const auto& r : inbox->rows())
+        if (r->id == "inbox-room-2") row = r;
+    ASSERT_NE(row, nullptr);
+    world->list()->pick(row, {});
+    launch.pass(0.3);
+
+    OSConversation* conversation = world->conversation(row->id);
+    ASSERT_NE(conversation, nullptr);
+    auto* pane = conversation->findChild<TranscriptView*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(pane->active());
+    for (int i = 0; i < 200 && !pane->rowFor("msg_pane-5"); ++i) {
+        MainThread::waitForWork(std::chrono::milliseconds(5));
+        launch.pass(0.05);
+    }
+    ASSERT_NE(pane->rowFor("msg_pane-5"), nullptr);
+    EXPECT_TRUE(pane->rowFor("msg_pane-5")->isVisible());
+    test::advanceAnimations(1000);
+    test::saveShot(window, "main-window-inbox-conversation-pane");
 }
