@@ -6,6 +6,7 @@
 #include "core/util/delay_scheduler.h"
 #include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
+#include "ui/design/composer.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/motion.h"
 #include "ui/design/os.h"
