@@ -1,5 +1,4 @@
 #include "core/messaging/delivery_state.h"
-#include "core/messaging/receipt_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +8,18 @@
 namespace tavik {
 namespace {
 
-using Status = ReceiptConnection::Status;
+IGConnection status(bool connected, bool configured, std::string scopes) {
+    IGConnection c;
+    c.connected = connected;
+    c.configured = configured;
+    c.scopes = std::move(scopes);
+    return c;
+}
 
-const Status kLinked{true, true, "instagram_basic,instagram_business_manage_messages pages_show_list"};
-const Status kNoScope{true, true, "instagram_basic"};
-const Status kBeforeLoad{};
-const Status kUnset{false, false, ""};
+const IGConnection kLinked = status(true, true, "instagram_basic,instagram_business_manage_messages pages_show_list");
+const IGConnection kNoScope = status(true, true, "instagram_basic");
+const IGConnection kBeforeLoad{};
+const IGConnection kUnset = status(false, false, "");
 
 std::optional<std::string> word(const char* s) { return s ? std::optional<std::string>(s) : std::nullopt; }
 
@@ -30,7 +35,7 @@ TEST(DeliveryStateTest, ReceiptAndTooltipFollowTheFirstRuleThatApplies) {
         std::optional<double> readAt, deliveredAt;
         const char* state;
         const char* error;
-        Status connection;
+        IGConnection connection;
         Receipt receipt;
         std::string help;
         bool failure;
@@ -89,23 +94,9 @@ TEST(DeliveryStateTest, LabelsAndSymbols) {
     EXPECT_EQ(DeliveryState::symbol(Receipt::seen), "checkmark.circle.fill");
 }
 
-// The receipt follows the connection only while the connection decides it.
-TEST(DeliveryStateTest, TheConnectionSeamStartsAtTheUnloadedStatusAndTellsItsObservers) {
-    ReceiptConnection::install(nullptr);
-    EXPECT_EQ(ReceiptConnection::current(), Status{});
-    EXPECT_TRUE(ReceiptConnection::current().configured);
-
-    int told = 0;
-    auto watch = ReceiptConnection::observe([&] { ++told; });
-    Status live = kNoScope;
-    ReceiptConnection::install([&] { return live; });
-    EXPECT_EQ(told, 1);
-    live = kLinked;
-    ReceiptConnection::changed();
-    EXPECT_EQ(told, 2);
-    EXPECT_EQ(ReceiptConnection::current(), kLinked);
-    ReceiptConnection::install(nullptr);
-
+// Only a receipt without read, delivery or a telling send state waits on the
+// connection.
+TEST(DeliveryStateTest, OnlyAnUndecidedReceiptReadsTheConnection) {
     EXPECT_TRUE(DeliveryState::readsConnection({}));
     EXPECT_TRUE(DeliveryState::readsConnection({std::nullopt, std::nullopt, "sent", std::nullopt}));
     EXPECT_FALSE(DeliveryState::readsConnection({std::nullopt, std::nullopt, "refused", std::nullopt}));

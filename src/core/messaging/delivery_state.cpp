@@ -35,7 +35,7 @@ bool DeliveryState::readsConnection(const ReceiptFacts& facts) {
     return !facts.readAt && !facts.deliveredAt && !fromSendState(facts.sendState);
 }
 
-Receipt DeliveryState::receipt(const ReceiptFacts& facts, const ReceiptConnection::Status& connection) {
+Receipt DeliveryState::receipt(const ReceiptFacts& facts, const IGConnection& connection) {
     if (facts.readAt) return Receipt::seen;
     if (facts.deliveredAt) return Receipt::delivered;
     if (auto stated = fromSendState(facts.sendState)) return *stated;
@@ -44,7 +44,7 @@ Receipt DeliveryState::receipt(const ReceiptFacts& facts, const ReceiptConnectio
 }
 
 std::string DeliveryState::help(Receipt receipt, const std::optional<std::string>& sendError,
-                                const ReceiptConnection::Status& connection) {
+                                const IGConnection& connection) {
     if (sendError && !sendError->empty()) return *sendError;
     switch (receipt) {
         case Receipt::seen:

@@ -5,7 +5,7 @@
 // its own state words or, when the gateway gave one, the gateway's reason
 // word; a word this table does not know is a refusal all the same, so it
 // reads as failed (with its error as the tooltip), never as still sending.
-#include "core/messaging/receipt_connection.h"
+#include "core/messaging/ig_connection.h"
 
 #include <optional>
 #include <string>
@@ -39,13 +39,13 @@ public:
 
     // First rule that applies: read, delivered, the send state, then the
     // connection (connected with the messaging scope: sending, else not sent).
-    static Receipt receipt(const ReceiptFacts& facts, const ReceiptConnection::Status& connection);
+    static Receipt receipt(const ReceiptFacts& facts, const IGConnection& connection);
     // Whether `receipt` needed the connection to decide (it then follows it).
     static bool readsConnection(const ReceiptFacts& facts);
 
     // The tooltip: the stored error when there is one, else the state's sentence.
     static std::string help(Receipt receipt, const std::optional<std::string>& sendError,
-                            const ReceiptConnection::Status& connection);
+                            const IGConnection& connection);
     // "Seen ", "Delivered", "Sending…" ... ("Seen " is followed by the read time).
     static std::string label(Receipt receipt);
     static std::string symbol(Receipt receipt);

@@ -1,5 +1,6 @@
 #include "ui/messaging/transcript_placeholders.h"
 
+#include "core/messaging/instagram_link.h"
 #include "core/messaging/stage_tone.h"
 #include "core/messaging/window_clock.h"
 #include "core/platform/time_format.h"
@@ -54,7 +55,7 @@ QSize glyphLineSize(double glyph, const QString& label, const QFont& font, doubl
 
 DMReceipt::DMReceipt(TranscriptMessage message, QWidget* parent)
     : QWidget(parent), m_(std::move(message)), facts_(factsOf(m_)) {
-    connection_ = ReceiptConnection::observe([this] {
+    connection_ = InstagramLink::shared().connection.observe([this](const IGConnection&) {
         if (DeliveryState::readsConnection(facts_)) evaluate();
     });
     evaluate();
@@ -65,7 +66,7 @@ ReceiptFacts DMReceipt::factsOf(const TranscriptMessage& m) {
 }
 
 void DMReceipt::evaluate() {
-    const auto connection = ReceiptConnection::current();
+    const IGConnection& connection = InstagramLink::shared().connection.get();
     state_ = DeliveryState::receipt(facts_, connection);
     setToolTip(QString::fromStdString(DeliveryState::help(state_, facts_.sendError, connection)));
     setAccessibleName(label());

@@ -1,8 +1,8 @@
 #include "ui/messaging/message_row.h"
 #include "ui/messaging/transcript_placeholders.h"
 
+#include "core/messaging/instagram_link.h"
 #include "core/messaging/picture_arrivals.h"
-#include "core/messaging/receipt_connection.h"
 #include "core/messaging/window_clock.h"
 #include "core/platform/time_format.h"
 #include "core/store/data_store.h"
@@ -46,10 +46,10 @@ protected:
     void SetUp() override {
         MessagingPictures::install(timers_);
         ArtCache::forget();
-        ReceiptConnection::install(nullptr);
+        InstagramLink::useShared(&link_);
     }
     void TearDown() override {
-        ReceiptConnection::install(nullptr);
+        InstagramLink::useShared(nullptr);
         WindowClock::shared().useClock(nullptr);
         MessagingPictures::uninstall();
         for (const auto& file : written_) fs::remove(file);
@@ -86,12 +86,14 @@ protected:
 
     ManualDelayScheduler timers_;
     std::vector<fs::path> written_;
+    // The connection the receipts read; never asked over the network here.
+    InstagramLink link_;
 };
 
 TEST_F(MessageRowsTest, ReceiptsFollowStateAndConnectionAndTheWindowLineCountsDown) {
-    const ReceiptConnection::Status linked{true, true, "instagram_basic, instagram_business_manage_messages"};
-    ReceiptConnection::Status live{};
-    ReceiptConnection::install([&] { return live; });
+    IGConnection linked;
+    linked.connected = true;
+    linked.scopes = "instagram_basic, instagram_business_manage_messages";
     struct Case {
         const char* name;
         std::optional<double> readAt, deliveredAt;
@@ -140,8 +142,7 @@ TEST_F(MessageRowsTest, ReceiptsFollowStateAndConnectionAndTheWindowLineCountsDo
     frame->layout()->addWidget(waiting);
     EXPECT_EQ(waiting->label(), "Not sent");
     EXPECT_EQ(waiting->colour(), DMReceipt::amber(false));
-    live = linked;
-    ReceiptConnection::changed();
+    link_.connection.set(linked);
     EXPECT_EQ(waiting->label(), "Sending…");
     EXPECT_EQ(waiting->toolTip(), "Sent to Instagram; waiting for it to confirm.");
     EXPECT_EQ(waiting->colour(), OS::faint().dark);
