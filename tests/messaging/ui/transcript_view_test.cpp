@@ -285,10 +285,7 @@ TEST_F(TranscriptViewTest, AMessageFromAnotherProcessShowsWithinHalfASecond) {
     db->setChangeNotice(ChangeNotice::named(kDatabaseChangedNotice));
     addMessages(10);
     TranscriptView& v = open();
-    const auto writer =
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "store" / "store_writer";
-    ASSERT_TRUE(std::filesystem::exists(writer)) << writer;
-    ASSERT_EQ(run({writer.string(), (home.path() / "db").string(), "--message", "from_child", "t1", "Hi there"}), 0);
+    ASSERT_EQ(run({STORE_WRITER, (home.path() / "db").string(), "--message", "from_child", "t1", "Hi there"}), 0);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(eventually(
         [&] {
