@@ -9,6 +9,7 @@
 #include "ui/design/symbol_view.h"
 #include "ui/design/symbols.h"
 #include "ui/design/text_block.h"
+#include "ui/design/tinted_label.h"
 #include "ui/leads/lead_panel_mark.h"
 #include "ui/leads/os_timeline_view.h"
 #include "ui/messaging/avatar.h"
@@ -30,15 +31,6 @@ namespace tavik {
 namespace {
 
 QString qtText(const std::string& s) { return QString::fromStdString(s); }
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
 
 TextBlock* wrappedText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* t = new TextBlock(text, font, color, parent);
@@ -116,11 +108,11 @@ class EventTime : public QWidget {
 public:
     EventTime(const TimelineEvent& e, QWidget* parent) : QWidget(parent) {
         const QFont font = OS::tavikText(10.5);
-        stamp_ = textLabel(qtText(e.stamp), font, OS::faint().light, this);
+        stamp_ = tintedLabel(qtText(e.stamp), font, OS::faint().light, this);
         if (e.sinceCause) {
             since_ =
-                textLabel(QStringLiteral("· ") + qtText(TL::elapsed(*e.sinceCause)) + QStringLiteral(" after send"),
-                          font, OS::dim().light, this);
+                tintedLabel(QStringLiteral("· ") + qtText(TL::elapsed(*e.sinceCause)) + QStringLiteral(" after send"),
+                            font, OS::dim().light, this);
         }
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -167,8 +159,8 @@ QWidget* assignmentChip(const TimelineEvent& e, QWidget* parent) {
     row->addWidget(new Avatar(qtText(e.actorName), std::nullopt, e.actorAvatar, 26, chip));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(textLabel(qtText(e.actorName), OS::tavikText(12, QFont::Medium), OS::text().light, chip));
-    names->addWidget(textLabel(qtText(e.actorRole), OS::tavikText(10.5), OS::dim().light, chip));
+    names->addWidget(tintedLabel(qtText(e.actorName), OS::tavikText(12, QFont::Medium), OS::text().light, chip));
+    names->addWidget(tintedLabel(qtText(e.actorRole), OS::tavikText(10.5), OS::dim().light, chip));
     row->addLayout(names);
     row->addStretch(1);
     return chip;
@@ -188,8 +180,8 @@ TimelineOverview::TimelineOverview(std::optional<std::string> contact, std::arra
     auto* head = new QHBoxLayout;
     head->setSpacing(9);
     head->addWidget(new LeadPanelIconTile(LeadPanelMark::timeline, 30, PanelColor::ink(), this));
-    head->addWidget(textLabel(QStringLiteral("Lead activity"), DisplayFont::font(DisplayFont::name(QFont::Bold), 15),
-                              OS::text().light, this));
+    head->addWidget(tintedLabel(QStringLiteral("Lead activity"), DisplayFont::font(DisplayFont::name(QFont::Bold), 15),
+                                OS::text().light, this));
     head->addStretch(1);
     outer->addLayout(head);
 
@@ -208,10 +200,10 @@ TimelineOverview::TimelineOverview(std::optional<std::string> contact, std::arra
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(3);
         values_[size_t(i)] =
-            textLabel(grouped(counts[size_t(i)]), OS::tavikNumber(17, QFont::DemiBold), OS::text().light, metric);
+            tintedLabel(grouped(counts[size_t(i)]), OS::tavikNumber(17, QFont::DemiBold), OS::text().light, metric);
         stack->addWidget(values_[size_t(i)], 0, Qt::AlignHCenter);
         stack->addWidget(
-            textLabel(QString::fromLatin1(names[i]), OS::tavikText(10.5, QFont::Medium), OS::dim().light, metric), 0,
+            tintedLabel(QString::fromLatin1(names[i]), OS::tavikText(10.5, QFont::Medium), OS::dim().light, metric), 0,
             Qt::AlignHCenter);
         row->addWidget(metric, 1);
     }
@@ -277,7 +269,7 @@ TimelineFilters::TimelineFilters(TimelineFilter active, std::map<TimelineFilter,
     row->addWidget(button_);
     row->addSpacing(4);
     row->addStretch(1);
-    count_ = textLabel(QString(), OS::tavikText(11), OS::faint().light, this);
+    count_ = tintedLabel(QString(), OS::tavikText(11), OS::faint().light, this);
     row->addWidget(count_);
     set(active_, counts_);
 }
@@ -538,7 +530,7 @@ TimelineResourceCard::TimelineResourceCard(const TimelineEvent& e, QWidget* pare
     const QString title = e.detail ? qtText(*e.detail) : QStringLiteral("Shared resource");
     auto* titleBlock = wrappedText(title, OS::tavikText(12, QFont::DemiBold), OS::text().light, text);
     lines->addWidget(titleBlock);
-    auto* host = textLabel(hostLine(e), OS::tavikText(10.5), OS::dim().light, text);
+    auto* host = tintedLabel(hostLine(e), OS::tavikText(10.5), OS::dim().light, text);
     lines->addWidget(host);
     row->addLayout(lines, 1);
     row->addWidget(new SymbolGlyph(QStringLiteral("arrow.up.right"), 10, OS::faint().light, text), 0, Qt::AlignTop);
@@ -616,10 +608,10 @@ TimelineRecordCard::TimelineRecordCard(const TimelineEvent& e, QWidget* parent) 
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(new SymbolGlyph(symbol_, 11, OS::text().light, this));
-    head->addWidget(textLabel(label_, OS::tavikText(11, QFont::DemiBold), OS::text().light, this), 1);
+    head->addWidget(tintedLabel(label_, OS::tavikText(11, QFont::DemiBold), OS::text().light, this), 1);
     stack->addLayout(head);
     if (!line_.isEmpty()) {
-        lineLabel_ = textLabel(line_, OS::tavikText(12), OS::dim().light, this);
+        lineLabel_ = tintedLabel(line_, OS::tavikText(12), OS::dim().light, this);
         lineLabel_->setWordWrap(true);
         lineLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         stack->addWidget(lineLabel_);

@@ -7,6 +7,7 @@
 #include "ui/design/setup_palette.h"
 #include "ui/design/symbol_view.h"
 #include "ui/design/text_block.h"
+#include "ui/design/tinted_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,22 +71,13 @@ protected:
     }
 };
 
-QLabel* importLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
-
 QWidget* importSymbolRow(const QString& symbol, const QString& text, const QColor& color, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
     h->addWidget(new SymbolView(symbol, 13, color, row));
-    h->addWidget(importLabel(text, OS::tavikText(12), color, row));
+    h->addWidget(tintedLabel(text, OS::tavikText(12), color, row));
     return row;
 }
 
@@ -144,7 +136,7 @@ HistoryImportScreen::HistoryImportScreen(HistoryImportProgress progress, std::op
     messages->setSpacing(6);
     messages->addWidget(new ImportCount(count(progress_.messages), OS::tavikNumber(34, QFont::Bold), Qt::white, card),
                         0, Qt::AlignHCenter);
-    messages->addWidget(importLabel(QStringLiteral("messages imported"), OS::tavikText(12), importWhite(0.72), card), 0,
+    messages->addWidget(tintedLabel(QStringLiteral("messages imported"), OS::tavikText(12), importWhite(0.72), card), 0,
                         Qt::AlignHCenter);
     cardCol->addLayout(messages);
     auto* conversations = new QHBoxLayout;

@@ -15,6 +15,7 @@
 #include "ui/design/os_popover.h"
 #include "ui/design/os_text_button.h"
 #include "ui/design/symbol_view.h"
+#include "ui/design/tinted_label.h"
 #include "ui/messaging/flow_chips.h"
 #include "ui/messaging/group_chip.h"
 #include "ui/messaging/hidden_threads.h"
@@ -34,15 +35,6 @@
 
 namespace tavik {
 namespace {
-
-QLabel* panelLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // A text button of the panel, in the booked stage's colour.
 OSButton* panelTextButton(const QString& glyph, const QString& text, double size, QWidget* parent) {
@@ -80,10 +72,10 @@ InboxFilterPanel::InboxFilterPanel(InboxModel& model, Env env, QWidget* parent)
     auto* head = new QHBoxLayout;
     head->setContentsMargins(12, 10, 12, 10);
     head->setSpacing(8);
-    head->addWidget(panelLabel(QStringLiteral("Filter"), OS::tavikText(13, QFont::Medium),
-                               DesignEnvironment::resolve(OS::text(), this), this));
+    head->addWidget(tintedLabel(QStringLiteral("Filter"), OS::tavikText(13, QFont::Medium),
+                                DesignEnvironment::resolve(OS::text(), this), this));
     head->addStretch(1);
-    countLine_ = panelLabel(QString(), OS::tavikNumber(11), DesignEnvironment::resolve(OS::faint(), this), this);
+    countLine_ = tintedLabel(QString(), OS::tavikNumber(11), DesignEnvironment::resolve(OS::faint(), this), this);
     head->addWidget(countLine_);
     clear_ = panelTextButton(QString(), QStringLiteral("Clear"), 11.5, this);
     connect(clear_, &QAbstractButton::clicked, this, [this] { writeFilter(InboxFilter{}); });
@@ -152,7 +144,7 @@ InboxFilterPanel::InboxFilterPanel(InboxModel& model, Env env, QWidget* parent)
 void InboxFilterPanel::section(const QString& title, QVBoxLayout* into) {
     QFont font = OS::tavikText(10, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    QLabel* label = panelLabel(title.toUpper(), font, DesignEnvironment::resolve(OS::faint(), this), this);
+    QLabel* label = tintedLabel(title.toUpper(), font, DesignEnvironment::resolve(OS::faint(), this), this);
     label->setContentsMargins(12, 12, 12, 5);
     into->addWidget(label);
 }
@@ -206,14 +198,14 @@ QWidget* InboxFilterPanel::buildAlerts() {
     auto* words = new QVBoxLayout;
     words->setSpacing(1);
     words->addWidget(
-        panelLabel(QStringLiteral("Alert me"), OS::tavikText(11.5), DesignEnvironment::resolve(OS::dim(), this), box));
-    QLabel* about = panelLabel(QStringLiteral("Windows closing, leads going cold, and questions Tavik hands back."),
-                               OS::tavikText(10), DesignEnvironment::resolve(OS::faint(), this), box);
+        tintedLabel(QStringLiteral("Alert me"), OS::tavikText(11.5), DesignEnvironment::resolve(OS::dim(), this), box));
+    QLabel* about = tintedLabel(QStringLiteral("Windows closing, leads going cold, and questions Tavik hands back."),
+                                OS::tavikText(10), DesignEnvironment::resolve(OS::faint(), this), box);
     about->setWordWrap(true);
     words->addWidget(about);
     row->addLayout(words, 1);
     column->addLayout(row);
-    alertNote_ = panelLabel(QString(), OS::tavikText(10), StageColor::of(StageTone::warn, this), box);
+    alertNote_ = tintedLabel(QString(), OS::tavikText(10), StageColor::of(StageTone::warn, this), box);
     alertNote_->setWordWrap(true);
     column->addWidget(alertNote_);
     showAlertNote();
@@ -350,8 +342,8 @@ void InboxFilterPanel::openNaming() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(13, 13, 13, 13);
     column->setSpacing(9);
-    column->addWidget(panelLabel(QStringLiteral("Name this view"), OS::tavikText(12, QFont::Medium),
-                                 DesignEnvironment::resolve(OS::text(), this), content));
+    column->addWidget(tintedLabel(QStringLiteral("Name this view"), OS::tavikText(12, QFont::Medium),
+                                  DesignEnvironment::resolve(OS::text(), this), content));
     nameField_ = new QLineEdit(content);
     nameField_->setPlaceholderText(QStringLiteral("Qualified, no reply"));
     nameField_->setFont(OS::tavikText(12.5));
