@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tavik {
 namespace {
@@ -183,9 +184,18 @@ void TranscriptEmpty::paintEvent(QPaintEvent*) {
            "window.")
             .split('\n');
     const QFontMetricsF titleFm(emptyTitleFont()), noteFm(emptyNoteFont());
-    const double noteLine = noteFm.height() + 2;
-    const double total = kEmptySymbol + kEmptySpacing + titleFm.height() + kEmptySpacing + noteLine * note.size();
     const QRectF area = QRectF(rect()).adjusted(kEmptySide, 0, -kEmptySide, 0);
+    // Each line wraps within a narrow pane rather than being cut at its sides.
+    constexpr int kNoteFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    std::vector<double> noteHeights;
+    double total = kEmptySymbol + kEmptySpacing + titleFm.height() + kEmptySpacing;
+    for (const QString& line : note) {
+        const double lines =
+            std::max(1.0, std::round(noteFm.boundingRect(QRectF(0, 0, area.width(), 1e6), kNoteFlags, line).height() /
+                                     noteFm.lineSpacing()));
+        noteHeights.push_back(lines * noteFm.lineSpacing() + 2);
+        total += noteHeights.back();
+    }
     double y = area.center().y() - total / 2;
     const QColor faint = DesignEnvironment::resolve(OS::faint(), this);
     SymbolView::paint(p, "bubble.left.and.bubble.right", kEmptySymbol, faint,
@@ -197,9 +207,9 @@ void TranscriptEmpty::paintEvent(QPaintEvent*) {
     y += titleFm.height() + kEmptySpacing;
     p.setFont(emptyNoteFont());
     p.setPen(faint);
-    for (const QString& line : note) {
-        p.drawText(QRectF(area.left(), y, area.width(), noteLine), Qt::AlignCenter, line);
-        y += noteLine;
+    for (std::size_t i = 0; i < note.size(); ++i) {
+        p.drawText(QRectF(area.left(), y, area.width(), noteHeights[i]), kNoteFlags, note[qsizetype(i)]);
+        y += noteHeights[i];
     }
 }
 
