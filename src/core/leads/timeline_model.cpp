@@ -54,16 +54,16 @@ bool TimelineModel::touchesTimeline(const std::vector<TavikDB::Change>& batch) {
 void TimelineModel::load(const std::string& person, const std::string& name) {
     person_ = person;
     name_ = name;
-    loaded_ = TimelineQuery::load(env_.db, person, env_.format);
+    loaded_ = std::make_shared<const std::vector<TimelineEvent>>(TimelineQuery::load(env_.db, person, env_.format));
     contact_ = TimelineQuery::firstContact(env_.db, person);
-    total_ = static_cast<int>(loaded_.size());
+    total_ = static_cast<int>(loaded_->size());
     counts_.clear();
     for (TimelineFilter f : TimelineFilter::allCases()) {
         int n = 0;
-        for (const TimelineEvent& e : loaded_) n += f.admits(e) ? 1 : 0;
+        for (const TimelineEvent& e : *loaded_) n += f.admits(e) ? 1 : 0;
         counts_[f] = n;
     }
-    overviewCounts_ = TimelineFacts::counts(loaded_);
+    overviewCounts_ = TimelineFacts::counts(*loaded_);
     rebuild();
 }
 
@@ -74,8 +74,8 @@ void TimelineModel::setFilter(TimelineFilter filter) {
 
 void TimelineModel::rebuild() {
     std::vector<const TimelineEvent*> visible;
-    visible.reserve(loaded_.size());
-    for (const TimelineEvent& e : loaded_) {
+    visible.reserve(loaded_->size());
+    for (const TimelineEvent& e : *loaded_) {
         if (filter_.admits(e)) visible.push_back(&e);
     }
     std::unordered_map<double, int> perDay;
@@ -99,7 +99,7 @@ void TimelineModel::rebuild() {
         }
         TimelineItem line;
         line.id = e.id;
-        line.body = e;
+        line.body = std::shared_ptr<const TimelineEvent>(loaded_, &e);
         line.spineAbove = i > 0;
         line.spineBelow = i + 1 < n;
         line.dayKey = e.dayKey;

@@ -42,13 +42,17 @@ struct TimelineItem {
 
     // An event's id, or "day_<day key>_<filter label>" for a header.
     std::string id;
-    std::variant<Day, TimelineEvent> body;
+    // Events are shared with the loaded list, not copied per rebuild.
+    std::variant<Day, std::shared_ptr<const TimelineEvent>> body;
     bool spineAbove = false;
     bool spineBelow = false;
     double dayKey = 0;
 
     const Day* day() const { return std::get_if<Day>(&body); }
-    const TimelineEvent* event() const { return std::get_if<TimelineEvent>(&body); }
+    const TimelineEvent* event() const {
+        const auto* shared = std::get_if<std::shared_ptr<const TimelineEvent>>(&body);
+        return shared ? shared->get() : nullptr;
+    }
 };
 
 class TimelineModel : public std::enable_shared_from_this<TimelineModel> {
@@ -108,7 +112,7 @@ private:
     std::array<int, 3> overviewCounts_{0, 0, 0};
     TimelineFilter filter_ = TimelineFilter::all;
 
-    std::vector<TimelineEvent> loaded_;
+    std::shared_ptr<const std::vector<TimelineEvent>> loaded_ = std::make_shared<std::vector<TimelineEvent>>();
     std::string person_;
     std::string name_;
     Subscription observation_;
