@@ -296,7 +296,6 @@ TEST_F(TranscriptQueryTest, TouchesChecksIdsInChunksAndStopsAtTheFirstHit) {
              Case{"hit in the second chunk", keys(450, 399), true, 2},
              Case{"hit in the last chunk", keys(450, 449), true, 3},
              Case{"another thread's message", {"in_t2_0", "in_t2_1"}, false, 1},
-             Case{"the store's own message key", {"message/in_t1_2"}, true, 1},
              Case{"thread-wide key", {"nope", "thread/t1"}, true, 0},
              Case{"thread-wide key with a tail", {"thread/t1/x"}, true, 0},
              Case{"another thread's wide key", {"thread/t2", "thread/t11"}, false, 0},

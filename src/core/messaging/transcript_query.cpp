@@ -502,17 +502,13 @@ const char* TranscriptQuery::messagesSql() { return kMessagesSql; }
 bool TranscriptQuery::touches(sqlite3* db, const std::string& threadId, const std::vector<std::string>& messageKeys) {
     if (messageKeys.empty()) return false;
     const std::string whole = "thread/" + threadId;
-    // Message ids, bare or as the store's "message/<id>" change key.
     std::vector<std::string> ids;
     ids.reserve(messageKeys.size());
     for (const auto& key : messageKeys) {
         if (key == whole ||
             (key.size() > whole.size() && key.compare(0, whole.size(), whole) == 0 && key[whole.size()] == '/'))
             return true;
-        if (key.rfind("message/", 0) == 0)
-            ids.push_back(key.substr(8));
-        else if (key.rfind("thread/", 0) != 0)
-            ids.push_back(key);
+        if (key.rfind("thread/", 0) != 0) ids.push_back(key);
     }
     for (std::size_t from = 0; from < ids.size(); from += kTouchChunk) {
         const std::size_t n = std::min(kTouchChunk, ids.size() - from);

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         const std::string thread = argv[4];
         const std::string body = argc > 5 ? argv[5] : "Hello from the other process";
         const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        return db.apply("messages", "message/" + id, "insert", "child",
+        return db.apply("messages", id, "insert", "child",
                         [&](sqlite3* h) {
                             return step(h,
                                         "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, "
