@@ -222,16 +222,42 @@ TEST_F(IGLoopTest, AFailedOrHostilePullRestsFiveSecondsAndTheLoopGoesOn) {
     ASSERT_TRUE(eventually([&] { return db().count("ig_events") == 1; }, 20s));
 }
 
-TEST_F(IGLoopTest, WhileTheAccountIsNotConnectedPassesPullNothingAndRest) {
+// Not connected: every pass reads the status, pulls nothing and rests 30 s.
+// Connected: the status is read again only after 900 s.
+TEST_F(IGLoopTest, TheLoopReadsTheConnectionStatusAndPullsOnlyWhileConnected) {
     std::atomic<bool> connected{false};
-    auto& pull = makePull([&](IGPull::Options& o) { o.connected = [&] { return connected.load(); }; });
+    std::atomic<bool> cached{false};
+    std::atomic<int> reads{0};
+    auto& pull = makePull([&](IGPull::Options& o) {
+        o.connected = [&] { return cached.load(); };
+        o.refreshStatus = [&](std::stop_token) {
+            ++reads;
+            cached = connected.load();
+            return cached.load();
+        };
+    });
     reply(page(json::array({event(1, "messages")}), 1));
     pull.start();
     ASSERT_TRUE(eventually([&] { return pull.passes() >= 1; }, 30s));
+    EXPECT_EQ(reads.load(), 1);
     EXPECT_TRUE(pulls().empty());
     connected = true;
-    clock().advance(5);
+    clock().advance(29.9);
+    EXPECT_FALSE(eventually([&] { return reads.load() > 1; }, 200ms));
+    clock().advance(0.1);
     ASSERT_TRUE(eventually([&] { return db().count("ig_events") == 1; }, 20s));
+    EXPECT_EQ(reads.load(), 2);
+    // Quiet answers rest 3 s; the cached status serves until 900 s have passed.
+    for (int i = 0; i < 10; ++i) {
+        const int before = pull.passes();
+        clock().advance(3);
+        ASSERT_TRUE(eventually([&] { return pull.passes() > before; }, 20s));
+    }
+    EXPECT_EQ(reads.load(), 2);
+    const int before = pull.passes();
+    clock().advance(900);
+    ASSERT_TRUE(eventually([&] { return pull.passes() > before; }, 20s));
+    EXPECT_EQ(reads.load(), 3);
 }
 
 TEST_F(IGLoopTest, CompanionTicksComeEveryThirtySecondsWhileBusyAndEveryThreeMinutesOtherwise) {

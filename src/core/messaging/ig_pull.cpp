@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <memory>
 
 namespace tavik {
 namespace {
@@ -29,6 +31,13 @@ using nlohmann::json;
 // Seconds the loop rests: after a failed pull, after a quick empty answer.
 constexpr double kIgRestAfterFailure = 5;
 constexpr double kIgRestAfterQuietAnswer = 3;
+// While connected the status is read again at most this often; while not,
+// every pass reads it and then rests.
+constexpr double kIgStatusEvery = 900;
+constexpr double kIgRestWhileDisconnected = 30;
+// The status read has a time-out of its own; this only bounds a main thread
+// that never answers.
+constexpr auto kIgStatusWaitAtMost = std::chrono::seconds(40);
 constexpr double kIgQuickAnswer = 2;
 // Companion ticks: often while the workspace is busy, rarely while it rests.
 constexpr double kIgBusyTickEvery = 30;
@@ -131,12 +140,20 @@ IGPull& IGPull::shared() {
         // Voice messages without their audio are fetched or measured on the
         // media queue while the launch goes on.
         o.voiceRepair = [](std::vector<VoiceRepair> found) { IGShare::shared().repairVoice(std::move(found)); };
-        // The link's last status says whether to pull; while it says not
-        // connected, each pass asks the link to read the status again first.
-        o.connected = [] {
-            if (InstagramLink::shared().connectedNow()) return true;
-            MainThread::post([] { InstagramLink::shared().refresh(); });
-            return false;
+        // The link's last status says whether to pull; the loop asks it to
+        // read the status again on the main thread and waits for the answer.
+        o.connected = [] { return InstagramLink::shared().connectedNow(); };
+        o.refreshStatus = [](std::stop_token stop) {
+            auto answer = std::make_shared<std::promise<bool>>();
+            std::future<bool> connected = answer->get_future();
+            MainThread::post([answer] {
+                InstagramLink::shared().refresh([answer](const IGConnection& c) { answer->set_value(c.connected); });
+            });
+            const auto giveUp = std::chrono::steady_clock::now() + kIgStatusWaitAtMost;
+            while (connected.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+                if (stop.stop_requested() || std::chrono::steady_clock::now() > giveUp) return false;
+            }
+            return connected.get();
         };
         return o;
     }());
@@ -187,15 +204,25 @@ std::optional<std::int64_t> IGPull::mirrorCursor() {
 
 void IGPull::pass() {
     if (stopping_.stop_requested()) return;
-    const bool connected = !options_.connected || options_.connected();
     const double began = clock_.now();
+    bool connected = true;
+    std::optional<double> statusAt;
+    if (options_.connected) {
+        connected = options_.connected();
+        if (!connected || began - lastStatusAt_ > kIgStatusEvery) {
+            statusAt = began;
+            connected = options_.refreshStatus ? options_.refreshStatus(stopping_.get_token()) : options_.connected();
+        }
+    }
     const auto cursorBefore = cursor();
     const auto osBefore = mirrorCursor();
-    // Without a connected account there is nothing to pull: the pass rests
-    // as after a failed pull, and the companion tick still runs.
+    // Without a connected account there is nothing to pull: the pass rests,
+    // and the companion tick still runs.
     const auto result = connected ? pull(kLongestWait) : std::nullopt;
     double rest = 0;
-    if (!result) {
+    if (!connected) {
+        rest = kIgRestWhileDisconnected;
+    } else if (!result) {
         rest = kIgRestAfterFailure;
     } else if (*result > 0) {
         drain();
@@ -214,6 +241,7 @@ void IGPull::pass() {
     }
     // Counted once the next pass is on the clock, so whoever waits for this
     // pass and then moves the clock moves it past that pass's time.
+    if (statusAt) lastStatusAt_ = *statusAt;
     schedulePass(rest);
     ++passes_;
 }

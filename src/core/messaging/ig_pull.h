@@ -68,10 +68,14 @@ public:
         Companions companions;
         // Takes the voice messages to fetch or measure; null: not built yet.
         std::function<void(std::vector<VoiceRepair>)> voiceRepair;
-        // Whether the workspace's Instagram account is connected; asked before
-        // every pull, and a pass that hears false pulls nothing and rests.
-        // Null: counts as connected (the gateway's own answer decides).
+        // Whether the workspace's Instagram account is connected, as last
+        // read (no request). Null: counts as connected and the status is
+        // never read (the gateway's own answer decides).
         std::function<bool()> connected;
+        // Reads the status afresh and answers whether it is connected; the
+        // pass waits for it, giving up with false once `stop` is requested.
+        // Null: `connected` again.
+        std::function<bool(std::stop_token stop)> refreshStatus;
         // Told the name of each step of a repair pass as it completes (tests
         // stop a process there).
         std::function<void(std::string_view step)> repairStep;
@@ -154,6 +158,7 @@ private:
     std::atomic<int> ticks_{0};
     bool cursorWarned_ = false;  // the loop's own
     double lastTickAt_ = 0;      // the loop's own
+    double lastStatusAt_ = 0;    // the loop's own: when it last read the status
     SerialQueue tickQueue_;
     SerialQueue loopQueue_;
 };
