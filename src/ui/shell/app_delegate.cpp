@@ -460,7 +460,7 @@ void AppDelegate::buildMainWindow() {
     inboxChanges_ = inbox_->observe([this] { roomHost_->inbox().willChange.notify(); });
     inboxWatch_ = std::make_unique<InboxWatch>(InboxWatch::Env{
         *inbox_, env_.scheduler, [this](std::optional<int> n) { roomHost_->routing().setInboxCount(n); },
-        [this](int n) { roomHost_->routing().setMentions(n); }});
+        [this](int n) { roomHost_->routing().setMentions(n); }, {}, {}, {}});
     roomHost_->setGeometry(container->rect());
     WindowFrameMeter::shared().attach(std::make_shared<WidgetFrameLinkHost>(roomHost_));
     wireShell();
