@@ -1,5 +1,6 @@
 #include "ui/messaging/transcript_view.h"
 
+#include "core/messaging/delivery_state.h"
 #include "core/messaging/lead_services.h"
 #include "core/messaging/thread_art.h"
 #include "core/store/tavik_db.h"
@@ -22,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <string_view>
 
@@ -30,12 +30,6 @@ namespace tavik {
 namespace {
 
 QString paneText(const std::string& s) { return QString::fromStdString(s); }
-
-// The states in which an outbound message always shows its receipt: refused
-// under the reply rule, nothing can send it, or worth retrying.
-constexpr std::array<std::string_view, 9> kFailureStates = {
-    "unreachable", "refused",       "upload_failed",          "not_connected", "no_recipient",
-    "outdated",    "window_closed", "human_agent_unapproved", "not_signed_in"};
 
 // A plain line standing where a neighbour's view will go, so the slot never
 // looks finished while it is empty.
@@ -216,8 +210,9 @@ TranscriptView::Reveal TranscriptView::revealPage() {
 bool TranscriptView::showReceipt(const TranscriptMessage& message, const std::optional<std::string>& receiptOn) {
     if (!message.outbound) return false;
     if (receiptOn && *receiptOn == message.id) return true;
-    const std::string state = message.sendState.value_or("");
-    return std::find(kFailureStates.begin(), kFailureStates.end(), state) != kFailureStates.end();
+    // A failure shows wherever the message is: refused under the reply rule,
+    // nothing can send it, worth retrying, or a reason the gateway gave.
+    return DeliveryState::isFailure(message.sendState);
 }
 
 QString TranscriptView::axLabel(const TranscriptItem& item) {

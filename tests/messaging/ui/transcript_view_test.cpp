@@ -383,8 +383,8 @@ TEST(TranscriptViewRulesTest, ReceiptsShowForTheNewestOutboundAndForFailures) {
         {true, "refused", "m2", true},     // a failure, even when not the newest
         {true, "not_signed_in", std::nullopt, true},
         {true, "window_closed", "m2", true},
-        {true, "something_new", "m2", false},  // an unknown state only when newest
-        {true, "something_new", "m1", true},
+        {true, "rate_limited", "m2", true},  // a reason the gateway gave is a failure too
+        {true, "", "m2", false},
         {false, "refused", "m1", false},  // inbound never
     };
     for (const Case& c : cases) {
