@@ -359,8 +359,8 @@ void AppDelegate::openDatabase() {
     });
     TranscriptView::installPrewarm();
     LeadPaneViews::installTranscript([](const TranscriptArgs& a, QWidget* parent) {
-        auto* pane = new TranscriptView({a.personId, a.threadId, a.avatarSeed, a.avatarPath, a.windowExpiresAt}, {},
-                                        parent);
+        auto* pane =
+            new TranscriptView({a.personId, a.threadId, a.avatarSeed, a.avatarPath, a.windowExpiresAt}, {}, parent);
         pane->follow(a.topInset, a.active);
         return pane;
     });
@@ -458,9 +458,14 @@ void AppDelegate::buildMainWindow() {
     });
     roomHost_ = new OSRoom(*shellModel_, env_.scheduler, std::move(room), container);
     inboxChanges_ = inbox_->observe([this] { roomHost_->inbox().willChange.notify(); });
-    inboxWatch_ = std::make_unique<InboxWatch>(InboxWatch::Env{
-        *inbox_, env_.scheduler, [this](std::optional<int> n) { roomHost_->routing().setInboxCount(n); },
-        [this](int n) { roomHost_->routing().setMentions(n); }, {}, {}, {}});
+    inboxWatch_ = std::make_unique<InboxWatch>(
+        InboxWatch::Env{*inbox_,
+                        env_.scheduler,
+                        [this](std::optional<int> n) { roomHost_->routing().setInboxCount(n); },
+                        [this](int n) { roomHost_->routing().setMentions(n); },
+                        {},
+                        {},
+                        {}});
     roomHost_->setGeometry(container->rect());
     WindowFrameMeter::shared().attach(std::make_shared<WidgetFrameLinkHost>(roomHost_));
     wireShell();

@@ -133,7 +133,8 @@ TEST_F(InstagramGatesTest, CardsByRoleAndState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        link = std::make_unique<InstagramLink>(InstagramLink::Options{{}, &clock, &scheduler, db.get(), team.get(), {}, {}});
+        link = std::make_unique<InstagramLink>(
+            InstagramLink::Options{{}, &clock, &scheduler, db.get(), team.get(), {}, {}});
         answer(c.reply);
         auto gate = inboxGate(c.owner);
         InstagramAutomationsGate::Env autoEnv;
