@@ -174,6 +174,18 @@ InboxModel* seedInboxRoom(Launch& launch, int n) {
     return inbox;
 }
 
+// Picks the conversation `id` in the inbox world's list and lets the pick
+// settle; null when the live inbox has no such row.
+ThreadRowRef pickInboxRow(Launch& launch, InboxModel& inbox, InboxWorld& world, const std::string& id) {
+    for (const auto& r : inbox.rows()) {
+        if (r->id != id) continue;
+        world.list()->pick(r, {});
+        launch.pass(0.3);
+        return r;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
@@ -304,12 +316,8 @@ TEST(AppDelegateTest, TheInboxWorldShowsListConversationAndLeadPanel) {
 
     // Choosing a row shows its conversation with the header, and its panel.
     ThreadList* list = world->list();
-    ThreadRowRef row;
-    for (const auto& r : inbox->rows())
-        if (r->id == "inbox-room-1") row = r;
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
     ASSERT_NE(row, nullptr);
-    list->pick(row, {});
-    launch.pass(0.3);
     OSConversation* conversation = world->conversation(row->id);
     ASSERT_NE(conversation, nullptr);
     EXPECT_TRUE(conversation->isVisible());
@@ -466,12 +474,8 @@ TEST(AppDelegateTest, TheLeadPanelsTimelineTabShowsTheLeadsHistory) {
     launch.pass(0.5);
     auto* world = inboxWorldOf(launch);
     ASSERT_NE(world, nullptr);
-    ThreadRowRef row;
-    for (const auto& r : inbox->rows())
-        if (r->id == "inbox-room-1") row = r;
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
     ASSERT_NE(row, nullptr);
-    world->list()->pick(row, {});
-    launch.pass(0.3);
     OSContextPanel* panel = world->panel(row->id);
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->tabStrip(), nullptr);
@@ -517,12 +521,8 @@ TEST(AppDelegateTest, TheSelectedConversationShowsItsTranscriptPane) {
     launch.pass(0.5);
     auto* world = inboxWorldOf(launch);
     ASSERT_NE(world, nullptr);
-    ThreadRowRef row;
-    for (const auto& r : inbox->rows())
-        if (r->id == "inbox-room-2") row = r;
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-2");
     ASSERT_NE(row, nullptr);
-    world->list()->pick(row, {});
-    launch.pass(0.3);
 
     OSConversation* conversation = world->conversation(row->id);
     ASSERT_NE(conversation, nullptr);
