@@ -16,11 +16,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
+#include <latch>
 
 namespace tavik::test {
 namespace {
@@ -39,25 +37,6 @@ public:
     }
     std::optional<fs::path> next;
     int asked = 0;
-};
-
-// Holds a gateway answer back until the test opens it.
-class Latch {
-public:
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
 };
 
 // Ann ("p1", thread "t1") has an igsid; Bo ("p2", thread "t2") too. The
@@ -143,7 +122,8 @@ protected:
         return {ComposerLink{"l1", "Price list", "https://shop.example/p", "bio", "shop.example/p"}, url, id, 1};
     }
     std::string row(const std::string& columns, const std::string& where = "direction = 'out'") {
-        return text("SELECT " + columns + " FROM messages WHERE " + where + " ORDER BY sent_at DESC LIMIT 1")
+        return text("SELECT " + columns + " FROM messages WHERE " + where +
+                    " ORDER BY sent_at DESC, rowid DESC LIMIT 1")
             .value_or("<none>");
     }
     int outRows() { return rows("SELECT id FROM messages WHERE direction = 'out'"); }
@@ -164,9 +144,9 @@ protected:
 };
 
 TEST_F(ComposerModelTest, ATextIsRecordedBeforeTheGatewayHearsOfItThenStampedSent) {
-    Latch arrived, latch;
+    std::latch arrived(1), latch(1);
     gw_.on("/ig/send", [&](const GatewayRequest&) {
-        arrived.open();
+        arrived.count_down();
         latch.wait();
         return Reply::json({{"messageId", "mid.77"}});
     });
@@ -181,7 +161,7 @@ TEST_F(ComposerModelTest, ATextIsRecordedBeforeTheGatewayHearsOfItThenStampedSen
     EXPECT_EQ(model_->draft().get(), "");
     arrived.wait();
     EXPECT_EQ(row("IFNULL(send_state, 'NULL')"), "NULL");  // the gateway holds its answer
-    latch.open();
+    latch.count_down();
     model_->settle();
 
     EXPECT_EQ(row("send_state || '|' || external_id || '|' || (delivered_at IS NOT NULL)"), "sent|mid.77|1");
@@ -240,7 +220,7 @@ TEST_F(ComposerModelTest, WhatATextSendTakesAndWhatItLeaves) {
     EXPECT_EQ(events_.size(), eventsBefore);
     EXPECT_EQ(marked.size(), 1u);
 
-    // An assistant draft sent as it came: not edited, no correction kept.
+    // An assistant draft sent as it came: not edited, not kept as a correction.
     writable_ = true;
     model_->remove("a4");
     model_->setDraft("See you at 5");
@@ -249,14 +229,14 @@ TEST_F(ComposerModelTest, WhatATextSendTakesAndWhatItLeaves) {
     EXPECT_EQ(row("body"), "See you at 5");
     EXPECT_EQ(events_.back(), "draft_send_requested{\"edited\":false}");
     EXPECT_EQ(model_->usedDraft().get(), std::nullopt);
-    EXPECT_EQ(rows("SELECT id FROM draft_corrections"), 0);
+    EXPECT_EQ(rows("SELECT id FROM corrections"), 0);
 
     // An edited one is kept as a correction.
     model_->setDraft("See you at 6");
     model_->setUsedDraft("See you at 5");
     model_->send();
     EXPECT_EQ(events_.back(), "draft_send_requested{\"edited\":true}");
-    EXPECT_EQ(rows("SELECT id FROM draft_corrections"), 1);
+    EXPECT_EQ(rows("SELECT id FROM corrections"), 1);
 }
 
 TEST_F(ComposerModelTest, TheSlashMenuFollowsTheDraft) {
@@ -287,7 +267,7 @@ TEST_F(ComposerModelTest, AnotherThreadEmptiesTheComposerAndLeavesTheOldThread) 
 }
 
 TEST_F(ComposerModelTest, APhotoIsHostedFromItsKeptCopyAndSentAsAnImage) {
-    Latch latch;
+    std::latch latch(1);
     gw_.on("/files/upload", [&](const GatewayRequest&) {
         latch.wait();
         return Reply::json({{"url", kHosted}});
@@ -303,7 +283,7 @@ TEST_F(ComposerModelTest, APhotoIsHostedFromItsKeptCopyAndSentAsAnImage) {
     // While it is on its way, another photo is not even asked for.
     model_->sendPhoto();
     EXPECT_EQ(picker_.asked, 1);
-    latch.open();
+    latch.count_down();
     model_->settle();
 
     EXPECT_FALSE(model_->sendingPhoto().get());
