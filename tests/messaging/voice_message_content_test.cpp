@@ -70,12 +70,9 @@ TEST(VoiceMessageContentTest, TheVoiceFileNameIsOneStoreNameForFetchAndPill) {
         std::string id, name;
     };
     const std::vector<Case> cases = {
-        {"m_ig_abc", "va_m_ig_abc.m4a"},
-        {"a/../../b", "va_a_.._.._b.m4a"},
-        {"m_ig_a b\n", "va_m_ig_a_b_.m4a"},
-        {"m_ig_é", "va_m_ig___.m4a"},  // each byte of a wider character
-        {"x+y=z", "va_x_y_z.m4a"},
-        {"", ""},
+        {"m_ig_abc", "va_m_ig_abc.m4a"},    {"a/../../b", "va_a_.._.._b.m4a"},
+        {"m_ig_a b\n", "va_m_ig_a_b_.m4a"}, {"m_ig_é", "va_m_ig___.m4a"},  // each byte of a wider character
+        {"x+y=z", "va_x_y_z.m4a"},          {"", ""},
         {std::string(200, 'm'), ""},  // longer than any store name
     };
     for (const auto& c : cases) {
@@ -89,8 +86,8 @@ TEST(VoiceMessageContentTest, TheVoiceFileNameIsOneStoreNameForFetchAndPill) {
 }
 
 TEST(VoiceMessageContentTest, PlaceholderTranscriptsAreHidden) {
-    for (const std::string t : {"voice message", "Voice Message", "  AUDIO message\n", "\n\tvoice MESSAGE \r\n", "",
-                                " \n "})
+    for (const std::string t :
+         {"voice message", "Voice Message", "  AUDIO message\n", "\n\tvoice MESSAGE \r\n", "", " \n "})
         EXPECT_EQ(VoicePillRules::shownTranscript(t), "") << t;
     EXPECT_EQ(VoicePillRules::shownTranscript("  Can we move the call?\n"), "Can we move the call?");
     EXPECT_EQ(VoicePillRules::shownTranscript("voice message please"), "voice message please");

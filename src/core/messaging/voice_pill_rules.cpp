@@ -47,8 +47,7 @@ bool VoicePillRules::sounding(const std::string& localFile, const Playback& play
     return !localFile.empty() && localFile == player.playing;
 }
 
-bool VoicePillRules::lit(std::size_t index, std::size_t count, const std::string& localFile,
-                         const Playback& player) {
+bool VoicePillRules::lit(std::size_t index, std::size_t count, const std::string& localFile, const Playback& player) {
     if (localFile.empty() || localFile != player.loaded) return false;
     return static_cast<double>(index) / static_cast<double>(std::max<std::size_t>(count, 1)) < player.progress;
 }

@@ -44,8 +44,7 @@ public:
     static bool lit(std::size_t index, std::size_t count, const std::string& localFile, const Playback& player);
     // The given length, or for "0:00" the loaded file's measured length while
     // this pill's file is the loaded one.
-    static std::string shownDuration(const std::string& duration, const std::string& localFile,
-                                     const Playback& player);
+    static std::string shownDuration(const std::string& duration, const std::string& localFile, const Playback& player);
     // The play button takes presses: not while fetching, and only with a file
     // here or a link to fetch it from.
     static bool canPress(bool fetching, const std::string& localFile, const std::string& link);

@@ -214,9 +214,7 @@ VoicePill::~VoicePill() = default;
 QAbstractButton* VoicePill::playButton() const { return play_; }
 QAbstractButton* VoicePill::transcriptToggle() const { return toggle_; }
 
-QColor VoicePill::ink() const {
-    return f_.outbound ? kVpOutboundInk : DesignEnvironment::resolve(OS::text(), this);
-}
+QColor VoicePill::ink() const { return f_.outbound ? kVpOutboundInk : DesignEnvironment::resolve(OS::text(), this); }
 
 int VoicePill::playRowHeight() const {
     const double text = QFontMetricsF(vpLengthFont()).height();
@@ -307,8 +305,8 @@ void VoicePill::refresh() {
     if (!play_) return;
     const auto playback = vpPlayback(player_);
     play_->setEnabled(VoicePillRules::canPress(fetching_, local_, f_.link));
-    play_->setAccessibleName(vpText(VoicePillRules::playLabel(VoicePillRules::sounding(local_, playback),
-                                                              f_.duration)));
+    play_->setAccessibleName(
+        vpText(VoicePillRules::playLabel(VoicePillRules::sounding(local_, playback), f_.duration)));
     if (text_) {
         QPalette palette = text_->palette();
         palette.setColor(QPalette::WindowText, ink());

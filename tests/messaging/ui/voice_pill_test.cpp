@@ -4,6 +4,7 @@
 #include "core/messaging/avatar_file.h"
 #include "core/messaging/ig_share.h"
 #include "core/messaging/voice_message_content.h"
+#include "core/platform/app_paths.h"
 #include "core/store/data_store.h"
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
@@ -12,7 +13,6 @@
 #include "look_frame.h"
 #include "messaging/loopback_public_host.h"
 #include "support/qt/shots.h"
-#include "core/platform/app_paths.h"
 #include "support/temp_home.h"
 #include "support/test_gateway.h"
 #include "ui/messaging/voice_player.h"
@@ -129,8 +129,8 @@ TEST_F(VoicePillTest, BarsFollowTheShapeAndTheWidthFollowsTheBarsWanted) {
         int width;
     };
     const std::string ninety(90, '5');
-    for (const Case& c : {Case{"012345678998", 30, 12, 277}, Case{ninety.c_str(), 30, 30, 277},
-                          Case{"", 30, 30, 277}, Case{"", 20, 20, 222}, Case{"", 0, 0, 112}}) {
+    for (const Case& c : {Case{"012345678998", 30, 12, 277}, Case{ninety.c_str(), 30, 30, 277}, Case{"", 30, 30, 277},
+                          Case{"", 20, 20, 222}, Case{"", 0, 0, 112}}) {
         SCOPED_TRACE(std::string(c.shape) + " " + std::to_string(c.maxBars));
         auto f = note("m_1", false);
         f.shape = c.shape;
@@ -236,6 +236,7 @@ TEST_F(VoicePillTest, AFetchedNoteWithAHostileIdLandsInsideTheMediaFolderAndPlay
     AvatarFile::setAddressCheck(test::loopbackPlaysPublicHost(gateway.port()));
     test::TempDir folder;
     TavikDB db(folder.path() / "db");
+    db.setWriteEnabled([] { return true; });
     ASSERT_TRUE(db.open());
     const std::string id = "a/../../b";
     ASSERT_TRUE(db.writeLocal([&](sqlite3* h) {
@@ -250,10 +251,9 @@ TEST_F(VoicePillTest, AFetchedNoteWithAHostileIdLandsInsideTheMediaFolderAndPlay
     o.fetchFromStore = [](const std::string&) { return false; };
     o.reloadLive = [] {};
     IGShare share(std::move(o));
-    VoicePill::installServices({[&](const std::string& link, const std::string& messageId) {
-                                    return share.fetchAudio(link, messageId);
-                                },
-                                [this](const std::string& stored) { wanted_.push_back(stored); }});
+    VoicePill::installServices(
+        {[&](const std::string& link, const std::string& messageId) { return share.fetchAudio(link, messageId); },
+         [this](const std::string& stored) { wanted_.push_back(stored); }});
 
     // Every file of the program's data folder before the fetch.
     auto files = [] {
