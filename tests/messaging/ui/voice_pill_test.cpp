@@ -3,6 +3,7 @@
 #include "core/messaging/audio_play.h"
 #include "core/messaging/avatar_file.h"
 #include "core/messaging/ig_share.h"
+#include "core/messaging/picture_arrivals.h"
 #include "core/messaging/voice_message_content.h"
 #include "core/platform/app_paths.h"
 #include "core/store/data_store.h"
@@ -225,6 +226,12 @@ TEST_F(VoicePillTest, TranscriptSectionMenuAndCopy) {
     // No file here and no link: the button is off, the rest still shows.
     EXPECT_FALSE(pill->playButton()->isEnabled());
     EXPECT_EQ(wanted_, (std::vector<std::string>{"ig-media/va_m_1.m4a"}));
+    // The store delivers it: the arrivals tick and the pill finds it.
+    audio("va_m_1.m4a");
+    PictureArrivals::shared().useScheduler(nullptr);
+    PictureArrivals::shared().bump();
+    EXPECT_TRUE(pill->playButton()->isEnabled());
+    EXPECT_EQ(pill->localFile(), (DataStore::nativeDir() / "ig-media" / "va_m_1.m4a").string());
 }
 
 // An inbound note whose id holds "/" and "../": the pill asks the store for
