@@ -266,8 +266,9 @@ TEST_F(IGShareTest, HostileNamesAndAddressesFetchAndWriteNothing) {
     gateway_.on("GET", "/voice.m4a", Reply::text(std::string(3000, 'a'), 200, "audio/mp4"));
     for (const std::string id : {"m_ig_../../evil", "m_ig_a/b", "m_ig_a b", "m_ig_é"})
         EXPECT_FALSE(share_->fetchCover(url("/photo.png"), "", id)) << id;
-    for (const std::string& id : std::vector<std::string>{"m_ig_a b", "m_ig_\n", std::string(200, 'm')})
-        EXPECT_FALSE(share_->fetchAudio(url("/voice.m4a"), id)) << id;
+    // A voice file name turns every other byte into "_"; only an id too long
+    // for a store name is refused.
+    EXPECT_FALSE(share_->fetchAudio(url("/voice.m4a"), std::string(200, 'm')));
     EXPECT_EQ(gateway_.requestCount(), 0u);
 
     // A slash in a voice message's id becomes "_": the file stays in its folder.

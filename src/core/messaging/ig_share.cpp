@@ -149,6 +149,18 @@ bool IGShare::isStoreFileName(const std::string& name) {
            PictureSync::serverPath(std::string(AvatarFile::kInstagramFolder) + "/" + name).has_value();
 }
 
+std::string IGShare::voiceFileName(const std::string& messageId) {
+    if (messageId.empty()) return {};
+    std::string key = messageId;
+    for (char& c : key) {
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '.' || c == '-';
+        if (!kept) c = '_';
+    }
+    std::string name = "va_" + key + ".m4a";
+    return isStoreFileName(name) ? name : std::string();
+}
+
 bool IGShare::fromStore(const std::string& relative) {
     return options_.fetchFromStore ? options_.fetchFromStore(relative) : PictureSync::fetchNow(relative);
 }
@@ -233,12 +245,8 @@ std::int64_t IGShare::stampDuration(const fs::path& file, const std::string& mes
 
 std::optional<fs::path> IGShare::fetchAudio(const std::string& url, const std::string& messageId) {
     if (url.empty() || messageId.empty() || !shareHttps(url)) return std::nullopt;
-    std::string key = messageId;
-    for (char& c : key) {
-        if (c == '/') c = '_';
-    }
-    const std::string name = "va_" + key + ".m4a";
-    if (!isStoreFileName(name)) return std::nullopt;
+    const std::string name = voiceFileName(messageId);
+    if (name.empty()) return std::nullopt;
     const std::string relative = std::string(AvatarFile::kInstagramFolder) + "/" + name;
     const fs::path file = workspace() / AvatarFile::kInstagramFolder / name;
 

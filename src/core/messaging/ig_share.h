@@ -66,8 +66,8 @@ public:
     // "ig-media/<messageId>.jpg", or nothing.
     std::optional<std::string> fetchCover(const std::string& direct, const std::string& link,
                                           const std::string& messageId);
-    // A voice message's audio into "ig-media/va_<id>.m4a" with its length;
-    // answers the stored file, or nothing.
+    // A voice message's audio into "ig-media/" + `voiceFileName` with its
+    // length; answers the stored file, or nothing.
     std::optional<std::filesystem::path> fetchAudio(const std::string& url, const std::string& messageId);
     // The length of an audio file in whole milliseconds; 0 when unreadable.
     static std::int64_t durationMs(const std::filesystem::path& file);
@@ -92,6 +92,11 @@ public:
     // A-Z a-z 0-9 "_" "." "-", not starting with ".", with a picture or
     // audio extension. Names that fail are never written or asked for.
     static bool isStoreFileName(const std::string& name);
+    // The one file name of a voice message's audio, for the fetch that writes
+    // it and the views that look for it: "va_" + the message id with every
+    // byte other than A-Z a-z 0-9 "_" "." "-" turned into "_", + ".m4a".
+    // Empty when that is no store file name (an empty or too long id).
+    static std::string voiceFileName(const std::string& messageId);
 
 private:
     std::optional<std::string> posterFrame(const std::string& url, const std::string& key);

@@ -17,6 +17,7 @@
 #include "ui/messaging/tag_glyph.h"
 #include "ui/messaging/tapped_message.h"
 #include "ui/messaging/transcript_placeholders.h"
+#include "ui/messaging/voice_pill.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -86,41 +87,6 @@ private:
     QString text_;
     QFont font_;
     DynamicColor colour_;
-};
-
-// Stands in for the voice pill: the length on a plain pill of its own.
-class RowVoiceSlot : public QWidget {
-public:
-    RowVoiceSlot(const TranscriptMessage& m, QWidget* parent)
-        : QWidget(parent), duration_(mrText(m.duration.value_or("0:00"))), outbound_(m.outbound) {
-        setFixedSize(200, 40);
-        setAccessibleName(QStringLiteral("Voice message, ") + duration_);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath pill;
-        pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        if (outbound_) {
-            QLinearGradient g(0, 0, 0, height());
-            g.setColorAt(0, QColor(48, 50, 54));
-            g.setColorAt(1, QColor(20, 21, 22));
-            p.fillPath(pill, g);
-        } else {
-            p.fillPath(pill, mrLight(this) ? QColor(242, 242, 247) : DesignEnvironment::resolve(OS::card(), this));
-        }
-        const QColor ink = outbound_ ? kMrOutboundInk : DesignEnvironment::resolve(OS::text(), this);
-        SymbolView::paint(p, "waveform", 14, ink, QRectF(14, (height() - 14) / 2.0, 14, 14));
-        p.setFont(OS::tavikText(12));
-        p.setPen(ink);
-        p.drawText(QRectF(rect()).adjusted(36, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, duration_);
-    }
-
-private:
-    QString duration_;
-    bool outbound_;
 };
 
 // A tracked link's card: the rendered card image once loaded, else a plate
@@ -411,7 +377,16 @@ void MessageRow::build() {
     const QString text = mrText(m_.text);
     switch (m_.kind) {
         case K::voice:
-            content_ = new RowVoiceSlot(m_, this);
+            content_ = new VoicePill({.seed = m_.id,
+                                      .duration = m_.duration.value_or("0:00"),
+                                      .outbound = m_.outbound,
+                                      .path = m_.mediaPath,
+                                      .shape = m_.shape,
+                                      .maxBars = kVoiceBars,
+                                      .link = m_.mediaLink,
+                                      .messageId = m_.id,
+                                      .transcript = m_.text},
+                                     this);
             break;
         case K::button:
             content_ = new TappedMessage(TappedMessage::Message{text, m_.outbound}, this);
@@ -542,6 +517,12 @@ void MessageRow::resizeEvent(QResizeEvent*) { apply(); }
 bool MessageRow::event(QEvent* e) {
     // Plain words take their ink from the look of the place the row sits in.
     const auto type = e->type();
+    // A voice pill that opened or closed its transcript changed its height.
+    if (type == QEvent::LayoutRequest) {
+        apply();
+        updateGeometry();
+        update();
+    }
     if (type == DesignEnvironment::changedEvent() || type == QEvent::ParentChange || type == QEvent::Polish) {
         if (auto* words = dynamic_cast<TextBlock*>(content_))
             words->setColor(m_.outbound ? kMrOutboundInk : DesignEnvironment::resolve(OS::text(), this));

@@ -52,7 +52,8 @@ class MessageRow : public QWidget {
 public:
     static constexpr int kMaxBubbleWidth = 460;
     static constexpr int kAvatarSize = 30;
-    static constexpr int kSideRoom = 56;  // the opposite side's smallest spacer
+    static constexpr int kSideRoom = 56;   // the opposite side's smallest spacer
+    static constexpr int kVoiceBars = 30;  // bars of a voice message's pill
 
     MessageRow(TranscriptMessage message, QString avatarSeed, std::string avatarPath, bool showReceipt,
                QWidget* parent = nullptr);

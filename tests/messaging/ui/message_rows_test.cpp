@@ -16,8 +16,10 @@
 #include "ui/messaging/avatar.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/messaging/tapped_message.h"
+#include "ui/messaging/voice_pill.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
@@ -370,6 +372,43 @@ TEST_F(MessageRowsTest, AMissingPhotoTurnsBareWhenItLands) {
     PictureArrivals::shared().bump();
     timers_.advance(PictureArrivals::kCoalesceSeconds);
     EXPECT_TRUE(row->bare());
+}
+
+// A voice row hands its message to the pill and grows when the transcript opens.
+TEST_F(MessageRowsTest, AVoiceRowShowsItsPillAndMakesRoomForTheTranscript) {
+    auto m = message(Kind::voice, true, "  Running ten minutes late, start without me.\n");
+    m.id = "m_ig_voice";
+    m.mediaPath = "ig-media/va_m_ig_voice.m4a";
+    m.mediaLink = "https://cdn.example.com/v.m4a";
+    m.shape = "13579";
+    for (const Appearance look : {Appearance::aqua, Appearance::darkAqua}) {
+        SCOPED_TRACE(test::lookName(look));
+        auto [frame, row] = place(m, look);
+        auto* pill = dynamic_cast<VoicePill*>(row->content());
+        ASSERT_TRUE(pill);
+        const auto& f = pill->fields();
+        EXPECT_EQ(f.seed, "m_ig_voice");
+        EXPECT_EQ(f.messageId, "m_ig_voice");
+        EXPECT_EQ(f.duration, "0:00");  // the message has no length
+        EXPECT_TRUE(f.outbound);
+        EXPECT_EQ(f.path, m.mediaPath);
+        EXPECT_EQ(f.link, m.mediaLink);
+        EXPECT_EQ(f.maxBars, 30);
+        EXPECT_EQ(pill->heights().size(), 5u);
+        EXPECT_EQ(pill->shownTranscript(), "Running ten minutes late, start without me.");
+        EXPECT_EQ(row->bubbleRect().width(), VoicePill::widthFor(30));
+
+        const int closed = row->heightForWidth(560);
+        pill->transcriptToggle()->click();
+        pump();
+        EXPECT_EQ(row->bubbleRect().height(), pill->height());
+        EXPECT_GT(row->heightForWidth(560), closed);
+        frame->resize(560, row->heightForWidth(560));
+        pump();
+        for (const double scale : {1.0, 2.0})
+            test::saveShot(frame.get(), QStringLiteral("message-row-voice-transcript-%1").arg(test::lookName(look)),
+                           scale);
+    }
 }
 
 TEST_F(MessageRowsTest, HostileMessagesStillMakeARow) {
