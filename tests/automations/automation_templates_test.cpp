@@ -39,11 +39,12 @@ TEST(AutomationTemplatesCatalogue, GroupsTheEightTemplatesAndNamesTheGoals) {
     ASSERT_EQ(AutomationTemplates::all().size(), 8u);
 
     // A goal comes back from exactly its title.
-    for (Goal g : AutomationTemplate::goals()) EXPECT_EQ(AutomationTemplate::goal(AutomationTemplate::title(g)), g);
-    EXPECT_EQ(AutomationTemplate::goal("Book a call"), Goal::calls);
-    EXPECT_EQ(AutomationTemplate::goal("book a call"), std::nullopt);
-    EXPECT_EQ(AutomationTemplate::goal("Book a call "), std::nullopt);
-    EXPECT_EQ(AutomationTemplate::glyph(Goal::qualify), "person.crop.rectangle");
+    for (Goal g : AutomationTemplate::goals())
+        EXPECT_EQ(AutomationTemplate::goalNamed(AutomationTemplate::goalTitle(g)), g);
+    EXPECT_EQ(AutomationTemplate::goalNamed("Book a call"), Goal::calls);
+    EXPECT_EQ(AutomationTemplate::goalNamed("book a call"), std::nullopt);
+    EXPECT_EQ(AutomationTemplate::goalNamed("Book a call "), std::nullopt);
+    EXPECT_EQ(AutomationTemplate::goalGlyph(Goal::qualify), "person.crop.rectangle");
 
     // The texts keep their typographic characters.
     const auto& setter = templateWith("consult-setter");

@@ -162,7 +162,7 @@ const std::array<Goal, 4>& AutomationTemplate::goals() {
     return all;
 }
 
-std::string_view AutomationTemplate::title(Goal goal) {
+std::string_view AutomationTemplate::goalTitle(Goal goal) {
     switch (goal) {
         case Goal::resources:
             return "Share a resource";
@@ -176,13 +176,13 @@ std::string_view AutomationTemplate::title(Goal goal) {
     return {};
 }
 
-std::optional<Goal> AutomationTemplate::goal(std::string_view title) {
+std::optional<Goal> AutomationTemplate::goalNamed(std::string_view title) {
     for (Goal g : goals())
-        if (AutomationTemplate::title(g) == title) return g;
+        if (goalTitle(g) == title) return g;
     return std::nullopt;
 }
 
-std::string_view AutomationTemplate::glyph(Goal goal) {
+std::string_view AutomationTemplate::goalGlyph(Goal goal) {
     switch (goal) {
         case Goal::resources:
             return "link";

@@ -45,11 +45,11 @@ struct AutomationTemplate {
     // Every goal, in the order the gallery lists them.
     static const std::array<Goal, 4>& goals();
     // The goal's user-visible title ("Share a resource", ...).
-    static std::string_view title(Goal goal);
+    static std::string_view goalTitle(Goal goal);
     // The goal with exactly this title; none for any other text.
-    static std::optional<Goal> goal(std::string_view title);
+    static std::optional<Goal> goalNamed(std::string_view title);
     // The goal's system symbol name.
-    static std::string_view glyph(Goal goal);
+    static std::string_view goalGlyph(Goal goal);
     // The "goalKind" trigger setting an automation made for this goal gets.
     static std::string_view goalKind(Goal goal);
 };

@@ -8,6 +8,7 @@
 #include <unicode/usearch.h>
 
 #include <memory>
+#include <string_view>
 
 namespace tavik {
 
@@ -16,8 +17,13 @@ namespace {
 // A collator of the user's language that tells letters apart only by their
 // base: "STORY", "story" and "stóry" compare equal. Null when ICU has none.
 std::unique_ptr<icu::RuleBasedCollator> baseLetterCollator() {
+    // The POSIX locale (no language set, as under LANG=C) orders capitals
+    // apart from small letters even at base strength; searching there goes
+    // by the common rules instead.
+    icu::Locale language = icu::Locale::getDefault();
+    if (std::string_view(language.getVariant()) == "POSIX") language = icu::Locale::getRoot();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(language, status));
     if (U_FAILURE(status) || !collator) return nullptr;
     collator->setStrength(icu::Collator::PRIMARY);
     auto* rules = dynamic_cast<icu::RuleBasedCollator*>(collator.get());
