@@ -15,11 +15,7 @@ using Fields = AutomationSummary::CardFields;
 using Links = std::vector<AutomationSummary::ResourceLink>;
 
 AutomationNode step(std::string kind, AutomationMap config) {
-    AutomationNode node;
-    node.id = "node_x";
-    node.kind = std::move(kind);
-    node.config = std::move(config);
-    return node;
+    return {.id = "node_x", .kind = std::move(kind), .config = std::move(config)};
 }
 
 class AutomationSummaryTest : public AutomationStoreFixture {

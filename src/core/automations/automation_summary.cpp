@@ -163,7 +163,7 @@ std::string splitSummary(const AutomationNode& node) {
     return out;
 }
 
-std::string summaryLine(const AutomationNode& node, Lookup& lookup) {
+std::string summaryLine(const AutomationNode& node, Lookup&& lookup) {
     const AutomationMap& c = node.config;
     const std::string& kind = node.kind;
     const auto text = [&](const char* key) { return configText(c, key); };
@@ -214,7 +214,7 @@ std::string summaryLine(const AutomationNode& node, Lookup& lookup) {
     return {};
 }
 
-AutomationSummary::CardFields summaryFields(const AutomationNode& node, Lookup& lookup) {
+AutomationSummary::CardFields summaryFields(const AutomationNode& node, Lookup&& lookup) {
     using Fields = AutomationSummary::CardFields;
     const AutomationMap& c = node.config;
     const std::string& kind = node.kind;
@@ -307,24 +307,20 @@ AutomationSummary::Sources AutomationSummary::read(const AutomationStore& store)
 
 std::string AutomationSummary::line(const AutomationNode& node) { return line(node, AutomationStore::shared()); }
 std::string AutomationSummary::line(const AutomationNode& node, const AutomationStore& store) {
-    Lookup lookup(store);
-    return summaryLine(node, lookup);
+    return summaryLine(node, Lookup(store));
 }
 std::string AutomationSummary::line(const AutomationNode& node, const Sources& sources) {
-    Lookup lookup(sources);
-    return summaryLine(node, lookup);
+    return summaryLine(node, Lookup(sources));
 }
 
 AutomationSummary::CardFields AutomationSummary::cardFields(const AutomationNode& node) {
     return cardFields(node, AutomationStore::shared());
 }
 AutomationSummary::CardFields AutomationSummary::cardFields(const AutomationNode& node, const AutomationStore& store) {
-    Lookup lookup(store);
-    return summaryFields(node, lookup);
+    return summaryFields(node, Lookup(store));
 }
 AutomationSummary::CardFields AutomationSummary::cardFields(const AutomationNode& node, const Sources& sources) {
-    Lookup lookup(sources);
-    return summaryFields(node, lookup);
+    return summaryFields(node, Lookup(sources));
 }
 
 std::string AutomationSummary::webhookState(std::string_view url) {
