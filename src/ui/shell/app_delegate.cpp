@@ -4,6 +4,7 @@
 #include "core/account/account.h"
 #include "core/account/onboard_window.h"
 #include "core/account/onboarding.h"
+#include "core/automations/automation_setup.h"
 #include "core/automations/automation_sync.h"
 #include "core/board/board_store.h"
 #include "core/gateway/gateway_address.h"
@@ -354,6 +355,8 @@ void AppDelegate::openDatabase() {
     db.open();
     // Automation changes reach the server engine on this delegate's timers.
     AutomationSync::configure({&db, &Clock::system(), &env_.scheduler});
+    // Automations made before the set-up flag existed count as set up.
+    AutomationSetup::backfillExisting();
     // Reload requests reach the live inbox; store changes reach the team
     // mention watch once, whatever inbox models come and go.
     InboxStartup::wire();
