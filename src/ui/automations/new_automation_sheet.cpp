@@ -303,12 +303,13 @@ void NewAutomationSheet::refreshLooks() {
 
 void NewAutomationSheet::showFace() {
     QWidget* next = preview_ ? templatePreview(*preview_) : gallery();
+    // Arrives when it is first shown, so the arrival must watch it before.
+    LocalArrival::attach(next);
     faces_->addWidget(next);
     faces_->setCurrentWidget(next);
     if (face_) face_->deleteLater();
     face_ = next;
     if (!preview_) customize_ = nullptr;
-    LocalArrival::attach(next);
 }
 
 // ---- Rail

@@ -3,9 +3,12 @@
 // its two buttons make.
 #include "ui/automations/new_automation_sheet.h"
 
+#include "core/automations/automation_summary.h"
+
 #include "automations/automation_store_fixture.h"
 #include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
+#include "ui/design/motion_effects.h"
 #include "ui/design/os_button.h"
 #include "ui/design/os_pill_button.h"
 
@@ -62,7 +65,8 @@ protected:
     }
     void shot(const char* name) {
         flush();
-        advanceAnimations(3000);
+        QApplication::processEvents();
+        advanceAnimations(1000);
         saveShot(window.get(), QString::fromUtf8(name), 1.0, kShots);
     }
     // Replaced faces and sections go on the next turn of the event loop.
@@ -72,6 +76,8 @@ protected:
         MainThread::drain();
     }
 
+    // Arrivals that start after earlier ones have ended run on the test's time.
+    AnimationClockKeeper keeper;
     std::unique_ptr<QWidget> window;
     NewAutomationSheet* sheet = nullptr;
     std::vector<std::string> created;
@@ -133,6 +139,10 @@ TEST_F(NewAutomationSheetTest, PreviewShowsStepsAndCustomizeCreatesOnce) {
     settle();
     ASSERT_TRUE(sheet->preview());
     EXPECT_EQ(sheet->preview()->id, "dm-high-intent");
+    // The preview arrives (it is not left lowered and dimmed).
+    auto* arrival = sheet->findChild<QWidget*>(QStringLiteral("preview"))->findChild<LocalArrival*>();
+    ASSERT_NE(arrival, nullptr);
+    EXPECT_TRUE(arrival->ready());
     // A resource step reads the template's setup text.
     EXPECT_THAT(labelsNamed(QStringLiteral("stepDetail")), ElementsAre("Choose your post, keyword, and resource."));
     EXPECT_THAT(labelsNamed(QStringLiteral("triggerLine")).size(), 1);
@@ -146,7 +156,19 @@ TEST_F(NewAutomationSheetTest, PreviewShowsStepsAndCustomizeCreatesOnce) {
     sheet->chooseAllTemplates();
     QTest::mouseClick(cardOf("consult-setter"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(labelsNamed(QStringLiteral("stepName")).size(), 4);
+    EXPECT_EQ(labelsNamed(QStringLiteral("stepName")),
+              QStringList({"Ask a Question", "Ask a Question", "Tell Team", "End Automation"}));
+    // Other steps than resources read their own summary.
+    const auto details = labelsNamed(QStringLiteral("stepDetail"));
+    ASSERT_EQ(details.size(), 4);
+    const auto& setter = *sheet->preview();
+    for (int i = 0; i < 4; ++i) {
+        AutomationNode step;
+        step.kind = setter.steps[i].kind;
+        step.config = setter.steps[i].config;
+        EXPECT_EQ(details[i].toStdString(), AutomationSummary::line(step, store)) << i;
+        EXPECT_FALSE(details[i].isEmpty()) << i;
+    }
     shot("new-automation-preview-questions");
     ASSERT_NE(sheet->customizeButton(), nullptr);
     QTest::mouseClick(sheet->customizeButton(), Qt::LeftButton);
