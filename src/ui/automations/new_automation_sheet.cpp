@@ -511,7 +511,7 @@ void NewAutomationSheet::refreshSections() {
         sections_->addWidget(block);
         shown_.push_back(std::move(drawn));
     }
-    sections_->addStretch();
+    sections_->addStretch(1);
 }
 
 QWidget* NewAutomationSheet::card(const AutomationTemplate& t) {
@@ -646,7 +646,7 @@ QWidget* NewAutomationSheet::templatePreview(const AutomationTemplate& t) {
     trigger->addWidget(triggerText, 1);
     rows->addLayout(trigger);
     for (const auto& step : t.steps) rows->addWidget(stepRow(step, t));
-    rows->addStretch();
+    rows->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
