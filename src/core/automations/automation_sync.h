@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,9 @@ public:
     // other event goes to `AutomationSync::fire`.
     static void fire(const std::string& event, const std::string& value, const std::string& person,
                      std::int64_t amountCents);
+    // A message text with its name placeholders filled in for `name` (the
+    // person's full name); see automation_text.h.
+    static std::string fill(std::string_view text, std::string_view name);
 };
 
 }  // namespace tavik

@@ -4,6 +4,7 @@
 #include "core/account/account.h"
 #include "core/account/onboard_window.h"
 #include "core/account/onboarding.h"
+#include "core/automations/automation_setup.h"
 #include "core/automations/automation_sync.h"
 #include "core/board/board_store.h"
 #include "core/gateway/gateway_address.h"
@@ -70,10 +71,12 @@
 #include "core/util/serial_queue.h"
 #include "core/util/workspace_notifications.h"
 #include "ui/automations/automation_sync_indicator.h"
+#include "ui/automations/new_automation_sheet.h"
 #include "ui/design/art_cache.h"
 #include "ui/design/display_font.h"
 #include "ui/design/focus_release.h"
 #include "ui/design/motion.h"
+#include "ui/design/os_pill_button.h"
 #include "ui/design/widget_frame_link.h"
 #include "ui/design/window_frame_meter.h"
 #include "ui/health/test_only_marker.h"
@@ -100,14 +103,17 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDialog>
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
 #include <iostream>
+#include <memory>
 #include <thread>
 
 namespace tavik {
@@ -349,6 +355,8 @@ void AppDelegate::openDatabase() {
     db.open();
     // Automation changes reach the server engine on this delegate's timers.
     AutomationSync::configure({&db, &Clock::system(), &env_.scheduler});
+    // Automations made before the set-up flag existed count as set up.
+    AutomationSetup::backfillExisting();
     // Reload requests reach the live inbox; store changes reach the team
     // mention watch once, whatever inbox models come and go.
     InboxStartup::wire();
@@ -452,6 +460,23 @@ void AppDelegate::buildMainWindow() {
             QWidget* empty = OSRoom::emptyRoom(world, parent);
             if (auto* column = qobject_cast<QVBoxLayout*>(empty->layout()))
                 column->insertWidget(0, new AutomationSyncIndicator(nullptr, empty), 0, Qt::AlignRight | Qt::AlignTop);
+            // A new automation starts in the template gallery; making one or
+            // closing it puts the sheet away.
+            auto* create = new OSPillButton({.glyph = QStringLiteral("plus"),
+                                             .label = QStringLiteral("New automation"),
+                                             .filled = true,
+                                             .height = 36},
+                                            [empty](const OSPillButton::Done& done) {
+                                                auto sheet = std::make_shared<QPointer<QDialog>>();
+                                                const auto dismiss = [sheet] {
+                                                    if (*sheet) (*sheet)->close();
+                                                };
+                                                *sheet = NewAutomationSheet::present(
+                                                    empty, [dismiss](const std::string&) { dismiss(); }, dismiss);
+                                                done();
+                                            });
+            if (auto* column = qobject_cast<QVBoxLayout*>(empty->layout()))
+                column->insertWidget(column->count() - 1, create, 0, Qt::AlignHCenter);
             return empty;
         };
         return new InstagramAutomationsGate(std::move(gate));

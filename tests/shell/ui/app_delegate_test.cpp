@@ -22,6 +22,7 @@
 #include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
 #include "support/test_gateway.h"
+#include "ui/automations/new_automation_sheet.h"
 #include "ui/design/os_button.h"
 #include "ui/design/os_pill_button.h"
 #include "ui/design/placeholder.h"
@@ -538,4 +539,39 @@ TEST(AppDelegateTest, TheSelectedConversationShowsItsTranscriptPane) {
     EXPECT_TRUE(pane->rowFor("msg_pane-5")->isVisible());
     test::advanceAnimations(1000);
     test::saveShot(window, "main-window-inbox-conversation-pane");
+}
+
+TEST(AppDelegateTest, TheAutomationsRoomOpensTheNewAutomationSheet) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "automations"});
+    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+    launch.pass(6);
+    instagram.land(launch);
+    TavikWindow* window = launch.delegate.window();
+    window->resize(1200, 800);
+    launch.delegate.shellModel().osSection.set("automations");
+    const OSResidentLayout* slot = launch.delegate.roomHost()->slot(OSWorld::automations);
+    ASSERT_NE(slot, nullptr);
+    auto newAutomation = [slot]() -> OSPillButton* {
+        for (auto* pill : slot->findChildren<OSPillButton*>())
+            if (pill->fields().label == "New automation" && pill->isVisible()) return pill;
+        return nullptr;
+    };
+    for (int i = 0; i < 100 && !newAutomation(); ++i) launch.pass(0.05);
+    ASSERT_NE(newAutomation(), nullptr);
+
+    QTest::mouseClick(newAutomation(), Qt::LeftButton);
+    launch.pass(0.5);
+    auto* sheet = window->findChild<NewAutomationSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    test::advanceAnimations(1000);
+    test::saveShot(sheet->window(), "main-window-new-automation-sheet", 1.0, QStringLiteral("automation-shots"));
+
+    // The close button puts the sheet away.
+    QPointer<QWidget> dialog = sheet->window();
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    launch.pass(0.2);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
 }

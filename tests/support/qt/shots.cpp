@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
@@ -11,13 +12,14 @@
 
 namespace tavik::test {
 
-QString shotsDir() {
-    const QString dir = QStringLiteral(TAVIK_SHOTS_DIR);
+QString shotsDir(const QString& folder) {
+    QString dir = QStringLiteral(TAVIK_SHOTS_DIR);
+    if (!folder.isEmpty()) dir = QFileInfo(dir).dir().filePath(folder);
     QDir().mkpath(dir);
     return dir;
 }
 
-QImage saveShot(QWidget* w, const QString& name, double scale) {
+QImage saveShot(QWidget* w, const QString& name, double scale, const QString& folder) {
     w->ensurePolished();
     if (w->layout()) w->layout()->activate();
     if (w->size().isEmpty()) w->resize(w->sizeHint());
@@ -34,7 +36,7 @@ QImage saveShot(QWidget* w, const QString& name, double scale) {
     // the offscreen ones, named by the platform.
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen")) suffix.prepend(QLatin1Char('-') + platform);
-    img.save(shotsDir() + "/" + name + suffix + ".png");
+    img.save(shotsDir(folder) + "/" + name + suffix + ".png");
     return img;
 }
 

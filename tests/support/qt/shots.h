@@ -12,9 +12,10 @@ namespace tavik::test {
 // Lays out and grabs `w` at device pixel ratio `scale` and saves it as
 // <name>@<scale>x.png (<name>-<platform>@<scale>x.png on a platform other
 // than offscreen); returns the picture (at device pixels).
-QImage saveShot(QWidget* w, const QString& name, double scale = 1.0);
+// A `folder` name puts it into <build>/<folder>/ instead.
+QImage saveShot(QWidget* w, const QString& name, double scale = 1.0, const QString& folder = {});
 
-// The folder the pictures go to.
-QString shotsDir();
+// The folder the pictures go to: design-shots, or <build>/<folder>.
+QString shotsDir(const QString& folder = {});
 
 }  // namespace tavik::test
