@@ -12,7 +12,7 @@
 // on the network and the database queue: call it off the main thread. After
 // every stamp and mark the live inbox is asked, on the main thread, to read
 // its rows again.
-#include "core/messaging/voice_note_take.h"
+#include "core/messaging/voice_note.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/messaging/voice_note_take.h"
+#include "core/messaging/voice_note.h"
 
 #include <gtest/gtest.h>
 
