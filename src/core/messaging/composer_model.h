@@ -62,16 +62,16 @@ public:
     };
 
     struct Env {
-        TavikDB* db = nullptr;        // null: the workspace store
-        const Clock* clock = nullptr;  // null: the system clock
+        TavikDB* db = nullptr;             // null: the workspace store
+        const Clock* clock = nullptr;      // null: the system clock
         DelayScheduler* delays = nullptr;  // required: the recorder's tick and the reset of the slow motion
         FilePicker* picker = nullptr;      // null: a photo cannot be chosen
         // Where kept photo copies go (under "ig-media"); empty: the workspace's data folder.
         std::filesystem::path photoFolder;
         // Queues a kept copy ("ig-media/<name>") for the picture store; null: the picture sync.
         std::function<void(const std::string&)> queuePicture;
-        IGTyping* typing = nullptr;        // null: IGTyping::shared()
-        VoiceNote::Options voice;          // the recorder's options
+        IGTyping* typing = nullptr;  // null: IGTyping::shared()
+        VoiceNote::Options voice;    // the recorder's options
         // Runs a delivery task off the main thread; null: a detached worker thread.
         std::function<void(std::function<void()>)> runTask;
         // Where the composer's own analytics go; null: ProductTelemetry::event.
