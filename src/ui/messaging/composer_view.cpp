@@ -24,19 +24,19 @@ namespace tavik {
 
 namespace {
 
-ComposerView::SuggestionsFactory& suggestionsFactory() {
+ComposerView::SuggestionsFactory& installedSuggestions() {
     static ComposerView::SuggestionsFactory f;
     return f;
 }
 
-ComposerView::PolishFactory& polishFactory() {
+ComposerView::PolishFactory& installedPolish() {
     static ComposerView::PolishFactory f;
     return f;
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString composerText(const std::string& s) { return QString::fromStdString(s); }
 
-QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+QLabel* composerLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setFont(font);
     QPalette p = l->palette();
@@ -47,13 +47,13 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
 }
 
 // The commands card: a rounded card with a soft shadow below it.
-class CommandsCard : public QWidget {
+class ComposerCommandsCard : public QWidget {
 public:
     static constexpr double kRadius = 14;
     static constexpr double kShadowRadius = 14;
     static constexpr double kShadowDrop = 6;
 
-    explicit CommandsCard(QWidget* parent) : QWidget(parent) {
+    explicit ComposerCommandsCard(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("tavik.composer.commands"));
         setAttribute(Qt::WA_TranslucentBackground);
         auto* outer = new QVBoxLayout(this);
@@ -61,7 +61,7 @@ public:
         outer->setContentsMargins(int(OSComposer::kOuterPad) + 6, 6, int(OSComposer::kOuterPad) + 6, 6 + 8);
         outer->setSpacing(2);
 
-        auto* header = label(QStringLiteral("COMMANDS"), headerFont(), OS::faint().light, this);
+        auto* header = composerLabel(QStringLiteral("COMMANDS"), headerFont(), OS::faint().light, this);
         header->setContentsMargins(8, 4, 8, 2);
         outer->addWidget(header);
 
@@ -79,9 +79,10 @@ public:
         h->addWidget(glyph, 0, Qt::AlignTop);
         auto* words = new QVBoxLayout;
         words->setSpacing(2);
-        words->addWidget(
-            label(QStringLiteral("Schedule this message"), OS::tavikText(12.5, QFont::Medium), OS::text().light, row));
-        auto* sub = label(QStringLiteral("Write it now, send it at a time you pick. Cancels if they reply first."),
+        words->addWidget(composerLabel(QStringLiteral("Schedule this message"), OS::tavikText(12.5, QFont::Medium),
+                                       OS::text().light, row));
+        auto* sub =
+            composerLabel(QStringLiteral("Write it now, send it at a time you pick. Cancels if they reply first."),
                           OS::tavikText(11), OS::faint().light, row);
         sub->setWordWrap(true);
         words->addWidget(sub);
@@ -118,9 +119,9 @@ private:
 };
 
 // A plain rounded tile standing in for a link's favicon.
-class LinkTile : public QWidget {
+class ComposerLinkTile : public QWidget {
 public:
-    explicit LinkTile(QWidget* parent) : QWidget(parent) { setFixedSize(26, 26); }
+    explicit ComposerLinkTile(QWidget* parent) : QWidget(parent) { setFixedSize(26, 26); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -137,26 +138,28 @@ protected:
 
 // One attached link: tile, label over destination, and a remove button, on a
 // capsule in the field colour.
-class LinkCard : public QWidget {
+class ComposerLinkCard : public QWidget {
 public:
     static constexpr int kDestinationWidth = 200;
 
-    LinkCard(const ComposerModel::Attached& a, std::function<void()> remove, QWidget* parent) : QWidget(parent) {
+    ComposerLinkCard(const ComposerModel::Attached& a, std::function<void()> remove, QWidget* parent)
+        : QWidget(parent) {
         setObjectName(QStringLiteral("tavik.composer.link"));
         setAttribute(Qt::WA_TranslucentBackground);
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(8, 6, 4, 6);
         h->setSpacing(8);
-        h->addWidget(new LinkTile(this), 0, Qt::AlignVCenter);
+        h->addWidget(new ComposerLinkTile(this), 0, Qt::AlignVCenter);
         auto* words = new QVBoxLayout;
         words->setSpacing(1);
-        words->addWidget(label(qs(a.link.label), OS::tavikText(12, QFont::Medium), OS::text().light, this));
+        words->addWidget(
+            composerLabel(composerText(a.link.label), OS::tavikText(12, QFont::Medium), OS::text().light, this));
         const QFont destFont = OS::tavikText(10.5);
-        auto* dest =
-            label(QFontMetrics(destFont).elidedText(qs(a.link.destination), Qt::ElideMiddle, kDestinationWidth),
-                  destFont, OS::faint().light, this);
+        auto* dest = composerLabel(
+            QFontMetrics(destFont).elidedText(composerText(a.link.destination), Qt::ElideMiddle, kDestinationWidth),
+            destFont, OS::faint().light, this);
         dest->setObjectName(QStringLiteral("tavik.composer.link.destination"));
-        dest->setToolTip(qs(a.link.destination));
+        dest->setToolTip(composerText(a.link.destination));
         words->addWidget(dest);
         h->addLayout(words);
 
@@ -187,8 +190,8 @@ protected:
 };
 
 // A line of dimmed words standing where a view of a later feature will go.
-QLabel* notYetLine(const char* text, QWidget* parent) {
-    auto* l = label(QString::fromUtf8(text), OS::tavikText(12), OS::dim().light, parent);
+QLabel* composerNotYetLine(const char* text, QWidget* parent) {
+    auto* l = composerLabel(QString::fromUtf8(text), OS::tavikText(12), OS::dim().light, parent);
     l->setObjectName(QStringLiteral("tavik.composer.polish.notYet"));
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
@@ -198,8 +201,8 @@ QLabel* notYetLine(const char* text, QWidget* parent) {
 
 }  // namespace
 
-void ComposerView::installSuggestions(SuggestionsFactory factory) { suggestionsFactory() = std::move(factory); }
-void ComposerView::installPolish(PolishFactory factory) { polishFactory() = std::move(factory); }
+void ComposerView::installSuggestions(SuggestionsFactory factory) { installedSuggestions() = std::move(factory); }
+void ComposerView::installPolish(PolishFactory factory) { installedPolish() = std::move(factory); }
 
 ComposerView::ComposerView(std::string personId, std::string threadId, std::optional<double> windowExpiresAt,
                            ComposerModel::Env env, QWidget* parent)
@@ -226,7 +229,7 @@ ComposerView::ComposerView(std::string personId, std::string threadId, std::opti
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
 
-    commands_ = new CommandsCard(this);
+    commands_ = new ComposerCommandsCard(this);
     stack_->addWidget(commands_);
 
     tray_ = new QWidget(this);
@@ -282,12 +285,12 @@ void ComposerView::buildInput() {
         else
             model_->send();
     };
-    o.resetOn = qs(model_->threadId());
+    o.resetOn = composerText(model_->threadId());
     o.takeover = strip_;
     o.wipeSlow = model_->slowMo().get();
     auto* next = new OSComposer(std::move(o), this);
     next->setObjectName(QStringLiteral("tavik.composer.input"));
-    next->setText(qs(model_->draft().get()));
+    next->setText(composerText(model_->draft().get()));
     connect(next, &OSComposer::textChanged, this, [this](const QString& text) {
         const std::string s = text.toStdString();
         if (s != model_->draft().get()) model_->setDraft(s);
@@ -295,7 +298,7 @@ void ComposerView::buildInput() {
     if (input_) {
         // The strip moves over to the new row.
         strip_->setParent(nullptr);
-        stack_->replaceWidget(input_, next);
+        delete stack_->replaceWidget(input_, next);
         delete input_;
         next->setTakeover(strip_);
     } else {
@@ -309,7 +312,7 @@ void ComposerView::buildSuggestions() {
         delete suggestions_.data();
         suggestions_ = nullptr;
     }
-    const auto& make = suggestionsFactory();
+    const auto& make = installedSuggestions();
     if (!make || private_) return;
     QWidget* w = make(model_->personId(), model_->threadId(), *model_, this);
     if (!w) return;
@@ -320,7 +323,7 @@ void ComposerView::buildSuggestions() {
 void ComposerView::watchModel() {
     ComposerModel& m = *model_;
     watch_.push_back(m.draft().observe([this](const std::string& d) {
-        if (input_ && input_->text().toStdString() != d) input_->setText(qs(d));
+        if (input_ && input_->text().toStdString() != d) input_->setText(composerText(d));
         syncInput();
     }));
     watch_.push_back(m.slashOpen().observe([this](bool) { syncRegions(); }));
@@ -393,7 +396,7 @@ void ComposerView::syncTray() {
             it->second = nullptr;
         } else {
             const std::string id = a.id;
-            next.emplace_back(id, new LinkCard(
+            next.emplace_back(id, new ComposerLinkCard(
                                       a, [this, id] { model_->remove(id); }, tray_));
         }
     }
@@ -417,8 +420,8 @@ void ComposerView::syncStrip() {
     const VoiceNote& mic = model_->mic();
     strip_->setRecording(mic.recording().get());
     strip_->setLevels(take ? take->shape : mic.live().get());
-    strip_->setTime(qs(VoiceNote::mmss(take ? take->seconds : mic.elapsed().get())));
-    strip_->setFaults(qs(model_->micFault().get()), qs(mic.fault().get()));
+    strip_->setTime(composerText(VoiceNote::mmss(take ? take->seconds : mic.elapsed().get())));
+    strip_->setFaults(composerText(model_->micFault().get()), composerText(mic.fault().get()));
 }
 
 std::vector<QWidget*> ComposerView::trayCards() const {
@@ -434,9 +437,9 @@ void ComposerView::togglePolish() {
         return;
     }
     polishOpen_ = true;
-    const auto& make = polishFactory();
+    const auto& make = installedPolish();
     QWidget* content = make ? make(*model_, polish_) : nullptr;
-    if (!content) content = notYetLine(kPolishNotYet, polish_);
+    if (!content) content = composerNotYetLine(kPolishNotYet, polish_);
     polishContent_ = content;
     polish_->layout()->addWidget(content);
     syncRegions();
@@ -461,7 +464,7 @@ void ComposerView::showConversation(const std::string& personId, const std::stri
     const bool wasPrivate = private_;
     private_ = model_->isPrivate();
     if (private_ != wasPrivate) buildInput();
-    input_->setResetOn(qs(threadId));
+    input_->setResetOn(composerText(threadId));
     buildSuggestions();
     syncInput();
     syncRegions();

@@ -17,15 +17,15 @@ namespace {
 
 // The strip draws on the composer's dark takeover fill, which is the same in
 // both looks, so its ink is the light look's page colour.
-QColor paperAt(double opacity) {
+QColor stripPaper(double opacity) {
     QColor c = OS::paper().light;
     c.setAlphaF(float(opacity));
     return c;
 }
 
-QFont timeFont() { return OS::tavikNumber(12.5); }
+QFont stripTimeFont() { return OS::tavikNumber(12.5); }
 
-constexpr double kDotLead = 4;  // padding before the dot
+constexpr double kStripDotLead = 4;  // padding before the dot
 
 }  // namespace
 
@@ -109,20 +109,20 @@ std::vector<double> VoiceStrip::barOpacities() const {
 double VoiceStrip::dotOpacity() const { return recording_ ? blink_->value() : 1.0; }
 
 double VoiceStrip::timeWidth() const {
-    return std::max(kTimeMinWidth, std::ceil(QFontMetricsF(timeFont()).horizontalAdvance(time_)));
+    return std::max(kTimeMinWidth, std::ceil(QFontMetricsF(stripTimeFont()).horizontalAdvance(time_)));
 }
 
-QRectF VoiceStrip::dotRect() const { return QRectF(kDotLead, (height() - kDot) / 2, kDot, kDot); }
+QRectF VoiceStrip::dotRect() const { return QRectF(kStripDotLead, (height() - kDot) / 2, kDot, kDot); }
 
 QRectF VoiceStrip::waveRect() const {
-    const double left = kDotLead + kDot + kSpacing;
+    const double left = kStripDotLead + kDot + kSpacing;
     const double right = width() - timeWidth() - kSpacing;
     return QRectF(left, (height() - kWaveHeight) / 2, std::max(0.0, right - left), kWaveHeight);
 }
 
 QSize VoiceStrip::sizeHint() const {
     const double wave = kBars * kBarWidth + (kBars - 1) * kBarGap;
-    return QSize(int(std::ceil(kDotLead + kDot + wave + timeWidth() + 2 * kSpacing)), int(kWaveHeight) + 2);
+    return QSize(int(std::ceil(kStripDotLead + kDot + wave + timeWidth() + 2 * kSpacing)), int(kWaveHeight) + 2);
 }
 
 QSize VoiceStrip::minimumSizeHint() const { return QSize(0, int(kWaveHeight) + 2); }
@@ -148,12 +148,12 @@ void VoiceStrip::paintEvent(QPaintEvent*) {
         const double h = barHeight(levels_, i);
         QPainterPath bar;
         bar.addRoundedRect(QRectF(x, mid - h / 2, kBarWidth, h), kBarWidth / 2, kBarWidth / 2);
-        p.fillPath(bar, paperAt(barOpacity(levels_, i)));
+        p.fillPath(bar, stripPaper(barOpacity(levels_, i)));
     }
     p.restore();
 
-    p.setFont(timeFont());
-    p.setPen(paperAt(0.8));
+    p.setFont(stripTimeFont());
+    p.setPen(stripPaper(0.8));
     const double tw = timeWidth();
     p.drawText(QRectF(width() - tw, 0, tw, height()), Qt::AlignRight | Qt::AlignVCenter, time_);
 }
@@ -233,7 +233,7 @@ void VoiceStrip::placeFault() {
     faultLabel_->setText(fault_);
     faultLabel_->adjustSize();
     const QPoint at = mapTo(host, QPoint(0, 0));
-    faultLabel_->move(at.x() + int(kDotLead), at.y() - int(kFaultRise));
+    faultLabel_->move(at.x() + int(kStripDotLead), at.y() - int(kFaultRise));
     faultLabel_->show();
     faultLabel_->raise();
 }

@@ -6,6 +6,7 @@
 
 #include "core/gateway/account_credential.h"
 #include "core/gateway/gateway_address.h"
+#include "core/messaging/ig_typing.h"
 #include "core/messaging/lead_services.h"
 #include "core/platform/audio_recorder.h"
 #include "core/platform/file_picker.h"
@@ -36,27 +37,27 @@
 namespace tavik::test {
 namespace {
 
-constexpr double kNow = 1'800'000'000.0;
+constexpr double kComposerNow = 1'800'000'000.0;
 
 // No dialog in a test: the user always cancels.
-class CancellingPicker final : public FilePicker {
+class CancellingPhotoPicker final : public FilePicker {
 public:
     std::optional<std::filesystem::path> choosePhoto() override { return std::nullopt; }
 };
 
-std::vector<std::string> glyphNames(const OSComposer& input) {
+std::vector<std::string> composerGlyphs(const OSComposer& input) {
     std::vector<std::string> out;
     for (auto* b : input.glyphButtons()) out.push_back(b->objectName().toStdString());
     return out;
 }
 
-QAbstractButton* glyph(const OSComposer& input, const char* name) {
+QAbstractButton* composerGlyph(const OSComposer& input, const char* name) {
     for (auto* b : input.glyphButtons())
         if (b->objectName() == QLatin1String(name)) return b;
     return nullptr;
 }
 
-ComposerModel::Attached link(const std::string& id, const std::string& label, const std::string& dest) {
+ComposerModel::Attached attachedLink(const std::string& id, const std::string& label, const std::string& dest) {
     ComposerModel::Attached a;
     a.link.id = "l_" + label;
     a.link.label = label;
@@ -92,10 +93,13 @@ protected:
         AccountCredential c;
         c.token = "tok";
         AccountCredential::installSource([c] { return std::optional<AccountCredential>(c); });
+        typing = std::make_unique<IGTyping>(IGTyping::Options{&clock, db.get(), nullptr, nullptr});
     }
     void TearDown() override {
         if (view) view->model().settle();
         view.reset();
+        typing->settle();
+        typing.reset();
         MainThread::drain();
         AccountCredential::installSource(nullptr);
         Preferences::standard().remove(GatewayAddress::kInstagramPreferenceKey);
@@ -104,7 +108,7 @@ protected:
     }
 
     ComposerView& open(const std::string& person = "p1", const std::string& thread = "t1",
-                       std::optional<double> windowEnd = kNow + 5 * 3600) {
+                       std::optional<double> windowEnd = kComposerNow + 5 * 3600) {
         ComposerModel::Env env;
         env.db = db.get();
         env.clock = &clock;
@@ -118,6 +122,7 @@ protected:
             return AudioRecorder::tone(clock, 440)(file, error);
         };
         env.event = [](ProductEvent, const nlohmann::json&) {};
+        env.typing = typing.get();
         view = std::make_unique<ComposerView>(person, thread, windowEnd, std::move(env));
         view->resize(620, 260);
         view->show();
@@ -142,11 +147,12 @@ protected:
     }
 
     TempHome home;
-    ManualClock clock{kNow};
+    ManualClock clock{kComposerNow};
     ManualDelayScheduler delays;
-    CancellingPicker picker;
+    CancellingPhotoPicker picker;
     TestGateway gateway;
     std::unique_ptr<TavikDB> db;
+    std::unique_ptr<IGTyping> typing;
     std::unique_ptr<ComposerView> view;
 };
 
@@ -154,25 +160,25 @@ TEST_F(ComposerViewTest, TheGlyphRowInEachMode) {
     ComposerView& v = open();
     OSComposer& in = *v.input();
     // Normal: link (shown, says why it does nothing), photo, mic; no scheduling glyph.
-    EXPECT_EQ(glyphNames(in), (std::vector<std::string>{"link", "photo", "mic"}));
-    EXPECT_EQ(glyph(in, "link")->toolTip(), QString::fromUtf8(ComposerView::kLinksNotYet));
-    EXPECT_EQ(glyph(in, "photo")->toolTip(), "Send a photo");
-    EXPECT_EQ(glyph(in, "mic")->toolTip(), "Record a voice message");
+    EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "mic"}));
+    EXPECT_EQ(composerGlyph(in, "link")->toolTip(), QString::fromUtf8(ComposerView::kLinksNotYet));
+    EXPECT_EQ(composerGlyph(in, "photo")->toolTip(), "Send a photo");
+    EXPECT_EQ(composerGlyph(in, "mic")->toolTip(), "Record a voice message");
     EXPECT_EQ(in.leadButton()->toolTip(), "Improve your draft");
     EXPECT_EQ(in.field()->placeholderText(), "Write a message…");
     EXPECT_FALSE(in.inverted());
     EXPECT_EQ(in.sendButton()->accessibleName(), "Send message");
     EXPECT_FALSE(in.sendButton()->isEnabled());
-    QTest::mouseClick(glyph(in, "link"), Qt::LeftButton);
+    QTest::mouseClick(composerGlyph(in, "link"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(glyphNames(in), (std::vector<std::string>{"link", "photo", "mic"}));
+    EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "mic"}));
 
     // Recording: the trash alone, the send key stops into a held take.
-    QTest::mouseClick(glyph(in, "mic"), Qt::LeftButton);
+    QTest::mouseClick(composerGlyph(in, "mic"), Qt::LeftButton);
     record(2);
     ASSERT_TRUE(v.model().mic().recording().get());
-    EXPECT_EQ(glyphNames(in), std::vector<std::string>{"trash"});
-    EXPECT_EQ(glyph(in, "trash")->toolTip(), "Discard this recording");
+    EXPECT_EQ(composerGlyphs(in), std::vector<std::string>{"trash"});
+    EXPECT_EQ(composerGlyph(in, "trash")->toolTip(), "Discard this recording");
     EXPECT_TRUE(in.inverted());
     EXPECT_TRUE(v.strip()->isVisible());
     EXPECT_EQ(in.sendButton()->accessibleName(), "Stop recording");
@@ -180,7 +186,7 @@ TEST_F(ComposerViewTest, TheGlyphRowInEachMode) {
     QTest::mouseClick(in.sendButton(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(v.model().take().get());
-    EXPECT_EQ(glyphNames(in), std::vector<std::string>{"trash"});
+    EXPECT_EQ(composerGlyphs(in), std::vector<std::string>{"trash"});
     EXPECT_EQ(in.sendButton()->accessibleName(), "Send message");
     EXPECT_EQ(v.strip()->timeText(), "0:02");
 
@@ -189,7 +195,7 @@ TEST_F(ComposerViewTest, TheGlyphRowInEachMode) {
     settle();
     EXPECT_EQ(messages("kind = 'voice' AND direction = 'out' AND thread_id = 't1'"), 1);
     EXPECT_FALSE(v.model().take().get());
-    EXPECT_EQ(glyphNames(in), (std::vector<std::string>{"link", "photo", "mic"}));
+    EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "mic"}));
     EXPECT_FALSE(in.inverted());
 }
 
@@ -202,7 +208,8 @@ TEST_F(ComposerViewTest, APrivateLeadHasALockAndNoHelp) {
     ComposerView& v = open("p2", "t2");
     EXPECT_EQ(made, 0);
     EXPECT_EQ(v.suggestions(), nullptr);
-    EXPECT_FALSE(v.input()->leadButton()->testAttribute(Qt::WA_TransparentForMouseEvents) == false);
+    // The lock is drawn without a button.
+    EXPECT_TRUE(v.input()->leadButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(v.input()->leadButton()->toolTip().isEmpty());
     v.togglePolish();
     EXPECT_FALSE(v.polishRegion()->isVisible());
@@ -254,8 +261,8 @@ TEST_F(ComposerViewTest, OnlyADraftOfExactlyASlashOpensTheCommandsCard) {
 TEST_F(ComposerViewTest, AThreadChangeEmptiesTheDraftAndTheTray) {
     ComposerView& v = open();
     v.input()->field()->setPlainText(QStringLiteral("Half a thought"));
-    v.model().arrive(link("a1", "Pricing", "https://example.com/pricing"));
-    v.model().arrive(link("a2", "Pricing", "https://example.com/pricing"));
+    v.model().arrive(attachedLink("a1", "Pricing", "https://example.com/pricing"));
+    v.model().arrive(attachedLink("a2", "Pricing", "https://example.com/pricing"));
     settle();
     ASSERT_EQ(v.trayCards().size(), 2u);
     EXPECT_TRUE(v.tray()->isVisible());
@@ -396,8 +403,8 @@ TEST_F(ComposerViewTest, PicturesOfTheComposer) {
     saveShot(&v, "composer-empty");
     saveShot(&v, "composer-empty", 2.0);
     v.input()->field()->setPlainText(QStringLiteral("Here is everything you need before Thursday's call."));
-    v.model().arrive(link("a1", "Pricing guide", "https://example.com/guides/pricing-for-coaching-2026"));
-    v.model().arrive(link("a2", "Book a call", "https://cal.example.com/ann/discovery-call-thirty-minutes"));
+    v.model().arrive(attachedLink("a1", "Pricing guide", "https://example.com/guides/pricing-for-coaching-2026"));
+    v.model().arrive(attachedLink("a2", "Book a call", "https://cal.example.com/ann/discovery-call-thirty-minutes"));
     settle();
     ASSERT_EQ(v.trayCards().size(), 2u);
     auto* dest = v.trayCards()[1]->findChild<QLabel*>(QStringLiteral("tavik.composer.link.destination"));
