@@ -228,6 +228,9 @@ ComposerView::ComposerView(std::string personId, std::string threadId, std::opti
     stack_ = new QVBoxLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
+    // The regions sit on the bottom edge; the composer takes only the height it needs.
+    stack_->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     commands_ = new ComposerCommandsCard(this);
     stack_->addWidget(commands_);
@@ -262,9 +265,13 @@ ComposerView::~ComposerView() {
     watch_.clear();
     // Every view here reads the model (the suggestions and the improvement
     // preview may hold it too): they go before it does.
-    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* w : children) w->disconnect(this);
-    qDeleteAll(children);
+    // (Deleting one may take another with it: the strip takes its fault line.)
+    std::vector<QPointer<QWidget>> children;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        w->disconnect(this);
+        children.emplace_back(w);
+    }
+    for (auto& w : children) delete w.data();
     input_ = nullptr;
     strip_ = nullptr;
 }
@@ -317,7 +324,7 @@ void ComposerView::buildSuggestions() {
     QWidget* w = make(model_->personId(), model_->threadId(), *model_, this);
     if (!w) return;
     suggestions_ = w;
-    stack_->insertWidget(0, w);
+    stack_->insertWidget(1, w);
 }
 
 void ComposerView::watchModel() {
