@@ -8,6 +8,7 @@
 #include "core/gateway/gateway_address.h"
 #include "core/messaging/ig_typing.h"
 #include "core/messaging/lead_services.h"
+#include "core/messaging/window_clock.h"
 #include "core/platform/audio_recorder.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/preferences.h"
@@ -108,7 +109,7 @@ protected:
     }
 
     ComposerView& open(const std::string& person = "p1", const std::string& thread = "t1",
-                       std::optional<double> windowEnd = kComposerNow + 5 * 3600) {
+                       std::optional<double> windowEnd = std::nullopt) {
         ComposerModel::Env env;
         env.db = db.get();
         env.clock = &clock;
@@ -123,6 +124,8 @@ protected:
         };
         env.event = [](ProductEvent, const nlohmann::json&) {};
         env.typing = typing.get();
+        // The window line counts down on the shared clock: about five hours left.
+        if (!windowEnd) windowEnd = WindowClock::shared().now().get() + 5 * 3600 + 600;
         view = std::make_unique<ComposerView>(person, thread, windowEnd, std::move(env));
         view->resize(620, 260);
         view->show();
