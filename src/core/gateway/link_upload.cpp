@@ -17,13 +17,13 @@
 namespace tavik {
 namespace {
 
-constexpr const char* kUnreadable = "That file could not be read.";
-constexpr const char* kEmpty = "That file is empty.";
-constexpr const char* kNoLink = "The gateway did not return a link.";
-constexpr const char* kOctetStream = "application/octet-stream";
+constexpr const char* kUploadUnreadable = "That file could not be read.";
+constexpr const char* kUploadEmpty = "That file is empty.";
+constexpr const char* kUploadNoLink = "The gateway did not return a link.";
+constexpr const char* kUploadOctetStream = "application/octet-stream";
 
 // The usual type of a file by its extension (lower case, without the dot).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kTypesByExtension = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kUploadTypesByExtension = {{
     {"pdf", "application/pdf"},
     {"png", "image/png"},
     {"jpg", "image/jpeg"},
@@ -60,27 +60,28 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 34> kTypesBy
     {"zip", "application/zip"},
 }};
 
-std::string typeByExtension(const std::filesystem::path& file) {
+std::string uploadTypeByExtension(const std::filesystem::path& file) {
     std::string extension = file.extension().string();
-    if (extension.size() < 2) return kOctetStream;
+    if (extension.size() < 2) return kUploadOctetStream;
     extension = asciiLower(extension.substr(1));
-    for (const auto& [ext, type] : kTypesByExtension) {
+    for (const auto& [ext, type] : kUploadTypesByExtension) {
         if (ext == extension) return std::string(type);
     }
-    return kOctetStream;
+    return kUploadOctetStream;
 }
 
-LinkUpload::Result failed(std::string name, std::int64_t bytes, std::string note) {
+LinkUpload::Result uploadFailed(std::string name, std::int64_t bytes, std::string note) {
     return {.url = {}, .name = std::move(name), .bytes = bytes, .note = std::move(note)};
 }
 
-LinkUpload::Result tooLarge(std::string name, std::int64_t bytes) {
-    return failed(std::move(name), bytes,
-                  "That file is " + fileByteCount(bytes) + ". The limit is " + fileByteCount(LinkUpload::kLimitBytes) +
-                      " — host it somewhere and paste the link instead.");
+LinkUpload::Result uploadTooLarge(std::string name, std::int64_t bytes) {
+    return uploadFailed(std::move(name), bytes,
+                        "That file is " + fileByteCount(bytes) + ". The limit is " +
+                            fileByteCount(LinkUpload::kLimitBytes) +
+                            " — host it somewhere and paste the link instead.");
 }
 
-bool startsWith(std::string_view bytes, std::initializer_list<unsigned char> signature, std::size_t at = 0) {
+bool uploadStartsWith(std::string_view bytes, std::initializer_list<unsigned char> signature, std::size_t at = 0) {
     std::size_t i = at;
     for (unsigned char c : signature) {
         if (static_cast<unsigned char>(bytes[i++]) != c) return false;
@@ -92,12 +93,12 @@ bool startsWith(std::string_view bytes, std::initializer_list<unsigned char> sig
 
 std::optional<std::string> LinkUpload::sniff(std::string_view bytes) {
     if (bytes.size() < 12) return std::nullopt;
-    if (startsWith(bytes, {0x25, 0x50, 0x44, 0x46})) return "application/pdf";
-    if (startsWith(bytes, {0x47, 0x49, 0x46})) return "image/gif";
-    if (startsWith(bytes, {0x52, 0x49, 0x46, 0x46}) && startsWith(bytes, {0x57, 0x45, 0x42, 0x50}, 8))
+    if (uploadStartsWith(bytes, {0x25, 0x50, 0x44, 0x46})) return "application/pdf";
+    if (uploadStartsWith(bytes, {0x47, 0x49, 0x46})) return "image/gif";
+    if (uploadStartsWith(bytes, {0x52, 0x49, 0x46, 0x46}) && uploadStartsWith(bytes, {0x57, 0x45, 0x42, 0x50}, 8))
         return "image/webp";
-    if (startsWith(bytes, {0x89, 0x50, 0x4E, 0x47})) return "image/png";
-    if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return "image/jpeg";
+    if (uploadStartsWith(bytes, {0x89, 0x50, 0x4E, 0x47})) return "image/png";
+    if (uploadStartsWith(bytes, {0xFF, 0xD8, 0xFF})) return "image/jpeg";
     return std::nullopt;
 }
 
@@ -107,12 +108,12 @@ LinkUpload::Result LinkUpload::send(const std::filesystem::path& file, bool team
     // Only a regular file: a folder, a pipe or a device is not read (a pipe
     // could block for ever). The size is checked before anything is read.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return failed(name, 0, kUnreadable);
+    if (!std::filesystem::is_regular_file(file, error)) return uploadFailed(name, 0, kUploadUnreadable);
     const auto size = std::filesystem::file_size(file, error);
-    if (error) return failed(name, 0, kUnreadable);
-    if (size > static_cast<std::uintmax_t>(kLimitBytes)) return tooLarge(name, static_cast<std::int64_t>(size));
+    if (error) return uploadFailed(name, 0, kUploadUnreadable);
+    if (size > static_cast<std::uintmax_t>(kLimitBytes)) return uploadTooLarge(name, static_cast<std::int64_t>(size));
     std::ifstream in(file, std::ios::binary);
-    if (!in) return failed(name, 0, kUnreadable);
+    if (!in) return uploadFailed(name, 0, kUploadUnreadable);
     // Read to the end, not to the measured size: the file may have changed
     // since. One byte past the limit is enough to refuse it.
     std::string data;
@@ -122,15 +123,15 @@ LinkUpload::Result LinkUpload::send(const std::filesystem::path& file, bool team
         in.read(chunk.data(), chunk.size());
         data.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
     }
-    if (in.bad()) return failed(name, 0, kUnreadable);
+    if (in.bad()) return uploadFailed(name, 0, kUploadUnreadable);
     const auto bytes = static_cast<std::int64_t>(data.size());
-    if (bytes == 0) return failed(name, 0, kEmpty);
+    if (bytes == 0) return uploadFailed(name, 0, kUploadEmpty);
     if (bytes > kLimitBytes) {
         const auto now = std::filesystem::file_size(file, error);
-        return tooLarge(name, error ? bytes : std::max(bytes, static_cast<std::int64_t>(now)));
+        return uploadTooLarge(name, error ? bytes : std::max(bytes, static_cast<std::int64_t>(now)));
     }
 
-    const std::string type = sniff(data).value_or(typeByExtension(file));
+    const std::string type = sniff(data).value_or(uploadTypeByExtension(file));
     nlohmann::json body = {
         {"scope", teamAttachment ? "team" : "public"}, {"name", name}, {"type", type}, {"data", base64Encode(data)}};
     data.clear();
@@ -140,15 +141,15 @@ LinkUpload::Result LinkUpload::send(const std::filesystem::path& file, bool team
     try {
         answer = TavikSync::call("/files/upload", body, false, std::move(stop));
     } catch (const std::exception& e) {
-        return failed(name, bytes, std::string("Upload failed: ") + e.what());
+        return uploadFailed(name, bytes, std::string("Upload failed: ") + e.what());
     }
     if (auto url = textField(answer, "url"); url && !url->empty()) {
         return {.url = *url, .name = name, .bytes = bytes, .note = {}};
     }
     if (auto reason = textField(answer, "error"); reason && !reason->empty()) {
-        return failed(name, bytes, "The gateway refused it: " + *reason);
+        return uploadFailed(name, bytes, "The gateway refused it: " + *reason);
     }
-    return failed(name, bytes, kNoLink);
+    return uploadFailed(name, bytes, kUploadNoLink);
 }
 
 }  // namespace tavik

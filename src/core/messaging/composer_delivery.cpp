@@ -7,13 +7,13 @@
 namespace tavik {
 namespace {
 
-LinkUpload::Result host(const ComposerDelivery::Upload& upload, const std::filesystem::path& file) {
+LinkUpload::Result deliveryHost(const ComposerDelivery::Upload& upload, const std::filesystem::path& file) {
     if (upload) return upload(file);
     return LinkUpload::send(file, false);
 }
 
 // The composer's deliveries: no buttons, no comment, and the person asked for it.
-Outbound::Delivery composed(const std::string& rowId, const std::string& personId) {
+Outbound::Delivery deliveryOfComposer(const std::string& rowId, const std::string& personId) {
     Outbound::Delivery d;
     d.rowId = rowId;
     d.personId = personId;
@@ -25,14 +25,14 @@ Outbound::Delivery composed(const std::string& rowId, const std::string& personI
 
 bool ComposerDelivery::text(TavikDB& db, const Clock& clock, const std::string& rowId, const std::string& personId,
                             const std::string& text) {
-    auto d = composed(rowId, personId);
+    auto d = deliveryOfComposer(rowId, personId);
     d.text = text;
     return Outbound::deliver(db, clock, d);
 }
 
 bool ComposerDelivery::photo(TavikDB& db, const Clock& clock, const std::string& rowId, const std::string& personId,
                              const std::filesystem::path& file, const Upload& upload) {
-    const auto hosted = host(upload, file);
+    const auto hosted = deliveryHost(upload, file);
     if (!hosted.ok()) {
         // Nothing goes to Instagram, and no event: the photo never left.
         Outbound::mark(db, clock, rowId, kUploadFailedState, hosted.note.empty() ? kPhotoUploadFailed : hosted.note);
@@ -40,21 +40,21 @@ bool ComposerDelivery::photo(TavikDB& db, const Clock& clock, const std::string&
     }
     // Kept before the send, so a failed send still shows the hosted photo.
     Outbound::stampMediaLink(db, clock, rowId, hosted.url);
-    auto d = composed(rowId, personId);
+    auto d = deliveryOfComposer(rowId, personId);
     d.imageUrl = hosted.url;
     return Outbound::deliver(db, clock, d);
 }
 
 bool ComposerDelivery::voice(TavikDB& db, const Clock& clock, const std::string& rowId, const std::string& personId,
                              const std::filesystem::path& file, const Upload& upload) {
-    const auto hosted = host(upload, file);
+    const auto hosted = deliveryHost(upload, file);
     if (!hosted.ok()) {
         Outbound::markFailed(db, clock, rowId, hosted.note.empty() ? kVoiceUploadFailed : hosted.note);
         return false;
     }
     // The hosted address only carries the note to Instagram; the row keeps
     // its local recording.
-    auto d = composed(rowId, personId);
+    auto d = deliveryOfComposer(rowId, personId);
     d.audioUrl = hosted.url;
     return Outbound::deliver(db, clock, d);
 }

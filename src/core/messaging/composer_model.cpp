@@ -230,6 +230,7 @@ void ComposerModel::sendPhoto() {
 
     sendingPhoto_ = true;
     start([this, guard = alive_.watch(), db = db_, clock = clock_, rowId = *rowId, person = personId_, hosted] {
+        // Clears the flag on the main thread however the task ends.
         struct Done {
             ComposerModel* model;
             std::weak_ptr<const void> guard;
