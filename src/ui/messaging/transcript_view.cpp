@@ -11,6 +11,7 @@
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/qt_delay_scheduler.h"
+#include "ui/messaging/composer_view.h"
 #include "ui/messaging/message_row.h"
 #include "ui/messaging/scroll_hook.h"
 #include "ui/messaging/transcript_placeholders.h"
@@ -146,6 +147,7 @@ void TranscriptView::hideEvent(QHideEvent* event) {
     // Hidden with its window (minimised) is still on screen as far as the pane goes.
     if (event->spontaneous() || !onScreen_) return;
     onScreen_ = false;
+    if (composer_) composer_->disappeared();
     model_->unwatch();
     scroller_->detach();
     sentinel_.reset();
@@ -193,6 +195,7 @@ void TranscriptView::setThread(const std::string& personId, const std::string& t
         model_->load(personId, threadId);
     }
     if (personChanged) canReply_.reset();
+    if (composer_) composer_->showConversation(personId, threadId, args_.windowExpiresAt);
     syncFooter();
     sync();
 }
@@ -336,16 +339,37 @@ void TranscriptView::syncFooter() {
     const bool may = LeadServices::mayReply(args_.personId);
     if (footer_ && canReply_ == may) return;
     canReply_ = may;
-    if (footer_) {
-        outer_->removeWidget(footer_);
-        footer_->deleteLater();
-        footer_->hide();
+    if (!footerRow_) {
+        // Centred under the column, at most the composer's width.
+        footerRow_ = new QHBoxLayout;
+        footerRow_->setContentsMargins(0, 0, 0, 0);
+        footerRow_->setSpacing(0);
+        footerRow_->addStretch(0);
+        footerRow_->addStretch(0);
+        outer_->addLayout(footerRow_);
     }
-    footer_ =
-        may ? plainLine(QStringLiteral("Composer not built yet."), QStringLiteral("tavik.transcript.composer"), this)
-            : plainLine(QStringLiteral("Only assigned teammates and the owner can reply to this lead."),
-                        QStringLiteral("tavik.transcript.readOnly"), this);
-    outer_->addWidget(footer_, 0, Qt::AlignHCenter);
+    if (footer_) {
+        footerRow_->removeWidget(footer_);
+        footer_->hide();
+        // The composer stays for the pane's life: its draft and voice note survive a hand-off.
+        if (footer_ != composer_) footer_->deleteLater();
+    }
+    if (may) {
+        if (!composer_) {
+            ComposerModel::Env env;
+            env.db = &db_;
+            env.clock = &clock_;
+            env.delays = &scheduler_;
+            composer_ = new ComposerView(args_.personId, args_.threadId, args_.windowExpiresAt, std::move(env), this);
+            composer_->setMaximumWidth(kComposerWidth);
+        }
+        footer_ = composer_;
+        footer_->show();
+    } else {
+        footer_ = plainLine(QStringLiteral("Only assigned teammates and the owner can reply to this lead."),
+                            QStringLiteral("tavik.transcript.readOnly"), this);
+    }
+    footerRow_->insertWidget(1, footer_, 1);
 }
 
 void TranscriptView::measureHeader() {

@@ -30,6 +30,7 @@ class QHBoxLayout;
 namespace tavik {
 
 class Clock;
+class ComposerView;
 class DelayScheduler;
 class ScrollHook;
 class TavikDB;
@@ -107,6 +108,8 @@ public:
     QWidget* shownBody() const;
     // The composer slot or the read-only line below the scroll area.
     QWidget* footer() const { return footer_; }
+    // The pane's one composer, once the signed-in member may reply.
+    ComposerView* composer() const { return composer_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -159,6 +162,8 @@ private:
     QLabel* headerLabel_ = nullptr;
     QVBoxLayout* outer_ = nullptr;
     QWidget* footer_ = nullptr;
+    QHBoxLayout* footerRow_ = nullptr;
+    ComposerView* composer_ = nullptr;
     std::vector<Row> rows_;
 };
 

@@ -305,9 +305,9 @@ TEST_F(TranscriptViewTest, TheReplySlotFollowsWhoMayReply) {
         const char* shown;
     };
     const Case cases[] = {
-        {"no hook, the owner", "", nullptr, "tavik.transcript.composer"},
+        {"no hook, the owner", "", nullptr, "tavik.composer"},
         {"no hook, a teammate", "setter", nullptr, "tavik.transcript.readOnly"},
-        {"the hook allows", "setter", [](const std::string& p) { return p == "p1"; }, "tavik.transcript.composer"},
+        {"the hook allows", "setter", [](const std::string& p) { return p == "p1"; }, "tavik.composer"},
         {"the hook refuses", "", [](const std::string&) { return false; }, "tavik.transcript.readOnly"},
     };
     for (const Case& c : cases) {
@@ -330,6 +330,7 @@ TEST_F(TranscriptViewTest, TheReplySlotFollowsWhoMayReply) {
         ASSERT_NE(v.footer(), nullptr);
         EXPECT_EQ(v.footer()->objectName().toStdString(), c.shown);
         EXPECT_TRUE(v.footer()->isVisible());
+        EXPECT_EQ(v.footer() == v.composer(), std::string(c.shown) == "tavik.composer");
     }
     AccountCredential::installSource(nullptr);
 }

@@ -23,11 +23,13 @@
 #include "support/qt/shots.h"
 #include "support/test_gateway.h"
 #include "ui/automations/new_automation_sheet.h"
+#include "ui/design/composer.h"
 #include "ui/design/os_button.h"
 #include "ui/design/os_pill_button.h"
 #include "ui/design/placeholder.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/leads/os_timeline_view.h"
+#include "ui/messaging/composer_view.h"
 #include "ui/messaging/inbox_bulk_bar.h"
 #include "ui/messaging/inbox_filter_panel.h"
 #include "ui/messaging/inbox_list_toolbar.h"
@@ -574,4 +576,36 @@ TEST(AppDelegateTest, TheAutomationsRoomOpensTheNewAutomationSheet) {
     launch.pass(0.2);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!dialog || !dialog->isVisible());
+}
+
+TEST(AppDelegateTest, TheOpenConversationHasItsComposer) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+    launch.pass(6);
+    instagram.land(launch);
+    InboxModel* inbox = seedInboxRoom(launch, 4);
+    ASSERT_NE(inbox, nullptr);
+    TavikWindow* window = launch.delegate.window();
+    window->resize(1200, 800);
+    launch.pass(0.5);
+    auto* world = inboxWorldOf(launch);
+    ASSERT_NE(world, nullptr);
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
+    ASSERT_NE(row, nullptr);
+
+    OSConversation* conversation = world->conversation(row->id);
+    ASSERT_NE(conversation, nullptr);
+    auto* pane = conversation->findChild<TranscriptView*>();
+    ASSERT_NE(pane, nullptr);
+    auto* composer = pane->findChild<ComposerView*>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer, pane->composer());
+    EXPECT_TRUE(composer->isVisible());
+    EXPECT_EQ(composer->model().personId(), "inbox-room-1");
+    composer->input()->setText(QStringLiteral("Thanks for reaching out!"));
+    launch.pass(0.2);
+    test::advanceAnimations(1000);
+    EXPECT_TRUE(composer->input()->sendButton()->isEnabled());
+    test::saveShot(pane, "main-window-inbox-conversation-composer");
 }
