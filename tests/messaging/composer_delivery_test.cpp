@@ -3,6 +3,7 @@
 #include "core/gateway/account_credential.h"
 #include "core/gateway/gateway_address.h"
 #include "core/gateway/gateway_limits.h"
+#include "core/health/product_telemetry.h"
 #include "core/messaging/inbox_reload.h"
 #include "core/messaging/outbound.h"
 #include "core/platform/preferences.h"
@@ -51,8 +52,12 @@ protected:
             std::string(kIgsid) + "',0.9,'webhook',1)");
         gw().on("/files/upload", Reply::json({{"url", kPhotoUrl}}));
         gw().on("/ig/send", Reply::json({{"messageId", "mid.1"}}));
+        ProductTelemetry::installTap([this](ProductEvent e, const json& properties) {
+            events_.push_back(std::string(rawValue(e)) + properties.dump());
+        });
     }
     void TearDown() override {
+        ProductTelemetry::installTap(nullptr);
         MainThread::drain();
         InboxReload::install(nullptr);
         AccountCredential::installSource(nullptr);
@@ -105,6 +110,8 @@ protected:
     }
 
     std::unique_ptr<TestGateway> gateway_;
+    // The analytics each delivery raised (it runs on the test's thread here).
+    std::vector<std::string> events_;
 };
 
 TEST_F(ComposerDeliveryTest, EachSendOutcomeIsStampedOnTheTextRow) {
@@ -114,30 +121,42 @@ TEST_F(ComposerDeliveryTest, EachSendOutcomeIsStampedOnTheTextRow) {
         const char* person;
         bool sent;
         std::string row;  // send_state|send_error|external_id
+        std::vector<std::string> events;
     };
+    const std::vector<std::string> succeeded = {"message_send_succeeded{}"};
+    const std::vector<std::string> failed = {"message_send_failed{}",
+                                             R"(workflow_failed{"error_code":"refused","operation":"send"})"};
     const std::vector<Case> cases = {
-        {"accepted", Reply::json({{"messageId", "mid.77"}}), "p1", true, "sent|NULL|mid.77"},
+        {"accepted", Reply::json({{"messageId", "mid.77"}}), "p1", true, "sent|NULL|mid.77", succeeded},
         {"409", Reply::json({{"error", "ignored"}}, 409), "p1", false,
          "not_connected|No Instagram account is connected to this workspace, so there is nowhere to send it. Connect "
-         "one in Settings.|NULL"},
-        {"401", Reply::json(json::object(), 401), "p1", false, "refused|This Mac is not signed in to Tavik.|NULL"},
+         "one in Settings.|NULL",
+         failed},
+        {"401", Reply::json(json::object(), 401), "p1", false, "refused|This Mac is not signed in to Tavik.|NULL",
+         failed},
         {"404", Reply::json(json::object(), 404), "p1", false,
-         "outdated|Tavik's gateway does not have the send route yet — it needs deploying.|NULL"},
+         "outdated|Tavik's gateway does not have the send route yet — it needs deploying.|NULL", failed},
         {"200 without an id", Reply::json({{"ok", true}}), "p1", false,
-         "refused|Instagram refused the message (HTTP 200).|NULL"},
-        {"no recipient", Reply::json({{"messageId", "mid.x"}}), "p2", false,
-         "no_recipient|Tavik has no Instagram id for this person yet.|NULL"},
+         "refused|Instagram refused the message (HTTP 200).|NULL", failed},
+        {"no recipient",
+         Reply::json({{"messageId", "mid.x"}}),
+         "p2",
+         false,
+         "no_recipient|Tavik has no Instagram id for this person yet.|NULL",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gw().clearLog();
         gw().on("/ig/send", c.reply);
+        events_.clear();
         const std::string id = recordText("see you at 5", c.person);
         clock_.advance(3);
         EXPECT_EQ(ComposerDelivery::text(*db_, clock_, id, c.person, "see you at 5"), c.sent);
         EXPECT_EQ(row(id, "send_state, send_error, external_id"), c.row);
         EXPECT_EQ(row(id, "delivered_at"),
                   c.sent ? std::to_string(static_cast<long long>(clock_.now())) + ".0" : "NULL");
+        EXPECT_EQ(events_, c.events);
 
         const auto sent = gw().requests("/ig/send");
         if (std::string(c.person) == "p2") {
@@ -154,9 +173,11 @@ TEST_F(ComposerDeliveryTest, EachSendOutcomeIsStampedOnTheTextRow) {
         TestGateway gone;
         pointAt(gone.baseUrl());
     }
+    events_.clear();
     const std::string id = recordText("anyone there?");
     EXPECT_FALSE(ComposerDelivery::text(*db_, clock_, id, "p1", "anyone there?"));
     EXPECT_EQ(row(id, "send_state"), "unreachable");
+    EXPECT_EQ(events_, failed);
     EXPECT_EQ(row(id, "send_error").rfind("Could not reach Tavik's gateway: ", 0), 0u) << row(id, "send_error");
 }
 

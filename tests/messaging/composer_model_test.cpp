@@ -2,7 +2,7 @@
 
 #include "core/gateway/account_credential.h"
 #include "core/gateway/gateway_address.h"
-#include "core/health/product_telemetry_fields.h"
+#include "core/health/product_telemetry.h"
 #include "core/messaging/ig_hooks.h"
 #include "core/messaging/ig_typing.h"
 #include "core/platform/audio_recorder.h"
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <latch>
+#include <mutex>
 
 namespace tavik::test {
 namespace {
@@ -71,11 +72,16 @@ protected:
 
         photo_ = home_->path() / "pick.png";
         std::ofstream(photo_, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n0000", 12);
+        ProductTelemetry::installTap([this](ProductEvent e, const json& properties) {
+            std::lock_guard lock(eventsMutex_);
+            events_.push_back(std::string(rawValue(e)) + properties.dump());
+        });
         model_ = make("p1", "t1");
     }
     void TearDown() override {
         model_->settle();
         model_.reset();
+        ProductTelemetry::installTap(nullptr);
         typing_->settle();
         typing_.reset();
         IGHooks::install({});
@@ -98,9 +104,6 @@ protected:
         env.voice.clock = &clock_;
         env.voice.makeRecorder = AudioRecorder::tone(clock_, 440);
         env.voice.folder = voiceFolder();
-        env.event = [this](ProductEvent e, const json& properties) {
-            events_.push_back(std::string(rawValue(e)) + properties.dump());
-        };
         return std::make_unique<ComposerModel>(person, thread, std::nullopt, std::move(env));
     }
 
@@ -138,6 +141,21 @@ protected:
     FakePicker picker_;
     std::unique_ptr<IGTyping> typing_;
     std::unique_ptr<ComposerModel> model_;
+    // What the composer and its deliveries reported, in order; deliveries
+    // report from their own threads.
+    std::vector<std::string> events() {
+        std::lock_guard lock(eventsMutex_);
+        return events_;
+    }
+    // Only what the composer itself reports; its deliveries' events may still
+    // be on their way.
+    std::vector<std::string> own() {
+        std::vector<std::string> out;
+        for (auto& e : events())
+            if (e.rfind("message_send_requested", 0) == 0 || e.rfind("draft_send_requested", 0) == 0) out.push_back(e);
+        return out;
+    }
+    std::mutex eventsMutex_;
     std::vector<std::string> events_;
     std::vector<std::string> queued_;
     fs::path photo_;
@@ -168,7 +186,8 @@ TEST_F(ComposerModelTest, ATextIsRecordedBeforeTheGatewayHearsOfItThenStampedSen
     ASSERT_EQ(sends().size(), 1u);
     EXPECT_EQ(sends()[0]["clientId"], id);
     EXPECT_EQ(sends()[0]["text"], "hi");
-    EXPECT_EQ(events_, std::vector<std::string>{"message_send_requested{\"kind\":\"text\"}"});
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"message_send_requested{\"kind\":\"text\"}", "message_send_succeeded{}"}));
 }
 
 TEST_F(ComposerModelTest, WhatATextSendTakesAndWhatItLeaves) {
@@ -196,7 +215,7 @@ TEST_F(ComposerModelTest, WhatATextSendTakesAndWhatItLeaves) {
     EXPECT_EQ(marked[0].first, (std::vector<std::string>{"ab12", "cd34"}));
     EXPECT_EQ(marked[0].second, row("id"));
     EXPECT_TRUE(model_->attached().get().empty());
-    EXPECT_EQ(events_.back(), "message_send_requested{\"kind\":\"link\"}");
+    EXPECT_EQ(own().back(), "message_send_requested{\"kind\":\"link\"}");
 
     // A link with no short link and no words: sendable, but nothing to write.
     model_->arrive(link("", "a3"));
@@ -207,7 +226,7 @@ TEST_F(ComposerModelTest, WhatATextSendTakesAndWhatItLeaves) {
     model_->remove("a3");
 
     // A closed store keeps everything for another try and says nothing.
-    const auto eventsBefore = events_.size();
+    const auto eventsBefore = own().size();
     writable_ = false;
     model_->setDraft("later");
     model_->arrive(link("https://tvk.example/go/ef56", "a4"));
@@ -217,7 +236,7 @@ TEST_F(ComposerModelTest, WhatATextSendTakesAndWhatItLeaves) {
     EXPECT_EQ(model_->draft().get(), "later");
     EXPECT_EQ(model_->attached().get().size(), 1u);
     EXPECT_EQ(model_->usedDraft().get(), std::optional<std::string>("later"));
-    EXPECT_EQ(events_.size(), eventsBefore);
+    EXPECT_EQ(own().size(), eventsBefore);
     EXPECT_EQ(marked.size(), 1u);
 
     // An assistant draft sent as it came: not edited, not kept as a correction.
@@ -227,7 +246,7 @@ TEST_F(ComposerModelTest, WhatATextSendTakesAndWhatItLeaves) {
     model_->setUsedDraft(" See you at 5\n");
     model_->send();
     EXPECT_EQ(row("body"), "See you at 5");
-    EXPECT_EQ(events_.back(), "draft_send_requested{\"edited\":false}");
+    EXPECT_EQ(own().back(), "draft_send_requested{\"edited\":false}");
     EXPECT_EQ(model_->usedDraft().get(), std::nullopt);
     EXPECT_EQ(rows("SELECT id FROM corrections"), 0);
 
@@ -235,7 +254,7 @@ TEST_F(ComposerModelTest, WhatATextSendTakesAndWhatItLeaves) {
     model_->setDraft("See you at 6");
     model_->setUsedDraft("See you at 5");
     model_->send();
-    EXPECT_EQ(events_.back(), "draft_send_requested{\"edited\":true}");
+    EXPECT_EQ(own().back(), "draft_send_requested{\"edited\":true}");
     EXPECT_EQ(rows("SELECT id FROM corrections"), 1);
 }
 
@@ -294,7 +313,8 @@ TEST_F(ComposerModelTest, APhotoIsHostedFromItsKeptCopyAndSentAsAnImage) {
     ASSERT_EQ(sends().size(), 1u);
     EXPECT_EQ(sends()[0]["imageUrl"], kHosted);
     EXPECT_FALSE(sends()[0].contains("text"));
-    EXPECT_TRUE(events_.empty());
+    // A photo raises no request of its own; its delivery reports like a text's.
+    EXPECT_EQ(events(), std::vector<std::string>{"message_send_succeeded{}"});
 }
 
 TEST_F(ComposerModelTest, APhotoThatCannotBeHostedIsMarkedAndNotSent) {
@@ -322,7 +342,7 @@ TEST_F(ComposerModelTest, AHeldVoiceNoteIsRecordedThenHostedAndSentAsAudio) {
     const auto take = *model_->take().get();
     EXPECT_FALSE(model_->mic().recording().get());
     EXPECT_TRUE(model_->recordingOrHolding());
-    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(events().empty());
 
     // A refused write keeps the take for another try.
     writable_ = false;

@@ -210,8 +210,27 @@ void ProductTelemetry::showScreen(const std::string& name) {
     record(ProductEvent::screenViewed, {{"screen", name}});
 }
 
+namespace {
+std::mutex tapMutex;
+ProductTelemetry::Tap& tapSlot() {
+    static ProductTelemetry::Tap tap;
+    return tap;
+}
+}  // namespace
+
+void ProductTelemetry::installTap(Tap tap) {
+    std::lock_guard lock(tapMutex);
+    tapSlot() = std::move(tap);
+}
+
 void ProductTelemetry::event(ProductEvent event, const json& properties) {
     auto cleaned = ProductTelemetryFields::clean(properties);
+    Tap tap;
+    {
+        std::lock_guard lock(tapMutex);
+        tap = tapSlot();
+    }
+    if (tap) tap(event, cleaned);
     MainThread::post([event, cleaned] { shared().record(event, cleaned); });
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,6 +59,11 @@ public:
     // are cleaned at once and the event is recorded on the main thread.
     static void event(ProductEvent event, const nlohmann::json& properties);
     static void screen(const std::string& name);
+    // Hears every event as it leaves feature code, properties cleaned, on
+    // the caller's thread: what a feature reported, for those who check it.
+    // Null removes it.
+    using Tap = std::function<void(ProductEvent event, const nlohmann::json& properties)>;
+    static void installTap(Tap tap);
 
     // Sends or buffers one event whose properties are already clean.
     void record(ProductEvent event, const nlohmann::json& properties);

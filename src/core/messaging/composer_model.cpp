@@ -102,14 +102,6 @@ ComposerModel::~ComposerModel() = default;
 
 IGTyping& ComposerModel::typing() const { return env_.typing ? *env_.typing : IGTyping::shared(); }
 
-void ComposerModel::emit(ProductEvent event, const nlohmann::json& properties) const {
-    if (env_.event) {
-        env_.event(event, properties);
-    } else {
-        ProductTelemetry::event(event, properties);
-    }
-}
-
 void ComposerModel::start(std::function<void()> task) {
     auto tasks = tasks_;
     tasks->begin();
@@ -194,10 +186,10 @@ void ComposerModel::send() {
         Outbound::record(db(), clock(), message, threadId_, personId_, std::nullopt, std::nullopt, std::string());
     if (!rowId) return;  // nothing written: the composer keeps everything for another try
 
-    emit(ProductEvent::messageSent, {{"kind", attached_.get().empty() ? "text" : "link"}});
+    ProductTelemetry::event(ProductEvent::messageSent, {{"kind", attached_.get().empty() ? "text" : "link"}});
     markLinksSent(urls, *rowId);
     if (const auto used = usedDraft_.get()) {
-        emit(ProductEvent::draftSent, {{"edited", utf8::trimmed(*used) != message}});
+        ProductTelemetry::event(ProductEvent::draftSent, {{"edited", utf8::trimmed(*used) != message}});
         DraftCorrections::record(db(), personId_, threadId_, *used, message, clock());
         usedDraft_ = std::nullopt;
     }

@@ -13,12 +13,9 @@
 //
 // A shown conversation can change under the same model (`show`): the draft and
 // the attached links go, the voice note and its messages stay.
-#include "core/health/product_telemetry_fields.h"
 #include "core/messaging/voice_note.h"
 #include "core/util/main_thread.h"
 #include "core/util/observed.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -74,8 +71,6 @@ public:
         VoiceNote::Options voice;    // the recorder's options
         // Runs a delivery task off the main thread; null: a detached worker thread.
         std::function<void(std::function<void()>)> runTask;
-        // Where the composer's own analytics go; null: ProductTelemetry::event.
-        std::function<void(ProductEvent, const nlohmann::json&)> event;
     };
 
     ComposerModel(std::string personId, std::string threadId, std::optional<double> windowExpiresAt, Env env);
@@ -154,7 +149,6 @@ private:
     TavikDB& db() const { return *db_; }
     const Clock& clock() const { return *clock_; }
     IGTyping& typing() const;
-    void emit(ProductEvent event, const nlohmann::json& properties) const;
     void start(std::function<void()> task);
     void adoptFinished();
 

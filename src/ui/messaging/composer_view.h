@@ -8,12 +8,7 @@
 // recorded or held, the input row turns dark and the recording strip takes
 // the text field's place.
 // Main thread only.
-// The model has a member named like Qt's `emit` keyword, which Qt defines as
-// an empty word: keep it out of the way while the model's header is read.
-#pragma push_macro("emit")
-#undef emit
 #include "core/messaging/composer_model.h"
-#pragma pop_macro("emit")
 #include "core/util/observed.h"
 
 #include <QPointer>

@@ -122,7 +122,6 @@ protected:
         env.voice.makeRecorder = [this](const std::filesystem::path& file, std::string& error) {
             return AudioRecorder::tone(clock, 440)(file, error);
         };
-        env.event = [](ProductEvent, const nlohmann::json&) {};
         env.typing = typing.get();
         // The window line counts down on the shared clock: about five hours left.
         if (!windowEnd) windowEnd = WindowClock::shared().now().get() + 5 * 3600 + 600;
