@@ -7,6 +7,7 @@
 // database's queue. Texts that name a lead are composed on the main thread,
 // the only place the live inbox's rows may be read.
 #include "core/automations/automation_ingest.h"
+#include "core/automations/automation_sent_content.h"
 #include "core/automations/automation_sync.h"
 #include "core/automations/automation_vocabulary.h"
 
@@ -114,70 +115,6 @@ std::int64_t amountCents(const json& outcome) {
                    : 0;
     }
     return it->is_number_integer() ? it->get<std::int64_t>() : 0;
-}
-
-// A readable copy of the message the engine sent: its kind, media address
-// and one line per visible part.
-struct SentContent {
-    std::string kind = "text";
-    std::string media;
-    std::string text;
-};
-
-std::vector<std::string> titles(const json& list) {
-    std::vector<std::string> out;
-    if (!list.is_array()) return out;
-    for (const auto& entry : list) {
-        if (entry.is_string()) {
-            out.push_back(entry.get<std::string>());
-        } else if (auto title = ingest::text(entry, "title")) {
-            out.push_back(*title);
-        }
-    }
-    return out;
-}
-
-SentContent sentContent(const json& meta) {
-    SentContent content;
-    const auto field = [&](const json& from, const char* key) { return ingest::text(from, key).value_or(""); };
-    const json empty = json::array();
-    const auto elementsAt = meta.is_object() ? meta.find("elements") : meta.end();
-    const json& elements = elementsAt != meta.end() && elementsAt->is_array() ? *elementsAt : empty;
-    const std::string firstPicture = elements.empty() ? "" : field(elements.front(), "image_url");
-    struct Media {
-        const char* key;
-        const char* kind;
-    };
-    for (const Media& media : {Media{"audioUrl", "voice"}, Media{"videoUrl", "video"}, Media{"imageUrl", "image"}}) {
-        if (auto address = field(meta, media.key); !address.empty()) {
-            content.kind = media.kind;
-            content.media = address;
-            break;
-        }
-    }
-    if (content.media.empty() && !firstPicture.empty()) {
-        content.kind = "image";
-        content.media = firstPicture;
-    }
-
-    std::vector<std::string> lines = {field(meta, "text"), field(meta, "title"), field(meta, "subtitle")};
-    const auto member = [](const json& from, const char* key) {
-        return from.is_object() && from.contains(key) ? from.at(key) : json();
-    };
-    for (const auto& t : titles(member(meta, "buttons"))) lines.push_back("[button: " + t + "]");
-    for (const auto& t : titles(member(meta, "quickReplies"))) lines.push_back("[reply: " + t + "]");
-    for (const auto& element : elements) {
-        lines.push_back(field(element, "title"));
-        lines.push_back(field(element, "subtitle"));
-        for (const auto& t : titles(member(element, "buttons"))) lines.push_back("[button: " + t + "]");
-    }
-    for (const auto& line : lines) {
-        const std::string kept = utf8::trimmed(line);
-        if (kept.empty()) continue;
-        if (!content.text.empty()) content.text += '\n';
-        content.text += kept;
-    }
-    return content;
 }
 
 }  // namespace
@@ -386,7 +323,7 @@ void AutomationSync::recordSent(const std::string& person, const std::string& au
     auto thread = IGThreads(store, clock()).instagram(person, true);
     if (!thread) return;
 
-    const SentContent content = sentContent(meta);
+    const AutomationSentContent content(meta);
     const std::string id = "m_" + uuidV4(UuidCase::lower);
     const double now = clock().now();
     store.apply("messages", id, "insert", TavikDB::defaultActor(), [&](sqlite3* h) {
