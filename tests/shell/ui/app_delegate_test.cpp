@@ -541,6 +541,18 @@ TEST(AppDelegateTest, TheSelectedConversationShowsItsTranscriptPane) {
     EXPECT_TRUE(pane->rowFor("msg_pane-5")->isVisible());
     test::advanceAnimations(1000);
     test::saveShot(window, "main-window-inbox-conversation-pane");
+
+    // The composer sits under the messages, for this lead.
+    auto* composer = pane->findChild<ComposerView*>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer, pane->composer());
+    EXPECT_TRUE(composer->isVisible());
+    EXPECT_EQ(composer->model().personId(), "inbox-room-2");
+    composer->input()->setText(QStringLiteral("Thanks for reaching out!"));
+    launch.pass(0.2);
+    test::advanceAnimations(1000);
+    EXPECT_TRUE(composer->input()->sendButton()->isEnabled());
+    test::saveShot(pane, "main-window-inbox-conversation-composer");
 }
 
 TEST(AppDelegateTest, TheAutomationsRoomOpensTheNewAutomationSheet) {
@@ -576,36 +588,4 @@ TEST(AppDelegateTest, TheAutomationsRoomOpensTheNewAutomationSheet) {
     launch.pass(0.2);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!dialog || !dialog->isVisible());
-}
-
-TEST(AppDelegateTest, TheOpenConversationHasItsComposer) {
-    InstagramAt instagram(true);
-    Launch launch({"tavik", "-tavik.section", "inbox"});
-    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
-    launch.pass(6);
-    instagram.land(launch);
-    InboxModel* inbox = seedInboxRoom(launch, 4);
-    ASSERT_NE(inbox, nullptr);
-    TavikWindow* window = launch.delegate.window();
-    window->resize(1200, 800);
-    launch.pass(0.5);
-    auto* world = inboxWorldOf(launch);
-    ASSERT_NE(world, nullptr);
-    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
-    ASSERT_NE(row, nullptr);
-
-    OSConversation* conversation = world->conversation(row->id);
-    ASSERT_NE(conversation, nullptr);
-    auto* pane = conversation->findChild<TranscriptView*>();
-    ASSERT_NE(pane, nullptr);
-    auto* composer = pane->findChild<ComposerView*>();
-    ASSERT_NE(composer, nullptr);
-    EXPECT_EQ(composer, pane->composer());
-    EXPECT_TRUE(composer->isVisible());
-    EXPECT_EQ(composer->model().personId(), "inbox-room-1");
-    composer->input()->setText(QStringLiteral("Thanks for reaching out!"));
-    launch.pass(0.2);
-    test::advanceAnimations(1000);
-    EXPECT_TRUE(composer->input()->sendButton()->isEnabled());
-    test::saveShot(pane, "main-window-inbox-conversation-composer");
 }
