@@ -162,7 +162,12 @@ void TranscriptView::setActive(bool active) {
     if (active) scroller_->poke();
 }
 
-void TranscriptView::follow(const Observed<double>* topInset, const Observed<bool>* active) {
+void TranscriptView::follow(const Observed<double>* topInset, const Observed<bool>* active,
+                            const Observed<Face>* face) {
+    if (face) {
+        setFace(face->get());
+        faceChanged_ = face->observe([this](const Face& f) { setFace(f); });
+    }
     if (topInset) {
         setTopInset(topInset->get());
         insetChanged_ = topInset->observe([this](double inset) { setTopInset(inset); });
@@ -171,6 +176,23 @@ void TranscriptView::follow(const Observed<double>* topInset, const Observed<boo
         setActive(active->get());
         activeChanged_ = active->observe([this](bool on) { setActive(on); });
     }
+}
+
+void TranscriptView::setFace(const Face& face) {
+    if (face.windowExpiresAt != args_.windowExpiresAt) {
+        args_.windowExpiresAt = face.windowExpiresAt;
+        if (composer_) composer_->showConversation(args_.personId, args_.threadId, args_.windowExpiresAt);
+    }
+    if (face.avatarSeed == args_.avatarSeed && face.avatarPath == args_.avatarPath) return;
+    args_.avatarSeed = face.avatarSeed;
+    args_.avatarPath = face.avatarPath;
+    for (Row& r : rows_) {
+        column_->removeWidget(r.widget);
+        r.widget->hide();
+        r.widget->deleteLater();
+    }
+    rows_.clear();
+    sync();
 }
 
 void TranscriptView::setTopInset(double inset) {

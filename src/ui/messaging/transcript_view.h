@@ -55,6 +55,15 @@ public:
         const TranscriptTimes* times = nullptr;
     };
 
+    // What the pane shows of the lead besides the messages: the avatar of
+    // the rows and the reply-window end of the composer's line.
+    struct Face {
+        std::string avatarSeed;
+        std::string avatarPath;
+        std::optional<double> windowExpiresAt;
+        bool operator==(const Face&) const = default;
+    };
+
     struct Args {
         std::string personId;
         std::string threadId;
@@ -75,9 +84,12 @@ public:
     void setActive(bool active);
     bool active() const { return active_; }
     void setTopInset(double inset);
-    // Follows a caller's inset and active values for the pane's life
-    // (either may be null).
-    void follow(const Observed<double>* topInset, const Observed<bool>* active);
+    // Follows a caller's inset, active and face values for the pane's life
+    // (any may be null).
+    void follow(const Observed<double>* topInset, const Observed<bool>* active, const Observed<Face>* face = nullptr);
+    // A new avatar or reply-window end for the same conversation: the rows
+    // are drawn again and the composer keeps what is being written.
+    void setFace(const Face& face);
     // Shows another conversation in the same pane.
     void setThread(const std::string& personId, const std::string& threadId);
 
@@ -142,6 +154,7 @@ private:
     Subscription modelChanged_;
     Subscription insetChanged_;
     Subscription activeChanged_;
+    Subscription faceChanged_;
 
     bool active_ = true;
     bool onScreen_ = false;

@@ -369,7 +369,7 @@ void AppDelegate::openDatabase() {
     LeadPaneViews::installTranscript([](const TranscriptArgs& a, QWidget* parent) {
         auto* pane =
             new TranscriptView({a.personId, a.threadId, a.avatarSeed, a.avatarPath, a.windowExpiresAt}, {}, parent);
-        pane->follow(a.topInset, a.active);
+        pane->follow(a.topInset, a.active, a.face);
         return pane;
     });
     mentionFeed_ = InboxStartup::feedMentions(db);

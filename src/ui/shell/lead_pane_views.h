@@ -8,6 +8,7 @@
 #include "core/messaging/thread_row_model.h"
 #include "core/shell/panel_tab.h"
 #include "core/util/observed.h"
+#include "ui/messaging/transcript_view.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,9 @@ struct TranscriptArgs {
     const Observed<double>* topInset = nullptr;
     // Whether the conversation is the selected one of a world on screen.
     const Observed<bool>* active = nullptr;
+    // The lead's avatar and reply-window end as they change while the same
+    // conversation stays open.
+    const Observed<TranscriptView::Face>* face = nullptr;
 };
 
 struct LeadPaneViews {

@@ -79,10 +79,11 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // What the pane under the header is made of: a change of any of these
 // builds a new pane, anything else of the row only renews the header.
-bool samePane(const ThreadRowModel& a, const ThreadRowModel& b) {
-    return a.id == b.id && a.threadId == b.threadId && a.displayName == b.displayName && a.avatarPath == b.avatarPath &&
-           a.windowExpiresAt == b.windowExpiresAt;
-}
+// The same conversation keeps its pane, and with it what the composer holds;
+// a new avatar or reply-window end reaches the pane through its face.
+bool samePane(const ThreadRowModel& a, const ThreadRowModel& b) { return a.id == b.id && a.threadId == b.threadId; }
+
+TranscriptView::Face faceOf(const ThreadRowModel& m) { return {m.displayName, m.avatarPath, m.windowExpiresAt}; }
 
 // The old pieces go on a later turn: a new row may arrive while one of
 // their own clicks is still running (a menu's nested event loop).
@@ -130,6 +131,7 @@ void OSConversation::rebuild(const ThreadRowModel* before) {
     header_ = nullptr;
     glyphs_.clear();
     const bool keepPane = content_ && before && thread_ && samePane(*before, *thread_);
+    if (thread_) face_.set(faceOf(*thread_));
     if (!keepPane) {
         retire(content_);
         retire(scrim_);
@@ -155,6 +157,7 @@ void OSConversation::rebuild(const ThreadRowModel* before) {
             args.windowExpiresAt = thread_->windowExpiresAt;
             args.topInset = &headerH_;
             args.active = &active_;
+            args.face = &face_;
             content_ = LeadPaneViews::makeTranscript(args, this);
             content_->setParent(this);
             // Hidden under the header, fading in over the 44 points below it:

@@ -5,6 +5,7 @@
 #include "core/messaging/thread_row_model.h"
 #include "core/shell/conversation_header_model.h"
 #include "core/util/observed.h"
+#include "ui/messaging/transcript_view.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -67,6 +68,7 @@ private:
     ConversationHeaderModel headerModel_;
     Observed<double> headerH_{0.0};
     Observed<bool> active_{false};
+    Observed<TranscriptView::Face> face_;
     QWidget* content_ = nullptr;
     HeaderScrimOverlay* scrim_ = nullptr;
     QWidget* header_ = nullptr;

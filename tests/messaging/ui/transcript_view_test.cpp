@@ -3,6 +3,8 @@
 // under real layout, live updates from another process, the reply slot and
 // pictures of the pane.
 #include "ui/messaging/transcript_view.h"
+#include "ui/messaging/composer_view.h"
+#include "ui/messaging/transcript_placeholders.h"
 
 #include "core/gateway/account_credential.h"
 #include "core/messaging/lead_services.h"
@@ -333,6 +335,18 @@ TEST_F(TranscriptViewTest, TheReplySlotFollowsWhoMayReply) {
         EXPECT_EQ(v.footer() == v.composer(), std::string(c.shown) == "tavik.composer");
     }
     AccountCredential::installSource(nullptr);
+}
+
+TEST_F(TranscriptViewTest, ANewFaceKeepsTheComposersDraftAndMovesItsReplyWindow) {
+    TranscriptView& v = open();
+    ASSERT_NE(v.composer(), nullptr);
+    v.composer()->model().setDraft("half a thought");
+    const auto rowsBefore = v.rows();
+    v.setFace({"Ada Lane", "avatars/ada.jpg", clock.now() + 3600});
+    settle();
+    EXPECT_EQ(v.composer()->model().draft().get(), "half a thought");
+    EXPECT_EQ(v.composer()->windowStatus()->expiresAt(), std::optional<double>(clock.now() + 3600));
+    EXPECT_EQ(v.rows().size(), rowsBefore.size());
 }
 
 TEST_F(TranscriptViewTest, PictureOfAPaneWithDayLinesAStageLineAndSeveralKinds) {

@@ -151,7 +151,7 @@ TEST_F(OSConversationTest, TheHeaderNamesTheLeadAndHandsThePaneItsInset) {
     saveShot(&c, "inbox-conversation-header", 2.0);
 }
 
-TEST_F(OSConversationTest, AnEqualRowRebuildsNothingAndOnlyThePanesInputsRebuildThePane) {
+TEST_F(OSConversationTest, AnEqualRowRebuildsNothingAndOnlyAnotherConversationRebuildsThePane) {
     OSConversation& c = open(ref(row("p_ann")));
     QPointer<QWidget> header = c.header();
     QWidget* pane = c.content();
@@ -169,6 +169,19 @@ TEST_F(OSConversationTest, AnEqualRowRebuildsNothingAndOnlyThePanesInputsRebuild
     EXPECT_EQ(c.content(), pane);
     EXPECT_EQ(panes, 1);
     EXPECT_EQ(c.glyphs().front()->spec().name, "bell.badge.fill");
+
+    // A new message moves the reply window and a picture lands: the same pane
+    // (and what its composer holds) hears of both through its face.
+    ThreadRowModel answered = followed;
+    answered.windowExpiresAt = kStart + 86'400;
+    answered.avatarPath = "avatars/ann.jpg";
+    c.setThread(ref(answered));
+    settleColumn();
+    EXPECT_EQ(c.content(), pane);
+    EXPECT_EQ(panes, 1);
+    ASSERT_NE(args.face, nullptr);
+    EXPECT_EQ(args.face->get().windowExpiresAt, std::optional<double>(kStart + 86'400));
+    EXPECT_EQ(args.face->get().avatarPath, "avatars/ann.jpg");
 
     c.setThread(ref(row("p_bo")));
     settleColumn();
