@@ -47,16 +47,23 @@ std::pair<std::vector<double>, std::vector<double>> alternate(int rounds, Ours o
     return {std::move(a), std::move(b)};
 }
 
-// Prints both series and their ratios (min over min, median over median)
-// and hands them to the benchmark's counters.
-inline void report(benchmark::State& state, const char* what, const std::vector<double>& ours,
-                   const std::vector<double>& raw, double aim) {
+// Prints both series and their ratios (min over min, median over median).
+inline void printRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& raw, double aim) {
     const auto a = spread(ours);
     const auto b = spread(raw);
     std::printf(
-        "%s: store min %.3f ms, median %.3f ms; raw min %.3f ms, median %.3f ms; "
+        "%s: ours min %.4f ms, median %.4f ms; raw min %.4f ms, median %.4f ms; "
         "ratio min %.2f, median %.2f (aim: at most %.1f)\n",
         what, a.min, a.median, b.min, b.median, a.min / b.min, a.median / b.median, aim);
+}
+
+// Prints both series and their ratios and hands them to the benchmark's
+// counters.
+inline void report(benchmark::State& state, const char* what, const std::vector<double>& ours,
+                   const std::vector<double>& raw, double aim) {
+    printRatio(what, ours, raw, aim);
+    const auto a = spread(ours);
+    const auto b = spread(raw);
     state.counters["store_median_ms"] = a.median;
     state.counters["raw_median_ms"] = b.median;
     state.counters["ratio_min"] = a.min / b.min;

@@ -42,15 +42,6 @@ constexpr int kTidyEventsPerPerson = 10;  // 100,000 in all
 constexpr int kTidyRuns = 3;
 constexpr double kBase = 1'690'000'000;
 
-void line(const char* what, const std::vector<double>& ours, const std::vector<double>& raw, double aim) {
-    const auto a = tavik::bench::spread(ours);
-    const auto b = tavik::bench::spread(raw);
-    std::printf(
-        "%s: ours min %.4f ms, median %.4f ms; raw min %.4f ms, median %.4f ms; ratio min %.2f, median %.2f "
-        "(aim: at most %.1f)\n",
-        what, a.min, a.median, b.min, b.median, a.min / b.min, a.median / b.median, aim);
-}
-
 void seedLead(sqlite3* h) {
     sqlite3_exec(h,
                  "INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ada',1);"
@@ -123,8 +114,8 @@ void benchLoad() {
     };
     const auto [q, r] = tavik::bench::alternate(kLoadRounds, query, floor);
     std::printf("timeline of %d events: %zu lines\n", kLeadEvents, model->items().size());
-    line("timeline load", a, b, 2.0);
-    line("  of which the timeline query", q, r, 2.0);
+    tavik::bench::printRatio("timeline load", a, b, 2.0);
+    tavik::bench::printRatio("  of which the timeline query", q, r, 2.0);
     std::vector<double> switches;
     for (int round = 0; round < kLoadRounds; ++round) {
         const auto start = Steady::now();
@@ -229,7 +220,7 @@ void benchTidy() {
         }
         raw.push_back(msSince(rawStart) / std::max(writes, 1));
     }
-    line("tidy per logged write", ours, raw, 2.0);
+    tavik::bench::printRatio("tidy per logged write", ours, raw, 2.0);
 }
 
 }  // namespace

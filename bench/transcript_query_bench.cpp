@@ -27,15 +27,6 @@ namespace {
 constexpr double kNow = 1'800'000'000.0;
 constexpr int kRounds = 15;
 
-void line(const char* what, const std::vector<double>& ours, const std::vector<double>& raw, double aim) {
-    const auto a = tavik::bench::spread(ours);
-    const auto b = tavik::bench::spread(raw);
-    std::printf(
-        "%s: ours min %.3f ms, median %.3f ms; raw min %.3f ms, median %.3f ms; ratio min %.2f, median %.2f "
-        "(aim: at most %.1f)\n",
-        what, a.min, a.median, b.min, b.median, a.min / b.min, a.median / b.median, aim);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +85,7 @@ int main(int argc, char** argv) {
                 return msSince(start);
             });
         std::printf("window %d: %zu items from %zu rows\n", window, items, rows);
-        line(window == 200 ? "load, window 200" : "load, window 2000", ours, floor, 3.0);
+        tavik::bench::printRatio(window == 200 ? "load, window 200" : "load, window 2000", ours, floor, 3.0);
     }
 
     std::vector<std::string> keys;
@@ -123,7 +114,7 @@ int main(int argc, char** argv) {
             return msSince(start);
         });
     std::printf("touches: %s (raw found %zu)\n", hit ? "hit" : "no hit", found);
-    line("touches, 4096 ids", ours, floor, 1.5);
+    tavik::bench::printRatio("touches, 4096 ids", ours, floor, 1.5);
 
     sqlite3_finalize(page);
     sqlite3_close_v2(raw);

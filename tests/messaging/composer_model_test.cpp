@@ -101,7 +101,6 @@ protected:
         env.typing = typing_.get();
         env.photoFolder = home_->path() / "workspace";
         env.queuePicture = [this](const std::string& stored) { queued_.push_back(stored); };
-        env.voice.clock = &clock_;
         env.voice.makeRecorder = AudioRecorder::tone(clock_, 440);
         env.voice.folder = voiceFolder();
         return std::make_unique<ComposerModel>(person, thread, std::nullopt, std::move(env));

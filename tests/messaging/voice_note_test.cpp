@@ -83,7 +83,7 @@ AudioRecorder::Factory fakeFactory(std::shared_ptr<FakeRecorder::Script> script)
 class VoiceNoteRecording : public ::testing::Test {
 protected:
     fs::path voice() const { return dir.path() / "voice"; }
-    VoiceNote::Options tone(double hz = 440) { return {&clock, AudioRecorder::tone(clock, hz), voice()}; }
+    VoiceNote::Options tone(double hz = 440) { return {AudioRecorder::tone(clock, hz), voice()}; }
     // Moves the clock and the tick timer together, one tick at a time.
     void run(int ticks) {
         for (int i = 0; i < ticks; ++i) {
@@ -213,8 +213,7 @@ TEST_F(VoiceNoteRecording, AFailedStartSaysWhyAndStaysIdle) {
         auto loud = std::make_shared<FakeRecorder::Script>();
         loud->decibels.assign(10, 0.0f);
         bool useLoud = true;
-        VoiceNote note(ticks, {&clock,
-                               [&](const fs::path& file, std::string& error) {
+        VoiceNote note(ticks, {[&](const fs::path& file, std::string& error) {
                                    return useLoud ? fakeFactory(loud)(file, error) : c.factory(file, error);
                                },
                                c.folder});
@@ -245,7 +244,7 @@ TEST_F(VoiceNoteRecording, MeterReadingsBecomeLevels) {
     const Case cases[] = {{-60, 0}, {-55, 0}, {-27.5f, 0.5}, {0, 1}, {3, 1}, {static_cast<float>(kNaN), 1}};
     auto script = std::make_shared<FakeRecorder::Script>();
     for (const Case& c : cases) script->decibels.push_back(c.decibels);
-    VoiceNote note(ticks, {&clock, fakeFactory(script), voice()});
+    VoiceNote note(ticks, {fakeFactory(script), voice()});
     note.start();
     for (const Case& c : cases) {
         ticks.advance(VoiceNote::kTickSeconds);
@@ -257,7 +256,7 @@ TEST_F(VoiceNoteRecording, TheLiveStripHoldsTheLatest120Levels) {
     // Tick i (from 1) reads a level of i / 1000.
     auto script = std::make_shared<FakeRecorder::Script>();
     for (int i = 1; i <= 150; ++i) script->decibels.push_back(static_cast<float>(-55 + 55 * (i / 1000.0)));
-    VoiceNote note(ticks, {&clock, fakeFactory(script), voice()});
+    VoiceNote note(ticks, {fakeFactory(script), voice()});
     note.start();
     ticks.advance(10.0);
     ASSERT_EQ(note.live().get().size(), 100u);
@@ -275,7 +274,7 @@ TEST_F(VoiceNoteRecording, TheLiveStripHoldsTheLatest120Levels) {
 TEST_F(VoiceNoteRecording, ATickAfterTheRecorderIsGoneDoesNothing) {
     auto script = std::make_shared<FakeRecorder::Script>();
     {
-        VoiceNote note(ticks, {&clock, fakeFactory(script), voice()});
+        VoiceNote note(ticks, {fakeFactory(script), voice()});
         note.start();
         ticks.advance(0.3);
     }
@@ -491,7 +490,7 @@ TEST(VoiceNoteMicrophone, RecordsWhatTheSoundServerPlays) {
 
     ScopedEnvironment pulse({{"PULSE_SERVER", server}, {"PULSE_SOURCE", "tavik_voice.monitor"}});
     ManualDelayScheduler ticks;
-    VoiceNote note(ticks, {nullptr, AudioRecorder::microphone(), home.path() / "voice"});
+    VoiceNote note(ticks, {AudioRecorder::microphone(), home.path() / "voice"});
     note.start();
     ASSERT_TRUE(note.recording().get()) << note.fault().get();
     double loudest = 0;
@@ -516,7 +515,7 @@ TEST(VoiceNoteMicrophone, NoSoundServerIsAFault) {
     TempHome home;
     ScopedEnvironment pulse({{"PULSE_SERVER", "unix:" + (home.path() / "none").string()}});
     ManualDelayScheduler ticks;
-    VoiceNote note(ticks, {nullptr, AudioRecorder::microphone(), home.path() / "voice"});
+    VoiceNote note(ticks, {AudioRecorder::microphone(), home.path() / "voice"});
     note.start();
     EXPECT_FALSE(note.recording().get());
     EXPECT_TRUE(note.fault().get().starts_with("Could not record: ")) << note.fault().get();

@@ -23,7 +23,6 @@
 
 namespace tavik {
 
-class Clock;
 class DelayScheduler;
 
 class VoiceNote {
@@ -53,7 +52,6 @@ public:
     };
 
     struct Options {
-        const Clock* clock = nullptr;         // null: the system clock (the recording's start and times)
         AudioRecorder::Factory makeRecorder;  // null: AudioRecorder::microphone()
         std::filesystem::path folder;         // empty: the signed-in account's workspace folder + "voice"
     };

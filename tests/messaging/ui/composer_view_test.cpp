@@ -117,7 +117,6 @@ protected:
         env.picker = &picker;
         env.photoFolder = home.path() / "media";
         env.queuePicture = [](const std::string&) {};
-        env.voice.clock = &clock;
         env.voice.folder = home.path() / "voice";
         env.voice.makeRecorder = [this](const std::filesystem::path& file, std::string& error) {
             return AudioRecorder::tone(clock, 440)(file, error);

@@ -141,6 +141,14 @@ struct InstagramAt {
         link->settle();
         launch.pass(0.1);
     }
+    // Launches, lets the start-up passes run and the first status land;
+    // false when the launch failed.
+    bool launch(Launch& launch) {
+        if (!launch.delegate.applicationDidFinishLaunching()) return false;
+        launch.pass(6);
+        land(launch);
+        return true;
+    }
 };
 
 // The inbox world behind the inbox slot's Instagram gate.
@@ -277,9 +285,7 @@ TEST(AppDelegateTest, LaunchRunsTheStepsInOrderShowsTheWindowAndLiftsTheVeil) {
 TEST(AppDelegateTest, TheInboxRoomShowsTheConversationColumnAndCtrlKFocusesItsSearch) {
     InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "team"});
-    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
-    launch.pass(6);
-    instagram.land(launch);
+    ASSERT_TRUE(instagram.launch(launch));
     InboxModel* inbox = seedInboxRoom(launch, 4);
     ASSERT_NE(inbox, nullptr);
     const OSResidentLayout* slot = launch.delegate.roomHost()->slot(OSWorld::inbox);
@@ -304,9 +310,7 @@ TEST(AppDelegateTest, TheInboxRoomShowsTheConversationColumnAndCtrlKFocusesItsSe
 TEST(AppDelegateTest, TheInboxWorldShowsListConversationAndLeadPanel) {
     InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "inbox"});
-    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
-    launch.pass(6);
-    instagram.land(launch);
+    ASSERT_TRUE(instagram.launch(launch));
     InboxModel* inbox = seedInboxRoom(launch, 4);
     ASSERT_NE(inbox, nullptr);
     TavikWindow* window = launch.delegate.window();
@@ -416,9 +420,7 @@ TEST(AppDelegateTest, TheRailGearOpensSettingsWhileTheDelegateLives) {
 TEST(AppDelegateTest, NotConnectedShowsTheInboxCardAndOffersTheOwnerTheConnectCard) {
     InstagramAt instagram(false);
     Launch launch({"tavik", "-tavik.section", "inbox"});
-    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
-    launch.pass(6);
-    instagram.land(launch);
+    ASSERT_TRUE(instagram.launch(launch));
     TavikWindow* window = launch.delegate.window();
     window->resize(1200, 800);
     launch.pass(0.5);
@@ -460,9 +462,7 @@ TEST(AppDelegateTest, NotConnectedShowsTheInboxCardAndOffersTheOwnerTheConnectCa
 TEST(AppDelegateTest, TheLeadPanelsTimelineTabShowsTheLeadsHistory) {
     InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "inbox"});
-    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
-    launch.pass(6);
-    instagram.land(launch);
+    ASSERT_TRUE(instagram.launch(launch));
     ASSERT_TRUE(TavikDB::shared().writeLocal([](sqlite3* h) {
         return DemoSeed::exec(h,
                               "INSERT OR REPLACE INTO events (id, person_id, kind, title, detail, actor_kind, "
@@ -502,9 +502,7 @@ TEST(AppDelegateTest, TheLeadPanelsTimelineTabShowsTheLeadsHistory) {
 TEST(AppDelegateTest, TheSelectedConversationShowsItsTranscriptPane) {
     InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "inbox"});
-    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
-    launch.pass(6);
-    instagram.land(launch);
+    ASSERT_TRUE(instagram.launch(launch));
     InboxModel* inbox = seedInboxRoom(launch, 4);
     ASSERT_NE(inbox, nullptr);
     ASSERT_TRUE(TavikDB::shared().writeLocal([](sqlite3* h) {
@@ -558,9 +556,7 @@ TEST(AppDelegateTest, TheSelectedConversationShowsItsTranscriptPane) {
 TEST(AppDelegateTest, TheAutomationsRoomOpensTheNewAutomationSheet) {
     InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "automations"});
-    ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
-    launch.pass(6);
-    instagram.land(launch);
+    ASSERT_TRUE(instagram.launch(launch));
     TavikWindow* window = launch.delegate.window();
     window->resize(1200, 800);
     launch.delegate.shellModel().osSection.set("automations");
