@@ -165,5 +165,45 @@ TEST_F(MirrorPushTest, ACommitDuringARunningPassGetsAPassOfItsOwn) {
     }));
 }
 
+TEST_F(MirrorPushTest, ClosingEndsThePushOnTheWireAndLaterCommitsScheduleNothing) {
+    auto& m = machine({.deviceId = "A", .pushDelay = 50ms, .clock = &clock()});
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false, held = false, answered = false;
+    gw().on("/os/push", [&](const GatewayRequest& r) {
+        std::unique_lock lock(mutex);
+        held = true;
+        cv.notify_all();
+        cv.wait_for(lock, 30s, [&] { return release; });
+        answered = true;
+        cv.notify_all();
+        return Reply::json(json::object());
+    });
+    ASSERT_TRUE(m.addPerson("p1", "Ana"));
+    clock().advance(1);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return held; }));
+    }
+    // The server never answers while the mirror closes: closing does not
+    // wait for it.
+    const auto began = std::chrono::steady_clock::now();
+    m.mirror().close();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 20s);
+    {
+        // Nobody waits for the abandoned answer but this test, whose locals
+        // the server's handler still uses.
+        std::unique_lock lock(mutex);
+        release = true;
+        cv.notify_all();
+        ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return answered; }));
+    }
+
+    ASSERT_TRUE(m.addPerson("p2", "Ben"));
+    clock().advance(1);
+    m.mirror().settle();
+    EXPECT_EQ(gw().requests("/os/push").size(), 1u);
+}
+
 }  // namespace
 }  // namespace tavik::test

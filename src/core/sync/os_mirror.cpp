@@ -35,7 +35,9 @@ OSMirror::OSMirror(TavikDB& db, Options options)
     ctx_->stop = stop_.get_token();
 }
 
-OSMirror::~OSMirror() {
+OSMirror::~OSMirror() { close(); }
+
+void OSMirror::close() {
     stop_.request_stop();
     queue_.stop();
 }

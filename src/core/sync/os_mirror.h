@@ -52,6 +52,10 @@ public:
     OSMirror(TavikDB& db, Options options);
     // Ends a waiting or running pass and any request in flight.
     ~OSMirror();
+    // The same, and waits for the running pass to end; later commits
+    // schedule nothing. The program calls it as it quits, so no push is
+    // still on the wire while the process takes itself apart.
+    void close();
     OSMirror(const OSMirror&) = delete;
     OSMirror& operator=(const OSMirror&) = delete;
 

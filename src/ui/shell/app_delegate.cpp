@@ -614,6 +614,7 @@ void AppDelegate::applicationWillTerminate() {
     if (window_) window_->saveFrame();
     boards_->flushPendingWrites();
     IGPull::shared().stop();
+    OSMirror::shared().close();
 }
 
 void AppDelegate::scheduleReindex(double seconds) {
