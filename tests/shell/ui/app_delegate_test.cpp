@@ -157,6 +157,14 @@ InboxWorld* inboxWorldOf(Launch& launch) {
     return slot ? slot->content()->findChild<InboxWorld*>() : nullptr;
 }
 
+// The inbox world in a window wide enough for the list, the conversation and
+// the lead panel side by side, laid out.
+InboxWorld* showInboxWorld(Launch& launch) {
+    launch.delegate.window()->resize(1200, 800);
+    launch.pass(0.5);
+    return inboxWorldOf(launch);
+}
+
 // Four conversations "inbox-room-<i>" in the shared store, loaded by the live
 // inbox; null when there is no live inbox.
 InboxModel* seedInboxRoom(Launch& launch, int n) {
@@ -314,9 +322,7 @@ TEST(AppDelegateTest, TheInboxWorldShowsListConversationAndLeadPanel) {
     InboxModel* inbox = seedInboxRoom(launch, 4);
     ASSERT_NE(inbox, nullptr);
     TavikWindow* window = launch.delegate.window();
-    window->resize(1200, 800);
-    launch.pass(0.5);
-    auto* world = inboxWorldOf(launch);
+    auto* world = showInboxWorld(launch);
     ASSERT_NE(world, nullptr);
     for (QWidget* card : {world->listCard(), world->conversationCard(), world->panelColumn()})
         EXPECT_TRUE(card->isVisible()) << card->objectName().toStdString();
@@ -473,9 +479,7 @@ TEST(AppDelegateTest, TheLeadPanelsTimelineTabShowsTheLeadsHistory) {
     InboxModel* inbox = seedInboxRoom(launch, 4);
     ASSERT_NE(inbox, nullptr);
     TavikWindow* window = launch.delegate.window();
-    window->resize(1200, 800);
-    launch.pass(0.5);
-    auto* world = inboxWorldOf(launch);
+    auto* world = showInboxWorld(launch);
     ASSERT_NE(world, nullptr);
     ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
     ASSERT_NE(row, nullptr);
@@ -518,9 +522,7 @@ TEST(AppDelegateTest, TheSelectedConversationShowsItsTranscriptPane) {
         return true;
     }));
     TavikWindow* window = launch.delegate.window();
-    window->resize(1200, 800);
-    launch.pass(0.5);
-    auto* world = inboxWorldOf(launch);
+    auto* world = showInboxWorld(launch);
     ASSERT_NE(world, nullptr);
     ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-2");
     ASSERT_NE(row, nullptr);
