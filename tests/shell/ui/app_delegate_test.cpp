@@ -29,6 +29,7 @@
 #include "ui/design/placeholder.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/leads/os_timeline_view.h"
+#include "ui/leads/sales_evidence_card.h"
 #include "ui/messaging/composer_view.h"
 #include "ui/messaging/inbox_bulk_bar.h"
 #include "ui/messaging/inbox_filter_panel.h"
@@ -586,4 +587,30 @@ TEST(AppDelegateTest, TheAutomationsRoomOpensTheNewAutomationSheet) {
     launch.pass(0.2);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!dialog || !dialog->isVisible());
+}
+
+TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(instagram.launch(launch));
+    InboxModel* inbox = seedInboxRoom(launch, 4);
+    ASSERT_NE(inbox, nullptr);
+    TavikWindow* window = launch.delegate.window();
+    auto* world = showInboxWorld(launch);
+    ASSERT_NE(world, nullptr);
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
+    ASSERT_NE(row, nullptr);
+    OSContextPanel* panel = world->panel(row->id);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->tabStrip(), nullptr);
+    panel->tabStrip()->button(PanelTab::profile)->click();
+    launch.pass(0.3);
+    QWidget* body = panel->tabBody(PanelTab::profile);
+    ASSERT_NE(body, nullptr);
+    auto* card = body->findChild<SalesEvidenceCard*>(QStringLiteral("salesEvidenceCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->personId(), "inbox-room-1");
+    test::advanceAnimations(1000);
+    test::saveShot(window, "main-window-lead-sales-evidence");
 }
