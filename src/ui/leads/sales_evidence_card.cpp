@@ -210,9 +210,7 @@ SalesEvidenceCard::SalesEvidenceCard(std::string personId, std::int64_t revision
 
     if (auto* app = qGuiApp) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive) return;
-            ++refresh_;
-            reload();
+            if (state == Qt::ApplicationActive) refreshNow();
         });
     }
     rebuild();
@@ -295,6 +293,11 @@ void SalesEvidenceCard::toggle() {
     header_->setAccessibleName(QStringLiteral("Sales evidence, ") +
                                (expanded_ ? QStringLiteral("collapse") : QStringLiteral("show sources")));
     rebuild();
+}
+
+void SalesEvidenceCard::refreshNow() {
+    ++refresh_;
+    reload();
 }
 
 void SalesEvidenceCard::reload() {
@@ -480,10 +483,7 @@ QWidget* SalesEvidenceCard::buildUnavailable() {
     column->setSpacing(kSpacing);
     column->addWidget(cardLabel(QString::fromUtf8(kUnavailableText), OS::metaFont(), withAlpha(ink, kDimOpacity), box));
     tryAgain_ = capsuleButton(QStringLiteral("Try again"), ink, box);
-    connect(tryAgain_, &QAbstractButton::clicked, this, [this] {
-        ++refresh_;
-        reload();
-    });
+    connect(tryAgain_, &QAbstractButton::clicked, this, [this] { refreshNow(); });
     column->addWidget(tryAgain_, 0, Qt::AlignLeft);
     return box;
 }
@@ -547,10 +547,7 @@ QWidget* SalesEvidenceCard::buildEvidence(const SalesEvidence& e) {
     footer->addWidget(checked);
     footer->addStretch(1);
     refreshButton_ = capsuleButton(QStringLiteral("Refresh"), ink, box);
-    connect(refreshButton_, &QAbstractButton::clicked, this, [this] {
-        ++refresh_;
-        reload();
-    });
+    connect(refreshButton_, &QAbstractButton::clicked, this, [this] { refreshNow(); });
     footer->addWidget(refreshButton_);
     column->addLayout(footer);
     return box;

@@ -133,7 +133,8 @@ protected:
 private:
     bool dark() const;
     void toggle();
-    void reload();  // a new run, when on screen
+    void reload();      // a new run, when on screen
+    void refreshNow();  // the refresh count rises, then `reload`
     void startRun();
     void cancelRun();
     void send(std::uint64_t generation);

@@ -60,10 +60,15 @@ protected:
     SalesEvidenceCard& show(const std::string& person) {
         card_ =
             std::make_unique<SalesEvidenceCard>(person, 1, nullptr, SalesEvidenceCard::Env{&timers_, &format_, env()});
-        card_->resize(360, card_->sizeHint().height());
         card_->show();
+        fit();
         QCoreApplication::processEvents();
         return *card_;
+    }
+    // The card's width, its content's height.
+    void fit() {
+        const int h = card_->heightForWidth(360);
+        card_->resize(360, h > 0 ? h : card_->sizeHint().height());
     }
     // The pause passes and the request goes out.
     void pause() { timers_.advance(SalesEvidenceCard::kPauseSeconds); }
@@ -75,7 +80,7 @@ protected:
             MainThread::drain();
         }
         ASSERT_FALSE(card_->inFlight());
-        card_->adjustSize();
+        fit();
         QCoreApplication::processEvents();
     }
     // The answer is back on this thread's queue, not yet taken.
@@ -148,7 +153,7 @@ TEST_F(SalesEvidenceCardTest, LoadsAfterThePauseShowsTheEvidenceAndUnfolds) {
     EXPECT_TRUE(showsText("Asked about dates."));
     EXPECT_TRUE(showsText(QString::fromUtf8("Checked 10:15\u202FPM")));
     ASSERT_NE(card.refreshButton(), nullptr);
-    card.adjustSize();
+    fit();
     saveShot(&card, "sales-evidence-unfolded");
     saveShot(&card, "sales-evidence-unfolded", 2);
 
@@ -263,7 +268,7 @@ TEST_F(SalesEvidenceCardTest, AVersionOneAnswerWithoutScoreShowsCountsAndNoBar) 
     press(card.header());
     EXPECT_EQ(card.findChildren<SalesEvidenceSignalRow*>().size(), 4u);
     for (auto* w : card.findChildren<QWidget*>()) EXPECT_FALSE(w->objectName().startsWith("blocker:"));
-    card.adjustSize();
+    fit();
     saveShot(&card, "sales-evidence-version-one");
 }
 
