@@ -7,12 +7,12 @@
 
 namespace tavik {
 
-AssistantRunGuard::AssistantRunGuard(std::string person)
-    : person_(std::move(person)), identity_(Actor::accessIdentity()) {}
+AssistantRunGuard::AssistantRunGuard(std::string person, const LeadEnv& env)
+    : person_(std::move(person)), identity_(Actor::accessIdentity()), env_(env) {}
 
 bool AssistantRunGuard::stale() const {
     if (Actor::accessIdentity() != identity_) return true;
-    return PrivateLeads::isPrivate(person_);
+    return PrivateLeads::isPrivate(person_, env_);
 }
 
 const std::string& AssistantRunGuard::person() const { return person_; }

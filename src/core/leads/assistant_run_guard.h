@@ -5,14 +5,17 @@
 // `stale()` when the answer lands and drop it if so.
 //
 // `stale()` reads the database; never call it from inside a database step.
+#include "core/leads/lead_env.h"
+
 #include <string>
 
 namespace tavik {
 
 class AssistantRunGuard {
 public:
-    // Captures the signed-in account's access identity now.
-    explicit AssistantRunGuard(std::string person);
+    // Captures the signed-in account's access identity now. `env` is the
+    // store privacy is read from (tests hand in their own).
+    explicit AssistantRunGuard(std::string person, const LeadEnv& env = LeadEnv::app());
 
     // True when another account or workspace is signed in than at
     // construction, or the lead has become private since.
@@ -22,6 +25,7 @@ public:
 private:
     std::string person_;
     std::string identity_;
+    LeadEnv env_;
 };
 
 }  // namespace tavik

@@ -40,7 +40,7 @@ public:
     struct Env {
         // Runs the blocking fetch off the main thread; null: a thread of its own.
         std::function<void(std::function<void()>)> runTask;
-        // Where privacy is read besides the workspace store; none: the workspace.
+        // The store privacy is read from; none: the workspace's.
         std::optional<LeadEnv> leads;
     };
 

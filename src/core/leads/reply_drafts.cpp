@@ -99,7 +99,7 @@ std::optional<ReplyDrafts::Result> ReplyDrafts::write(const std::string& person,
     if (person.empty() || PrivateLeads::isPrivate(person, env)) return std::nullopt;
     // The account and workspace the request leaves under; an answer that
     // lands under another one, or for a lead made private meanwhile, is dropped.
-    const AssistantRunGuard guard(person);
+    const AssistantRunGuard guard(person, env);
 
     json body = {{"person", person}};
     if (signal) body["signal"] = *signal;
@@ -112,7 +112,7 @@ std::optional<ReplyDrafts::Result> ReplyDrafts::write(const std::string& person,
         return std::nullopt;
     }
     if (stop.stop_requested()) return std::nullopt;
-    if (guard.stale() || PrivateLeads::isPrivate(person, env)) return std::nullopt;
+    if (guard.stale()) return std::nullopt;
     return decode(answer);
 }
 

@@ -67,8 +67,7 @@ public:
     // private (then nothing is sent), when the call fails or `stop` was
     // requested, when another account or workspace signed in or the lead
     // became private while the request was out, or when the answer is not a
-    // complete result. `env` is where privacy is read besides the workspace
-    // store.
+    // complete result. `env` is the store privacy is read from.
     static std::optional<Result> write(const std::string& person, const std::string& threadId,
                                        const std::optional<std::string>& signal, const LeadEnv& env = LeadEnv::app(),
                                        std::stop_token stop = {});

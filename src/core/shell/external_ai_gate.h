@@ -8,6 +8,8 @@
 //       MCPStdio::log(refusal->message);
 //       return refusal->exitStatus;
 //   }
+#include "core/gateway/prompt_tier.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,9 +18,6 @@
 #include <vector>
 
 namespace tavik {
-
-// The permission ceiling of tool use. The gate only ever yields read or write.
-enum class PromptTier { read, write, outbound, forbidden };
 
 // What a tool server would act on: the open board of the window.
 struct MCPHost {

@@ -83,6 +83,7 @@
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/leads/os_timeline_view.h"
 #include "ui/leads/reply_suggestions_row.h"
+#include "ui/leads/sales_evidence_card.h"
 #include "ui/messaging/instagram_connect_card.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/messaging/transcript_view.h"
@@ -367,6 +368,10 @@ void AppDelegate::openDatabase() {
     LeadPaneViews::installTab(PanelTab::timeline, [](const ThreadRowModel& lead, std::int64_t, QWidget* parent) {
         return new OSTimelineView(lead.id, lead.shownName(), parent);
     });
+    LeadPaneViews::installTab(
+        PanelTab::profile, [](const ThreadRowModel& lead, std::int64_t revision, QWidget* parent) {
+            return SalesEvidenceCard::profileTab(lead.id, lead.isPrivate || lead.archived, revision, parent);
+        });
     TranscriptView::installPrewarm();
     LeadPaneViews::installTranscript([](const TranscriptArgs& a, QWidget* parent) {
         auto* pane =

@@ -29,6 +29,7 @@
 #include "ui/design/placeholder.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/leads/os_timeline_view.h"
+#include "ui/leads/sales_evidence_card.h"
 #include "ui/messaging/composer_view.h"
 #include "ui/messaging/inbox_bulk_bar.h"
 #include "ui/messaging/inbox_filter_panel.h"
@@ -588,6 +589,32 @@ TEST(AppDelegateTest, TheAutomationsRoomOpensTheNewAutomationSheet) {
     EXPECT_TRUE(!dialog || !dialog->isVisible());
 }
 
+TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(instagram.launch(launch));
+    InboxModel* inbox = seedInboxRoom(launch, 4);
+    ASSERT_NE(inbox, nullptr);
+    TavikWindow* window = launch.delegate.window();
+    auto* world = showInboxWorld(launch);
+    ASSERT_NE(world, nullptr);
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
+    ASSERT_NE(row, nullptr);
+    OSContextPanel* panel = world->panel(row->id);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->tabStrip(), nullptr);
+    panel->tabStrip()->button(PanelTab::profile)->click();
+    launch.pass(0.3);
+    QWidget* body = panel->tabBody(PanelTab::profile);
+    ASSERT_NE(body, nullptr);
+    auto* card = body->findChild<SalesEvidenceCard*>(QStringLiteral("salesEvidenceCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->personId(), "inbox-room-1");
+    test::advanceAnimations(1000);
+    test::saveShot(window, "main-window-lead-sales-evidence");
+}
+
 TEST(AppDelegateTest, TheOpenConversationOffersSuggestedReplies) {
     InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "inbox"});
@@ -603,7 +630,7 @@ TEST(AppDelegateTest, TheOpenConversationOffersSuggestedReplies) {
     auto* composer = conversation->findChild<ComposerView*>();
     ASSERT_NE(composer, nullptr);
 
-    // The chip row sits at the top of the composer, for this lead, and asks nothing yet.
+    // The chip row sits at the top of the composer of the open conversation.
     auto* chips = composer->findChild<QWidget*>(QStringLiteral("tavik.replySuggestions"));
     ASSERT_NE(chips, nullptr);
     EXPECT_EQ(chips, composer->suggestions());
