@@ -82,6 +82,7 @@
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/leads/os_timeline_view.h"
+#include "ui/leads/reply_suggestions_row.h"
 #include "ui/leads/sales_evidence_card.h"
 #include "ui/messaging/instagram_connect_card.h"
 #include "ui/messaging/messaging_pictures.h"
@@ -363,6 +364,7 @@ void AppDelegate::openDatabase() {
     InboxStartup::wire();
     LeadsStartup::wire();
     ConversationPrivacyWindow::install();
+    ComposerView::installSuggestions(ReplySuggestionsRow::factory());
     LeadPaneViews::installTab(PanelTab::timeline, [](const ThreadRowModel& lead, std::int64_t, QWidget* parent) {
         return new OSTimelineView(lead.id, lead.shownName(), parent);
     });

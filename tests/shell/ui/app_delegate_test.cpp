@@ -614,3 +614,29 @@ TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
     test::advanceAnimations(1000);
     test::saveShot(window, "main-window-lead-sales-evidence");
 }
+
+TEST(AppDelegateTest, TheOpenConversationOffersSuggestedReplies) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(instagram.launch(launch));
+    InboxModel* inbox = seedInboxRoom(launch, 3);
+    ASSERT_NE(inbox, nullptr);
+    auto* world = showInboxWorld(launch);
+    ASSERT_NE(world, nullptr);
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
+    ASSERT_NE(row, nullptr);
+    OSConversation* conversation = world->conversation(row->id);
+    ASSERT_NE(conversation, nullptr);
+    auto* composer = conversation->findChild<ComposerView*>();
+    ASSERT_NE(composer, nullptr);
+
+    // The chip row sits at the top of the composer of the open conversation.
+    auto* chips = composer->findChild<QWidget*>(QStringLiteral("tavik.replySuggestions"));
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(chips, composer->suggestions());
+    EXPECT_TRUE(chips->isVisible());
+    EXPECT_NE(chips->findChild<QWidget*>(QStringLiteral("tavik.suggestionChips.direct")), nullptr);
+    launch.pass(0.2);
+    test::advanceAnimations(1000);
+    test::saveShot(composer, "main-window-inbox-reply-chips");
+}
