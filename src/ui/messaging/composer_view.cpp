@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -436,12 +437,15 @@ void ComposerView::showConversation(const std::string& personId, const std::stri
 
 void ComposerView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // A window coming back from the dock is no new appearance.
+    if (e->spontaneous()) return;
     if (!hooks_) hooks_ = ComposerHooks::attach(*model_, ComposerHooks::selectedMine(*model_));
     model_->schedule().appear();
 }
 
 void ComposerView::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
+    if (e->spontaneous()) return;
     // Off screen the notifications no longer reach this composer.
     hooks_ = {};
     model_->schedule().disappear();

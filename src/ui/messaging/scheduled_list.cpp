@@ -158,7 +158,6 @@ QWidget* ScheduledList::makeRow(const ScheduledMessage& m, bool finished, RowVie
         if (finished) {
             // Already over: nothing to ask the gateway; the row just goes.
             schedule_.hideFinished(id);
-            refresh();
         } else {
             schedule_.cancelScheduled(id);
         }

@@ -108,8 +108,9 @@ protected:
         db.reset();
     }
 
-    ComposerView& open(const std::string& person = "p1", const std::string& thread = "t1",
-                       std::optional<double> windowEnd = std::nullopt) {
+    // A composer on this store, the test's clock, delays and calendar.
+    std::unique_ptr<ComposerView> make(const std::string& person = "p1", const std::string& thread = "t1",
+                                       std::optional<double> windowEnd = std::nullopt) {
         ComposerModel::Env env;
         env.db = db.get();
         env.clock = &clock;
@@ -125,11 +126,23 @@ protected:
         env.calendar = calendar;
         // The window line counts down on the shared clock: about five hours left.
         if (!windowEnd) windowEnd = WindowClock::shared().now().get() + 5 * 3600 + 600;
-        view = std::make_unique<ComposerView>(person, thread, windowEnd, std::move(env));
-        view->resize(620, 260);
+        auto v = std::make_unique<ComposerView>(person, thread, windowEnd, std::move(env));
+        v->resize(620, 260);
+        return v;
+    }
+    ComposerView& open(const std::string& person = "p1", const std::string& thread = "t1",
+                       std::optional<double> windowEnd = std::nullopt) {
+        view = make(person, thread, windowEnd);
         view->show();
         settle();
         return *view;
+    }
+    // Until the composer's gateway tasks and what they started in turn are done.
+    void settleTasks(ComposerView& v) {
+        for (int i = 0; i < 4; ++i) {
+            v.model().settle();
+            settle();
+        }
     }
     void settle() {
         MainThread::drain();

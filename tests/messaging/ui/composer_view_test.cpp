@@ -4,7 +4,9 @@
 // Return, the recording strip, and pictures of both.
 #include "ui/messaging/composer_view.h"
 
+#include "core/messaging/composer_schedule.h"
 #include "messaging/ui/composer_view_fixture.h"
+#include "ui/messaging/scheduler_card.h"
 
 #include "core/gateway/account_credential.h"
 #include "core/gateway/gateway_address.h"

@@ -587,3 +587,33 @@ TEST(AppDelegateTest, TheAutomationsRoomOpensTheNewAutomationSheet) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!dialog || !dialog->isVisible());
 }
+
+TEST(AppDelegateTest, TheComposersClockGlyphOpensTheScheduler) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(instagram.launch(launch));
+    InboxModel* inbox = seedInboxRoom(launch, 3);
+    ASSERT_NE(inbox, nullptr);
+    auto* world = showInboxWorld(launch);
+    ASSERT_NE(world, nullptr);
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
+    ASSERT_NE(row, nullptr);
+    OSConversation* conversation = world->conversation(row->id);
+    ASSERT_NE(conversation, nullptr);
+    auto* composer = conversation->findChild<ComposerView*>();
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(composer->isVisible());
+
+    QAbstractButton* clock = nullptr;
+    for (auto* b : composer->input()->glyphButtons())
+        if (b->objectName() == QLatin1String("clock")) clock = b;
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->toolTip(), "Schedule this message");
+    QTest::mouseClick(clock, Qt::LeftButton);
+    launch.pass(0.2);
+    test::advanceAnimations(1000);
+    auto* card = composer->findChild<QWidget*>(QStringLiteral("tavik.scheduler"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    test::saveShot(conversation, "main-window-inbox-composer-scheduler");
+}
