@@ -55,6 +55,11 @@ public:
 
     // A user info whose values are the JSON texts of the object's members.
     static NotificationCenter::UserInfo userInfo(const nlohmann::json& object);
+
+private:
+    static void voice(ComposerModel& model, const NotificationCenter::UserInfo& info);
+    static void linkArrived(ComposerModel& model, const NotificationCenter::UserInfo& info);
+    static void drive(ComposerModel& model, const NotificationCenter::UserInfo& info);
 };
 
 }  // namespace tavik

@@ -307,6 +307,10 @@ void ComposerModel::voiceKey() {
         sendVoice();
         return;
     }
+    stopMic();
+}
+
+void ComposerModel::stopMic() {
     stopping_ = true;
     auto finished = mic_->stop();
     stopping_ = false;
@@ -317,6 +321,15 @@ void ComposerModel::voiceKey() {
         take_ = std::nullopt;
         micFault_ = std::string(kTooShort);
     }
+}
+
+void ComposerModel::keepTake() {
+    const auto held = take_.get();
+    if (!held) return;
+    if (held->ok()) {
+        Outbound::record(db(), clock(), std::string(), threadId_, personId_, held, std::nullopt, std::string());
+    }
+    take_ = std::nullopt;
 }
 
 void ComposerModel::cancelMic() {

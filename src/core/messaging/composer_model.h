@@ -144,6 +144,12 @@ public:
     void openMic();
     // Stops a recording into a held take, or sends the held take.
     void voiceKey();
+    // Stops the recorder: its take is held, or, when it kept none, the held
+    // take goes and the composer says the note was too short.
+    void stopMic();
+    // Records the held take as an outgoing voice message of this
+    // conversation without handing it to delivery, then lets it go.
+    void keepTake();
     // Throws the recording or the held take away, files included.
     void cancelMic();
     void closeMic();
@@ -156,6 +162,7 @@ public:
 
 private:
     friend class ComposerSchedule;
+    friend class ComposerHooks;
     struct Tasks;
 
     TavikDB& db() const { return *db_; }

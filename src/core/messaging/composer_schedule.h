@@ -13,6 +13,7 @@
 #include "core/util/main_thread.h"
 #include "core/util/observed.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,8 +128,7 @@ public:
     void threadChanged();
 
 private:
-    struct Tasks;
-
+    void load(std::function<void()> then);
     void conversationTask();
     void restartRefresh();
     void refreshWake(unsigned long long generation);
