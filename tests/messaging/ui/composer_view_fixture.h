@@ -89,6 +89,8 @@ protected:
         LeadServices::install(s);
         gateway.on("/ig/send", Reply::json({{"messageId", "mid.1"}}));
         Preferences::standard().set(GatewayAddress::kInstagramPreferenceKey, gateway.baseUrl());
+        // Scheduled messages go through the workspace gateway.
+        Preferences::standard().set(GatewayAddress::kPreferenceKey, gateway.baseUrl());
         AccountCredential c;
         c.token = "tok";
         AccountCredential::installSource([c] { return std::optional<AccountCredential>(c); });
@@ -104,6 +106,7 @@ protected:
         ComposerHooks::installLinks(nullptr);
         OSMotion::setReduce(false);
         Preferences::standard().remove(GatewayAddress::kInstagramPreferenceKey);
+        Preferences::standard().remove(GatewayAddress::kPreferenceKey);
         LeadServices::install({});
         db.reset();
     }

@@ -61,25 +61,31 @@ TEST_F(ComposerViewTest, TheGlyphRowInEachMode) {
     EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "clock", "mic"}));
 
     // Scheduling: the clock opens the card, the send key becomes "Schedule
-    // message" and schedules; the clock again closes it.
+    // message" and hands the draft to the gateway instead of sending it; the
+    // clock again closes the card.
     QTest::mouseClick(composerGlyph(in, "clock"), Qt::LeftButton);
     settle();
     ASSERT_TRUE(v.model().schedule().scheduleAt().get());
     EXPECT_TRUE(v.schedulerCard()->isVisible());
     EXPECT_EQ(in.sendButton()->accessibleName(), "Schedule message");
-    in.field()->setPlainText(QStringLiteral("Later"));
-    settle();
-    QTest::mouseClick(in.sendButton(), Qt::LeftButton);
-    settle();
-    // Routed to scheduling: a note (the proposal lies past the five-hour
-    // window), and no message row.
-    EXPECT_FALSE(v.model().schedule().scheduleNote().get().empty());
-    EXPECT_EQ(messages(), 0);
     QTest::mouseClick(composerGlyph(in, "clock"), Qt::LeftButton);
     settle();
     EXPECT_FALSE(v.model().schedule().scheduleAt().get());
     EXPECT_FALSE(v.schedulerCard()->isVisible());
     EXPECT_EQ(in.sendButton()->accessibleName(), "Send message");
+    gateway.on("/ig/schedule", Reply::json({{"ok", true}}));
+    QTest::mouseClick(composerGlyph(in, "clock"), Qt::LeftButton);
+    in.field()->setPlainText(QStringLiteral("Later"));
+    settle();
+    QTest::mouseClick(in.sendButton(), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) {
+        v.model().settle();
+        settle();
+    }
+    EXPECT_EQ(gateway.requests("/ig/schedule").size(), 1u);
+    EXPECT_TRUE(gateway.requests("/ig/send").empty());
+    EXPECT_EQ(messages(), 0);
+    EXPECT_FALSE(v.schedulerCard()->isVisible());
     in.field()->clear();
     settle();
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <atomic>
@@ -182,11 +183,12 @@ TEST_F(SchedulerCardTest, TimeSwitchChoicesAndClose) {
     QTest::mouseClick(card.amButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(hourMinute(), (ScheduleCalendar::HourMinute{7, 0}));
-    // A refused text changes nothing and stays as typed.
+    // Typed key by key, "13:00" is "1" (accepted) and then refused texts:
+    // the moment keeps the last accepted value and the text stays as typed.
     field->clear();
     QTest::keyClicks(field, QStringLiteral("13:00"));
     settle();
-    EXPECT_EQ(hourMinute(), (ScheduleCalendar::HourMinute{7, 0}));
+    EXPECT_EQ(hourMinute(), (ScheduleCalendar::HourMinute{1, 0}));
     EXPECT_EQ(field->text(), "13:00");
 
     // The two choices: exactly one chosen, and the choice survives closing.
@@ -244,7 +246,7 @@ TEST_F(SchedulerCardTest, TheButtonSchedulesOrSaysWhyNot) {
     QTest::mouseClick(card.scheduleButton(), Qt::LeftButton);
     settleTasks(*view);
     const auto sent = gateway.requests("/ig/schedule");
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent.size(), 1u) << card.statusLine().toStdString() << " / " << card.summary().toStdString();
     const auto body = nlohmann::json::parse(sent[0].body);
     EXPECT_EQ(body["text"], "Here is the link");
     EXPECT_EQ(body["to"], "1784100");
@@ -283,30 +285,39 @@ TEST_F(SchedulerCardTest, TheCommandCardOpensTheScheduler) {
     saveShot(&v, "composer-command-card");
     saveShot(&v, "composer-command-card", 2.0);
     // A second character closes it and keeps the text.
+    v.input()->field()->moveCursor(QTextCursor::End);
     QTest::keyClicks(v.input()->field(), QStringLiteral("s"));
     settle();
     EXPECT_FALSE(v.commandsCard()->isVisible());
     EXPECT_EQ(v.input()->text(), "/s");
 }
 
-// The gateway lists one pending message and two that finished lately.
+// The gateway lists one pending message (or, once cancelled, among the
+// finished ones) and two that finished lately.
 nlohmann::json scheduledListing(bool withPending) {
     nlohmann::json pending = nlohmann::json::array();
-    if (withPending)
+    nlohmann::json cancelled = nlohmann::json::array();
+    if (!withPending)
+        cancelled.push_back(
+            {{"id", "ms_1"}, {"text", "Still keen?"}, {"state", "cancelled"}, {"doneAt", kComposerNow}});
+    else
         pending.push_back({{"id", "ms_1"},
                            {"to", "1784100"},
                            {"text", "Still keen on the call? Here's the link again."},
                            {"at", kComposerNow + 26 * kHour},
                            {"cancelOnReply", true}});
-    return {{"pending", pending},
-            {"done",
-             {{{"id", "ms_2"}, {"text", "Doors open tomorrow."}, {"state", "sent"}, {"doneAt", kComposerNow - 30}},
-              {{"id", "ms_3"},
-               {"text", "Our prices change on Monday."},
-               {"state", "failed"},
-               {"error", "Instagram refused it."},
-               {"doneAt", kComposerNow - 10}},
-              {{"id", "ms_old"}, {"text", "Gone"}, {"state", "sent"}, {"doneAt", kComposerNow - 121}}}}};
+    nlohmann::json listing = {
+        {"pending", pending},
+        {"done",
+         {{{"id", "ms_2"}, {"text", "Doors open tomorrow."}, {"state", "sent"}, {"doneAt", kComposerNow - 30}},
+          {{"id", "ms_3"},
+           {"text", "Our prices change on Monday."},
+           {"state", "failed"},
+           {"error", "Instagram refused it."},
+           {"doneAt", kComposerNow - 10}},
+          {{"id", "ms_old"}, {"text", "Gone"}, {"state", "sent"}, {"doneAt", kComposerNow - 121}}}}};
+    for (auto& m : cancelled) listing["done"].push_back(m);
+    return listing;
 }
 
 std::vector<std::string> requestPaths(const TestGateway& gateway) {
@@ -364,9 +375,14 @@ TEST_F(SchedulerCardTest, TheListCancelsPendingAndHidesFinishedMessages) {
     settleTasks(v);
     EXPECT_EQ(list.note()->text(), QString::fromUtf8(ComposerSchedule::kCancelled));
     EXPECT_TRUE(list.noteBanner()->isVisible());
-    ASSERT_EQ(list.rows().size(), 1u);
+    ASSERT_EQ(list.rows().size(), 2u);
+    EXPECT_EQ(list.rows()[0].id, "ms_3");
+    EXPECT_EQ(list.rows()[1].when, "Cancelled — they replied first");
     saveShot(&v, "composer-scheduled-list-note");
     saveShot(&v, "composer-scheduled-list-note", 2.0);
+    delays.advance(ComposerSchedule::kCancelNoteSeconds);
+    settle();
+    EXPECT_FALSE(list.noteBanner()->isVisible());
 }
 
 // The arrival of the newest chip in the tray, and when its outline lit
@@ -390,6 +406,7 @@ Arrival watchNewestChip(ComposerView& v, const DelayScheduler& delays) {
 }
 
 TEST_F(SchedulerCardTest, AnArrivingChipFlashesOnceItHasSettled) {
+    test::AnimationClockKeeper keeper;
     ComposerView& v = open();
     struct Case {
         const char* what;
@@ -427,7 +444,8 @@ TEST_F(SchedulerCardTest, AnArrivingChipFlashesOnceItHasSettled) {
         ASSERT_EQ(a.flashes->size(), 1u);
         EXPECT_NEAR(a.flashes->front(), c.flashAt, 1e-6);
         EXPECT_FALSE(a.arrival->highlighted());
-        test::advanceAnimations(600);
+        // The spring comes to rest a little after its response time.
+        test::advanceAnimations(3000);
         const auto rest = a.arrival->look();
         EXPECT_EQ(rest.opacity, 1);
         EXPECT_EQ(rest.offsetY, 0);
