@@ -4,6 +4,7 @@
 #include "ui/design/os.h"
 #include "ui/design/os_button.h"
 #include "ui/design/symbol_view.h"
+#include "ui/design/tinted_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,12 +16,9 @@ namespace tavik {
 
 namespace {
 
+// Words inside the command row: clicks go through to the row.
 QLabel* commandLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    QLabel* l = tintedLabel(text, font, colour, parent);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }

@@ -7,6 +7,7 @@
 #include "ui/design/os.h"
 #include "ui/design/os_button.h"
 #include "ui/design/symbol_view.h"
+#include "ui/design/tinted_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,16 +22,6 @@ namespace {
 QString listText(const std::string& s) { return QString::fromStdString(s); }
 
 DynamicColor listAmber() { return DynamicColor{QColor(168, 96, 20), QColor(235, 150, 90)}; }
-
-QLabel* listLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-}
 
 // A row's background: pending rows on a rounded field-coloured plate.
 class ListRow : public QWidget {
@@ -95,7 +86,7 @@ ScheduledList::ScheduledList(ComposerSchedule& schedule, double sidePad, QWidget
     h->setContentsMargins(4, 2, 4, 2);
     h->setSpacing(6);
     h->addWidget(new SymbolView(QStringLiteral("checkmark.circle.fill"), 12, OS::text().light, noteBanner_));
-    noteText_ = listLabel(QString(), OS::tavikText(11.5, QFont::Medium), OS::text().light, noteBanner_);
+    noteText_ = tintedLabel(QString(), OS::tavikText(11.5, QFont::Medium), OS::text().light, noteBanner_);
     h->addWidget(noteText_, 1);
     stack_->addWidget(noteBanner_);
 
@@ -139,11 +130,12 @@ QWidget* ScheduledList::makeRow(const ScheduledMessage& m, bool finished, RowVie
     const QColor mark = view.warns ? DesignEnvironment::resolve(listAmber(), this) : faint;
     h->addWidget(new SymbolView(finished ? finishedGlyph(m.state) : QStringLiteral("clock"), 11, mark, row), 0,
                  Qt::AlignVCenter);
-    auto* when = listLabel(view.when, OS::tavikText(11.5, QFont::Medium), finished ? mark : faint, row);
+    auto* when = tintedLabel(view.when, OS::tavikText(11.5, QFont::Medium), finished ? mark : faint, row);
     when->setObjectName(QStringLiteral("tavik.composer.scheduled.when"));
     h->addWidget(when);
     h->addWidget(new ElidedLabel(view.text, OS::tavikText(11.5), DesignEnvironment::resolve(OS::text(), this), row), 1);
-    if (view.cancelsOnReply) h->addWidget(listLabel(QString::fromUtf8(kCancelsOnReply), OS::tavikText(11), faint, row));
+    if (view.cancelsOnReply)
+        h->addWidget(tintedLabel(QString::fromUtf8(kCancelsOnReply), OS::tavikText(11), faint, row));
     auto* x = new OSButton(row);
     x->setObjectName(QStringLiteral("tavik.composer.scheduled.remove"));
     x->setFixedSize(18, 18);
