@@ -2,6 +2,7 @@
 
 #include "core/health/product_telemetry.h"
 #include "core/messaging/composer_delivery.h"
+#include "core/messaging/composer_schedule.h"
 #include "core/messaging/corrections.h"
 #include "core/messaging/ig_hooks.h"
 #include "core/messaging/ig_typing.h"
@@ -10,6 +11,7 @@
 #include "core/messaging/outbound.h"
 #include "core/messaging/photo_out.h"
 #include "core/messaging/picture_sync.h"
+#include "core/messaging/schedule_calendar.h"
 #include "core/platform/file_picker.h"
 #include "core/store/data_store.h"
 #include "core/store/tavik_db.h"
@@ -96,6 +98,7 @@ ComposerModel::ComposerModel(std::string personId, std::string threadId, std::op
     seenFinished_ = mic_->finished().get();
     micWatch_.push_back(mic_->finished().observe([this](const auto&) { adoptFinished(); }));
     micWatch_.push_back(mic_->recording().observe([this](bool) { adoptFinished(); }));
+    schedule_ = std::make_unique<ComposerSchedule>(*this, env_.calendar ? env_.calendar : ScheduleCalendar::system());
 }
 
 ComposerModel::~ComposerModel() = default;
@@ -121,8 +124,10 @@ void ComposerModel::start(std::function<void()> task) {
 }
 
 void ComposerModel::settle() {
-    tasks_->wait();
-    MainThread::drain();
+    // A follow-up may start another task (a schedule reloads its list).
+    do {
+        tasks_->wait();
+    } while (MainThread::drain() > 0);
 }
 
 // Input
@@ -144,6 +149,7 @@ void ComposerModel::setDraft(const std::string& text) {
 void ComposerModel::setUsedDraft(std::optional<std::string> draft) { usedDraft_ = std::move(draft); }
 void ComposerModel::setSlowMo(double factor) { slowMo_ = factor; }
 void ComposerModel::setWindowOverride(std::optional<int> hours) { windowOverride_ = hours; }
+void ComposerModel::setPicking(bool picking) { picking_ = picking; }
 void ComposerModel::closeSlash() { slashOpen_ = false; }
 
 void ComposerModel::show(std::string personId, std::string threadId, std::optional<double> windowExpiresAt) {
@@ -160,9 +166,13 @@ void ComposerModel::show(std::string personId, std::string threadId, std::option
     slashOpen_ = false;
     attached_ = std::vector<Attached>{};
     typing().left(previous);
+    schedule_->threadChanged();
 }
 
-void ComposerModel::disappeared() { typing().left(threadId_); }
+void ComposerModel::disappeared() {
+    typing().left(threadId_);
+    schedule_->disappear();
+}
 
 bool ComposerModel::isPrivate() const { return LeadServices::leadIsPrivate(personId_); }
 
@@ -297,6 +307,10 @@ void ComposerModel::voiceKey() {
         sendVoice();
         return;
     }
+    stopMic();
+}
+
+void ComposerModel::stopMic() {
     stopping_ = true;
     auto finished = mic_->stop();
     stopping_ = false;
@@ -307,6 +321,15 @@ void ComposerModel::voiceKey() {
         take_ = std::nullopt;
         micFault_ = std::string(kTooShort);
     }
+}
+
+void ComposerModel::keepTake() {
+    const auto held = take_.get();
+    if (!held) return;
+    if (held->ok()) {
+        Outbound::record(db(), clock(), std::string(), threadId_, personId_, held, std::nullopt, std::string());
+    }
+    take_ = std::nullopt;
 }
 
 void ComposerModel::cancelMic() {

@@ -27,9 +27,11 @@
 namespace tavik {
 
 class Clock;
+class ComposerSchedule;
 class DelayScheduler;
 class FilePicker;
 class IGTyping;
+class ScheduleCalendar;
 class TavikDB;
 
 // A tracked link as the composer shows and sends it.
@@ -71,6 +73,8 @@ public:
         VoiceNote::Options voice;    // the recorder's options
         // Runs a delivery task off the main thread; null: a detached worker thread.
         std::function<void(std::function<void()>)> runTask;
+        // The scheduler's calendar (locale and zone); null: the system's.
+        std::shared_ptr<const ScheduleCalendar> calendar;
     };
 
     ComposerModel(std::string personId, std::string threadId, std::optional<double> windowExpiresAt, Env env);
@@ -93,6 +97,12 @@ public:
     const Observed<double>& slowMo() const { return slowMo_; }
     const Observed<bool>& slashOpen() const { return slashOpen_; }
     const Observed<std::optional<int>>& windowOverride() const { return windowOverride_; }
+    // The tracked-link picker was asked for.
+    const Observed<bool>& picking() const { return picking_; }
+
+    // The scheduling state: the scheduler card and the scheduled list.
+    ComposerSchedule& schedule() { return *schedule_; }
+    const ComposerSchedule& schedule() const { return *schedule_; }
 
     // A new draft: opens the commands menu for exactly "/", closes it for
     // anything else, and tells the other side whether the user is typing.
@@ -100,6 +110,7 @@ public:
     void setUsedDraft(std::optional<std::string> draft);
     void setSlowMo(double factor);
     void setWindowOverride(std::optional<int> hours);
+    void setPicking(bool picking);
     void closeSlash();
 
     // Another conversation in the same place: the draft and the attached
@@ -133,6 +144,12 @@ public:
     void openMic();
     // Stops a recording into a held take, or sends the held take.
     void voiceKey();
+    // Stops the recorder: its take is held, or, when it kept none, the held
+    // take goes and the composer says the note was too short.
+    void stopMic();
+    // Records the held take as an outgoing voice message of this
+    // conversation without handing it to delivery, then lets it go.
+    void keepTake();
     // Throws the recording or the held take away, files included.
     void cancelMic();
     void closeMic();
@@ -144,6 +161,8 @@ public:
     void settle();
 
 private:
+    friend class ComposerSchedule;
+    friend class ComposerHooks;
     struct Tasks;
 
     TavikDB& db() const { return *db_; }
@@ -168,6 +187,7 @@ private:
     Observed<double> slowMo_{1.0};
     Observed<bool> slashOpen_{false};
     Observed<std::optional<int>> windowOverride_;
+    Observed<bool> picking_{false};
 
     std::unique_ptr<VoiceNote> mic_;
     // The recorder's finished take as last seen, so one the limit ended is taken over once.
@@ -176,6 +196,8 @@ private:
     std::vector<Subscription> micWatch_;
     std::shared_ptr<Tasks> tasks_;
     PostGuard alive_;
+    // Last, so it goes first: its follow-ups read the model.
+    std::unique_ptr<ComposerSchedule> schedule_;
 };
 
 }  // namespace tavik

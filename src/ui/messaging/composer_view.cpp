@@ -1,5 +1,6 @@
 #include "ui/messaging/composer_view.h"
 
+#include "core/messaging/composer_schedule.h"
 #include "ui/design/composer.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/flow_layout.h"
@@ -7,7 +8,11 @@
 #include "ui/design/os_button.h"
 #include "ui/design/qt_delay_scheduler.h"
 #include "ui/design/symbol_view.h"
+#include "ui/messaging/command_card.h"
+#include "ui/messaging/composer_link_arrival.h"
 #include "ui/messaging/qt_file_picker.h"
+#include "ui/messaging/scheduled_list.h"
+#include "ui/messaging/scheduler_card.h"
 #include "ui/messaging/transcript_placeholders.h"
 #include "ui/messaging/voice_strip.h"
 
@@ -15,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -45,78 +51,6 @@ QLabel* composerLabel(const QString& text, const QFont& font, const QColor& colo
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
-
-// The commands card: a rounded card with a soft shadow below it.
-class ComposerCommandsCard : public QWidget {
-public:
-    static constexpr double kRadius = 14;
-    static constexpr double kShadowRadius = 14;
-    static constexpr double kShadowDrop = 6;
-
-    explicit ComposerCommandsCard(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("tavik.composer.commands"));
-        setAttribute(Qt::WA_TranslucentBackground);
-        auto* outer = new QVBoxLayout(this);
-        // Room for the card's own 6-point padding and its shadow; 8 below.
-        outer->setContentsMargins(int(OSComposer::kOuterPad) + 6, 6, int(OSComposer::kOuterPad) + 6, 6 + 8);
-        outer->setSpacing(2);
-
-        auto* header = composerLabel(QStringLiteral("COMMANDS"), headerFont(), OS::faint().light, this);
-        header->setContentsMargins(8, 4, 8, 2);
-        outer->addWidget(header);
-
-        // Its action opens the scheduler, which this composer does not have
-        // yet: the row says so instead of doing nothing.
-        auto* row = new QWidget(this);
-        row->setObjectName(QStringLiteral("tavik.composer.command.schedule"));
-        row->setEnabled(false);
-        row->setToolTip(QString::fromUtf8(ComposerView::kSchedulingNotYet));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(8, 6, 8, 6);
-        h->setSpacing(10);
-        auto* glyph = new SymbolView(QStringLiteral("clock"), 13, OS::dim().light, row);
-        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->addWidget(glyph, 0, Qt::AlignTop);
-        auto* words = new QVBoxLayout;
-        words->setSpacing(2);
-        words->addWidget(composerLabel(QStringLiteral("Schedule this message"), OS::tavikText(12.5, QFont::Medium),
-                                       OS::text().light, row));
-        auto* sub =
-            composerLabel(QStringLiteral("Write it now, send it at a time you pick. Cancels if they reply first."),
-                          OS::tavikText(11), OS::faint().light, row);
-        sub->setWordWrap(true);
-        words->addWidget(sub);
-        h->addLayout(words, 1);
-        outer->addWidget(row);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(OSComposer::kOuterPad, 0, -OSComposer::kOuterPad, -8);
-        // Black at 10 % spread over the shadow's radius, 6 points down.
-        for (int i = int(kShadowRadius); i >= 1; --i) {
-            QPainterPath s;
-            s.addRoundedRect(card.adjusted(-i / 2.0, -i / 2.0 + kShadowDrop, i / 2.0, i / 2.0 + kShadowDrop),
-                             kRadius + i / 2.0, kRadius + i / 2.0);
-            p.fillPath(s, QColor(0, 0, 0, int(255 * 0.10 / kShadowRadius * 1.6)));
-        }
-        QPainterPath shape;
-        shape.addRoundedRect(card, kRadius, kRadius);
-        p.fillPath(shape, DesignEnvironment::resolve(OS::card(), this));
-        p.setPen(QPen(DesignEnvironment::resolve(OS::fieldRim(), this), 1));
-        const QRectF inner = card.adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(inner, kRadius - 0.5, kRadius - 0.5);
-    }
-
-private:
-    static QFont headerFont() {
-        QFont f = OS::tavikText(9.5, QFont::Bold);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-        return f;
-    }
-};
 
 // A plain rounded tile standing in for a link's favicon.
 class ComposerLinkTile : public QWidget {
@@ -213,6 +147,7 @@ ComposerView::ComposerView(std::string personId, std::string threadId, std::opti
         ownDelays_ = std::make_unique<QtDelayScheduler>();
         env.delays = ownDelays_.get();
     }
+    delays_ = env.delays;
     if (!env.picker) {
         ownPicker_ = std::make_unique<QtFilePicker>(this);
         env.picker = ownPicker_.get();
@@ -232,8 +167,14 @@ ComposerView::ComposerView(std::string personId, std::string threadId, std::opti
     stack_->addStretch(1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    commands_ = new ComposerCommandsCard(this);
+    scheduled_ = new ScheduledList(model_->schedule(), OSComposer::kOuterPad, this);
+    stack_->addWidget(scheduled_);
+
+    commands_ = new CommandCard([this] { model_->schedule().openScheduler(); }, OSComposer::kOuterPad, this);
     stack_->addWidget(commands_);
+
+    scheduler_ = new SchedulerCard(*model_, *delays_, this);
+    stack_->addWidget(scheduler_);
 
     tray_ = new QWidget(this);
     tray_->setObjectName(QStringLiteral("tavik.composer.tray"));
@@ -262,6 +203,7 @@ ComposerView::ComposerView(std::string personId, std::string threadId, std::opti
 }
 
 ComposerView::~ComposerView() {
+    hooks_ = {};
     watch_.clear();
     // Every view here reads the model (the suggestions and the improvement
     // preview may hold it too): they go before it does.
@@ -289,6 +231,8 @@ void ComposerView::buildInput() {
     o.send = [this] {
         if (model_->recordingOrHolding())
             model_->voiceKey();
+        else if (model_->schedule().scheduleAt().get())
+            model_->schedule().scheduleSend();
         else
             model_->send();
     };
@@ -334,6 +278,10 @@ void ComposerView::watchModel() {
         syncInput();
     }));
     watch_.push_back(m.slashOpen().observe([this](bool) { syncRegions(); }));
+    watch_.push_back(m.schedule().scheduleAt().observe([this](const auto&) {
+        syncInput();
+        syncRegions();
+    }));
     watch_.push_back(m.attached().observe([this](const auto&) {
         syncTray();
         syncInput();
@@ -364,6 +312,7 @@ void ComposerView::syncInput() {
     if (!input_) return;
     const bool busy = model_->recordingOrHolding();
     const bool recording = model_->mic().recording().get();
+    const bool scheduling = model_->schedule().scheduleAt().get().has_value();
     std::vector<OSComposerGlyph> glyphs;
     if (busy) {
         glyphs.push_back(
@@ -373,19 +322,25 @@ void ComposerView::syncInput() {
         glyphs.push_back({QStringLiteral("link"), QString::fromUtf8(kLinksNotYet), {}, false});
         glyphs.push_back({QStringLiteral("photo"), QStringLiteral("Send a photo"), [this] { model_->sendPhoto(); },
                           model_->sendingPhoto().get()});
+        glyphs.push_back({QStringLiteral("clock"), QStringLiteral("Schedule this message"),
+                          [this] { model_->schedule().toggleScheduler(); }, scheduling});
         glyphs.push_back(
             {QStringLiteral("mic"), QStringLiteral("Record a voice message"), [this] { model_->openMic(); }, false});
     }
     input_->setGlyphs(std::move(glyphs));
     input_->setCanSend(busy || model_->canSend());
-    input_->setSendGlyph(recording ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up"));
+    input_->setSendGlyph(recording    ? QStringLiteral("stop.fill")
+                         : scheduling ? QStringLiteral("clock")
+                                      : QStringLiteral("arrow.up"));
     input_->setWipeSlow(model_->slowMo().get());
     input_->setInverted(busy);
 }
 
 void ComposerView::syncRegions() {
     const bool busy = model_->recordingOrHolding();
-    commands_->setVisible(model_->slashOpen().get());
+    const bool scheduling = model_->schedule().scheduleAt().get().has_value();
+    commands_->setVisible(model_->slashOpen().get() && !scheduling);
+    scheduler_->setVisible(scheduling && !busy);
     tray_->setVisible(!model_->attached().get().empty() && !busy);
     polish_->setVisible(polishOpen_ && !busy && !private_);
     if (suggestions_) suggestions_->setVisible(!private_);
@@ -403,8 +358,11 @@ void ComposerView::syncTray() {
             it->second = nullptr;
         } else {
             const std::string id = a.id;
-            next.emplace_back(id, new ComposerLinkCard(
-                                      a, [this, id] { model_->remove(id); }, tray_));
+            auto* card = new ComposerLinkCard(
+                a, [this, id] { model_->remove(id); }, tray_);
+            // The chip drops in when it first shows, at the link's own pace.
+            ComposerLinkArrival::attach(card, ComposerLinkArrival::kBaseSeconds * a.motionScale, *delays_);
+            next.emplace_back(id, card);
         }
     }
     for (auto& c : cards_) {
@@ -475,6 +433,22 @@ void ComposerView::showConversation(const std::string& personId, const std::stri
     buildSuggestions();
     syncInput();
     syncRegions();
+}
+
+void ComposerView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // A window coming back from the dock is no new appearance.
+    if (e->spontaneous()) return;
+    if (!hooks_) hooks_ = ComposerHooks::attach(*model_, ComposerHooks::selectedMine(*model_));
+    model_->schedule().appear();
+}
+
+void ComposerView::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (e->spontaneous()) return;
+    // Off screen the notifications no longer reach this composer.
+    hooks_ = {};
+    model_->schedule().disappear();
 }
 
 void ComposerView::disappeared() {

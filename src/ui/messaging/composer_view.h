@@ -1,13 +1,16 @@
 #pragma once
 // The composer at the foot of one open conversation: from top to bottom the
 // assistant's suggested replies (when a view for them is installed and the
-// lead is not private), the commands card a draft of "/" opens, the tray of
-// attached links, the draft-improvement region, the input row and the
-// reply-window line. It owns one ComposerModel and draws from it; every
+// lead is not private), the lead's scheduled messages, the commands card a
+// draft of "/" opens, the scheduler card, the tray of attached links, the
+// draft-improvement region, the input row and the reply-window line. While
+// on screen it listens to the composer notifications (the selection-bound
+// ones act only when its lead is the inbox's selection). It owns one ComposerModel and draws from it; every
 // decision about what is sent lives in the model. While a voice note is
 // recorded or held, the input row turns dark and the recording strip takes
 // the text field's place.
 // Main thread only.
+#include "core/messaging/composer_hooks.h"
 #include "core/messaging/composer_model.h"
 #include "core/util/observed.h"
 
@@ -29,6 +32,8 @@ class DelayScheduler;
 class FilePicker;
 class FlowLayout;
 class OSComposer;
+class ScheduledList;
+class SchedulerCard;
 class VoiceStrip;
 
 class ComposerView : public QWidget {
@@ -47,7 +52,6 @@ public:
 
     static constexpr const char* kPlaceholder = "Write a message…";
     static constexpr const char* kLinksNotYet = "Tracked links arrive with the links room.";
-    static constexpr const char* kSchedulingNotYet = "Scheduling is not available yet.";
     static constexpr const char* kPolishNotYet = "Improving drafts is not available yet.";
 
     // Anything left empty in `env` is the program's own: the workspace store,
@@ -71,6 +75,8 @@ public:
     VoiceStrip* strip() const { return strip_; }
     QWidget* suggestions() const { return suggestions_; }
     QWidget* commandsCard() const { return commands_; }
+    SchedulerCard* schedulerCard() const { return scheduler_; }
+    ScheduledList* scheduledList() const { return scheduled_; }
     QWidget* tray() const { return tray_; }
     QWidget* polishRegion() const { return polish_; }
     ComposerWindowStatus* windowStatus() const { return window_; }
@@ -80,6 +86,12 @@ public:
     // The lead glyph's action: opens or closes the improvement region (never
     // for a private lead).
     void togglePolish();
+    // Whether the composer notifications reach this composer now.
+    bool listening() const { return bool(hooks_); }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void buildInput();
@@ -92,15 +104,19 @@ private:
     void watchModel();
 
     std::unique_ptr<DelayScheduler> ownDelays_;
+    DelayScheduler* delays_ = nullptr;
     std::unique_ptr<FilePicker> ownPicker_;
     std::unique_ptr<ComposerModel> model_;
     std::vector<Subscription> watch_;
+    ComposerHooks::Attachment hooks_;
     bool private_ = false;
     bool polishOpen_ = false;
 
     QVBoxLayout* stack_ = nullptr;
     QPointer<QWidget> suggestions_;
+    ScheduledList* scheduled_ = nullptr;
     QWidget* commands_ = nullptr;
+    SchedulerCard* scheduler_ = nullptr;
     QWidget* tray_ = nullptr;
     FlowLayout* trayFlow_ = nullptr;
     std::vector<std::pair<std::string, QWidget*>> cards_;

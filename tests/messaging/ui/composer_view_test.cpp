@@ -4,6 +4,10 @@
 // Return, the recording strip, and pictures of both.
 #include "ui/messaging/composer_view.h"
 
+#include "core/messaging/composer_schedule.h"
+#include "messaging/ui/composer_view_fixture.h"
+#include "ui/messaging/scheduler_card.h"
+
 #include "core/gateway/account_credential.h"
 #include "core/gateway/gateway_address.h"
 #include "core/messaging/ig_typing.h"
@@ -38,130 +42,12 @@
 namespace tavik::test {
 namespace {
 
-constexpr double kComposerNow = 1'800'000'000.0;
-
-// No dialog in a test: the user always cancels.
-class CancellingPhotoPicker final : public FilePicker {
-public:
-    std::optional<std::filesystem::path> choosePhoto() override { return std::nullopt; }
-};
-
-std::vector<std::string> composerGlyphs(const OSComposer& input) {
-    std::vector<std::string> out;
-    for (auto* b : input.glyphButtons()) out.push_back(b->objectName().toStdString());
-    return out;
-}
-
-QAbstractButton* composerGlyph(const OSComposer& input, const char* name) {
-    for (auto* b : input.glyphButtons())
-        if (b->objectName() == QLatin1String(name)) return b;
-    return nullptr;
-}
-
-ComposerModel::Attached attachedLink(const std::string& id, const std::string& label, const std::string& dest) {
-    ComposerModel::Attached a;
-    a.link.id = "l_" + label;
-    a.link.label = label;
-    a.link.targetUrl = dest;
-    a.link.destination = dest;
-    a.url = "https://tvk.link/" + id;
-    a.id = id;
-    return a;
-}
-
-// Ann (with an Instagram id) in thread t1 and Bo, a private lead, in t2;
-// the composer is made on demand for one of them.
-class ComposerViewTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        MainThread::drain();
-        db = std::make_unique<TavikDB>(home.path() / "db");
-        db->setWriteEnabled([] { return true; });
-        ASSERT_TRUE(db->open());
-        StoreProbe probe(*db);
-        probe.exec("INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1), ('p2','Bo',1)");
-        probe.exec(
-            "INSERT INTO threads(id, person_id, channel, updated_at) VALUES('t1','p1','instagram',1),"
-            "('t2','p2','instagram',1), ('t3','p1','instagram',1)");
-        probe.exec(
-            "INSERT INTO identities(id, person_id, kind, value, confidence, source, updated_at) VALUES"
-            "('i1','p1','igsid','1784100',0.9,'webhook',1)");
-        LeadServices s;
-        s.isPrivate = [](const std::string& p) { return p == "p2"; };
-        LeadServices::install(s);
-        gateway.on("/ig/send", Reply::json({{"messageId", "mid.1"}}));
-        Preferences::standard().set(GatewayAddress::kInstagramPreferenceKey, gateway.baseUrl());
-        AccountCredential c;
-        c.token = "tok";
-        AccountCredential::installSource([c] { return std::optional<AccountCredential>(c); });
-        typing = std::make_unique<IGTyping>(IGTyping::Options{&clock, db.get(), nullptr, nullptr});
-    }
-    void TearDown() override {
-        if (view) view->model().settle();
-        view.reset();
-        typing->settle();
-        typing.reset();
-        MainThread::drain();
-        AccountCredential::installSource(nullptr);
-        Preferences::standard().remove(GatewayAddress::kInstagramPreferenceKey);
-        LeadServices::install({});
-        db.reset();
-    }
-
-    ComposerView& open(const std::string& person = "p1", const std::string& thread = "t1",
-                       std::optional<double> windowEnd = std::nullopt) {
-        ComposerModel::Env env;
-        env.db = db.get();
-        env.clock = &clock;
-        env.delays = &delays;
-        env.picker = &picker;
-        env.photoFolder = home.path() / "media";
-        env.queuePicture = [](const std::string&) {};
-        env.voice.folder = home.path() / "voice";
-        env.voice.makeRecorder = [this](const std::filesystem::path& file, std::string& error) {
-            return AudioRecorder::tone(clock, 440)(file, error);
-        };
-        env.typing = typing.get();
-        // The window line counts down on the shared clock: about five hours left.
-        if (!windowEnd) windowEnd = WindowClock::shared().now().get() + 5 * 3600 + 600;
-        view = std::make_unique<ComposerView>(person, thread, windowEnd, std::move(env));
-        view->resize(620, 260);
-        view->show();
-        settle();
-        return *view;
-    }
-    void settle() {
-        MainThread::drain();
-        QCoreApplication::processEvents();
-        test::advanceAnimations(600);
-    }
-    // Virtual seconds of recording: the meter ticks every 0.1 s.
-    void record(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += 0.1) {
-            clock.advance(0.1);
-            delays.advance(0.1);
-        }
-        settle();
-    }
-    int messages(const std::string& where = "1=1") {
-        return StoreProbe(*db).rows("SELECT id FROM messages WHERE " + where);
-    }
-
-    TempHome home;
-    ManualClock clock{kComposerNow};
-    ManualDelayScheduler delays;
-    CancellingPhotoPicker picker;
-    TestGateway gateway;
-    std::unique_ptr<TavikDB> db;
-    std::unique_ptr<IGTyping> typing;
-    std::unique_ptr<ComposerView> view;
-};
-
 TEST_F(ComposerViewTest, TheGlyphRowInEachMode) {
     ComposerView& v = open();
     OSComposer& in = *v.input();
-    // Normal: link (shown, says why it does nothing), photo, mic; no scheduling glyph.
-    EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "mic"}));
+    // Normal: link (shown, says why it does nothing), photo, clock, mic.
+    EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "clock", "mic"}));
+    EXPECT_EQ(composerGlyph(in, "clock")->toolTip(), "Schedule this message");
     EXPECT_EQ(composerGlyph(in, "link")->toolTip(), QString::fromUtf8(ComposerView::kLinksNotYet));
     EXPECT_EQ(composerGlyph(in, "photo")->toolTip(), "Send a photo");
     EXPECT_EQ(composerGlyph(in, "mic")->toolTip(), "Record a voice message");
@@ -172,7 +58,36 @@ TEST_F(ComposerViewTest, TheGlyphRowInEachMode) {
     EXPECT_FALSE(in.sendButton()->isEnabled());
     QTest::mouseClick(composerGlyph(in, "link"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "mic"}));
+    EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "clock", "mic"}));
+
+    // Scheduling: the clock opens the card, the send key becomes "Schedule
+    // message" and hands the draft to the gateway instead of sending it; the
+    // clock again closes the card.
+    QTest::mouseClick(composerGlyph(in, "clock"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(v.model().schedule().scheduleAt().get());
+    EXPECT_TRUE(v.schedulerCard()->isVisible());
+    EXPECT_EQ(in.sendButton()->accessibleName(), "Schedule message");
+    QTest::mouseClick(composerGlyph(in, "clock"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(v.model().schedule().scheduleAt().get());
+    EXPECT_FALSE(v.schedulerCard()->isVisible());
+    EXPECT_EQ(in.sendButton()->accessibleName(), "Send message");
+    gateway.on("/ig/schedule", Reply::json({{"ok", true}}));
+    QTest::mouseClick(composerGlyph(in, "clock"), Qt::LeftButton);
+    in.field()->setPlainText(QStringLiteral("Later"));
+    settle();
+    QTest::mouseClick(in.sendButton(), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) {
+        v.model().settle();
+        settle();
+    }
+    EXPECT_EQ(gateway.requests("/ig/schedule").size(), 1u);
+    EXPECT_TRUE(gateway.requests("/ig/send").empty());
+    EXPECT_EQ(messages(), 0);
+    EXPECT_FALSE(v.schedulerCard()->isVisible());
+    in.field()->clear();
+    settle();
 
     // Recording: the trash alone, the send key stops into a held take.
     QTest::mouseClick(composerGlyph(in, "mic"), Qt::LeftButton);
@@ -196,7 +111,7 @@ TEST_F(ComposerViewTest, TheGlyphRowInEachMode) {
     settle();
     EXPECT_EQ(messages("kind = 'voice' AND direction = 'out' AND thread_id = 't1'"), 1);
     EXPECT_FALSE(v.model().take().get());
-    EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "mic"}));
+    EXPECT_EQ(composerGlyphs(in), (std::vector<std::string>{"link", "photo", "clock", "mic"}));
     EXPECT_FALSE(in.inverted());
 }
 
@@ -251,12 +166,23 @@ TEST_F(ComposerViewTest, OnlyADraftOfExactlyASlashOpensTheCommandsCard) {
         settle();
         EXPECT_EQ(v.commandsCard()->isVisible(), c.open);
     }
+    // Choosing the command empties the "/" and opens the scheduler in its place.
     v.input()->field()->setPlainText(QStringLiteral("/"));
     settle();
-    auto* row = v.commandsCard()->findChild<QWidget*>(QStringLiteral("tavik.composer.command.schedule"));
+    auto* row = v.commandsCard()->findChild<QAbstractButton*>(QStringLiteral("tavik.composer.command.schedule"));
     ASSERT_NE(row, nullptr);
-    EXPECT_FALSE(row->isEnabled());
-    EXPECT_EQ(row->toolTip(), QString::fromUtf8(ComposerView::kSchedulingNotYet));
+    ASSERT_TRUE(row->isEnabled());
+    QTest::mouseClick(row, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(v.input()->text().isEmpty());
+    EXPECT_TRUE(v.model().draft().get().empty());
+    EXPECT_TRUE(v.model().schedule().scheduleAt().get());
+    EXPECT_FALSE(v.commandsCard()->isVisible());
+    EXPECT_TRUE(v.schedulerCard()->isVisible());
+    // With a moment chosen, "/" no longer shows the commands.
+    v.input()->field()->setPlainText(QStringLiteral("/"));
+    settle();
+    EXPECT_FALSE(v.commandsCard()->isVisible());
 }
 
 TEST_F(ComposerViewTest, AThreadChangeEmptiesTheDraftAndTheTray) {

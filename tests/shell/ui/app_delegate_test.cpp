@@ -615,19 +615,23 @@ TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
     test::saveShot(window, "main-window-lead-sales-evidence");
 }
 
+// Opens the first of a few seeded conversations in a connected inbox and
+// gives the composer under it (null when any step fails).
+static ComposerView* openFirstComposer(Launch& launch, OSConversation** conversation) {
+    InboxModel* inbox = seedInboxRoom(launch, 3);
+    auto* world = inbox ? showInboxWorld(launch) : nullptr;
+    if (!world) return nullptr;
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
+    *conversation = row ? world->conversation(row->id) : nullptr;
+    return *conversation ? (*conversation)->findChild<ComposerView*>() : nullptr;
+}
+
 TEST(AppDelegateTest, TheOpenConversationOffersSuggestedReplies) {
     InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "inbox"});
     ASSERT_TRUE(instagram.launch(launch));
-    InboxModel* inbox = seedInboxRoom(launch, 3);
-    ASSERT_NE(inbox, nullptr);
-    auto* world = showInboxWorld(launch);
-    ASSERT_NE(world, nullptr);
-    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
-    ASSERT_NE(row, nullptr);
-    OSConversation* conversation = world->conversation(row->id);
-    ASSERT_NE(conversation, nullptr);
-    auto* composer = conversation->findChild<ComposerView*>();
+    OSConversation* conversation = nullptr;
+    ComposerView* composer = openFirstComposer(launch, &conversation);
     ASSERT_NE(composer, nullptr);
 
     // The chip row sits at the top of the composer of the open conversation.
@@ -639,4 +643,27 @@ TEST(AppDelegateTest, TheOpenConversationOffersSuggestedReplies) {
     launch.pass(0.2);
     test::advanceAnimations(1000);
     test::saveShot(composer, "main-window-inbox-reply-chips");
+}
+
+TEST(AppDelegateTest, TheComposersClockGlyphOpensTheScheduler) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(instagram.launch(launch));
+    OSConversation* conversation = nullptr;
+    ComposerView* composer = openFirstComposer(launch, &conversation);
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(composer->isVisible());
+
+    QAbstractButton* clock = nullptr;
+    for (auto* b : composer->input()->glyphButtons())
+        if (b->objectName() == QLatin1String("clock")) clock = b;
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->toolTip(), "Schedule this message");
+    QTest::mouseClick(clock, Qt::LeftButton);
+    launch.pass(0.2);
+    test::advanceAnimations(1000);
+    auto* card = composer->findChild<QWidget*>(QStringLiteral("tavik.scheduler"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    test::saveShot(conversation, "main-window-inbox-composer-scheduler");
 }
