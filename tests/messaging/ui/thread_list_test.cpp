@@ -7,6 +7,7 @@
 #include "support/inbox_model_fixture.h"
 #include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
+#include "ui/design/chip.h"
 #include "ui/design/lazy_rows.h"
 #include "ui/design/os_popover.h"
 #include "ui/design/placeholder.h"
