@@ -14,6 +14,7 @@
 #include "core/messaging/schedule_calendar.h"
 #include "core/platform/file_picker.h"
 #include "core/store/data_store.h"
+#include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/util/clock.h"
 #include "core/util/delay_scheduler.h"
@@ -159,7 +160,11 @@ void ComposerModel::show(std::string personId, std::string threadId, std::option
     const std::string previous = threadId_;
     personId_ = std::move(personId);
     threadId_ = std::move(threadId);
-    if (!threadChanged) return;
+    if (!threadChanged) {
+        // Another lead on the same thread: their own address and lists.
+        schedule_->threadChanged();
+        return;
+    }
     // The shared text field empties itself for a new thread; the menu it
     // opened goes with it. Typing for the new thread is not reported.
     draft_ = std::string();
@@ -270,9 +275,17 @@ int ComposerModel::windowHours() const {
     return std::max(hours, 1);
 }
 
+// The scheduler card reads the edge several times per drawing, so the
+// statement stays prepared on the reading connection.
 double ComposerModel::windowEdge() const {
-    const double from = Outbound::lastInboundAt(db(), threadId_).value_or(clock().now());
-    return from + windowHours() * 3600.0;
+    std::optional<double> last;
+    db().read([&](sqlite3* h) {
+        auto st = Statement::kept(h, "SELECT MAX(sent_at) FROM messages WHERE thread_id = ? AND direction = 'in'");
+        if (!st) return;
+        st.bind(1, threadId_);
+        if (st.step() == SQLITE_ROW && !st.isNull(0)) last = st.real(0);
+    });
+    return last.value_or(clock().now()) + windowHours() * 3600.0;
 }
 
 // Attachments
