@@ -189,7 +189,7 @@ std::vector<CardHit> notifyBody(Pen& pen, const Node& node, const StepInk& ink) 
     for (int i = 0; i < static_cast<int>(channels.size()); ++i) {
         const bool on = i == chosen;
         const double x = (S + 8) * i + 20;
-        pen.fillRoundRect(x, 210, S, 36, 10, QColor(255, 255, 255, qRound(255 * (on ? 0.08 : 0.04))));
+        pen.fillRoundRect(x, 210, S, 36, 10, rgba(1, 1, 1, on ? 0.08 : 0.04));
         if (on) pen.strokeRoundRect(x + 1, 211, S - 2, 34, 10, srgb(23, 24, 27, 0.3), 1);
         const QFont labelFont = cardFont(11.5, on ? QFont::DemiBold : QFont::Normal);
         const std::string label(channels[i].title);

@@ -135,7 +135,7 @@ struct StepFace {
 
     void frame() {
         const QColor neutral = stepNeutral(0.10);
-        pen.fillPath(Pen::corner(QRectF(0, 0, W, H), 30), ink.plate, PenShadow{QColor(0, 0, 0, 20), 0, -4, 14});
+        pen.fillPath(Pen::corner(QRectF(0, 0, W, H), 30), ink.plate, PenShadow{rgba(0, 0, 0, 0.08), 0, -4, 14});
         pen.strokeRoundRect(1, 1, W - 2, H - 2, 30, neutral, 1);
         if (ink.accent) {
             QColor rim = *ink.accent;
