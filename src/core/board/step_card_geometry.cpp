@@ -79,6 +79,8 @@ bool StepData::flag(const json& data, std::string_view key) {
     return value && value->is_boolean() && value->get<bool>();
 }
 
+std::optional<long long> StepData::whole(const json& value) { return countOf(value); }
+
 std::optional<long long> StepData::count(const json& data, std::string_view key) {
     const json* value = field(data, key);
     return value ? countOf(*value) : std::nullopt;

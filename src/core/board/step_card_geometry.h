@@ -35,6 +35,8 @@ struct StepData {
     // NaN and other types give the fallback.
     static long long count(const nlohmann::json& data, std::string_view key, long long fallback);
     static std::optional<long long> count(const nlohmann::json& data, std::string_view key);
+    // The same test on a value itself (an entry of a list).
+    static std::optional<long long> whole(const nlohmann::json& value);
     // The number of entries of a list; 0 when the value is not a list.
     static std::size_t length(const nlohmann::json& data, std::string_view key);
     // A list of texts; entries that are not text read empty. Empty when the
