@@ -5,6 +5,7 @@
 #include "core/board/step_card_geometry.h"
 #include "core/messaging/avatar_file.h"
 #include "core/util/locked.h"
+#include "core/util/utf8.h"
 #include "ui/board/board_imaging.h"
 #include "ui/board/card_kit.h"
 #include "ui/board/pen.h"
@@ -34,17 +35,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-bool isBlankText(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
-
 QColor withAlpha(const QColor& color, double alpha) {
     QColor out = color;
     out.setAlphaF(static_cast<float>(alpha));
     return out;
 }
 
-QColor srgb(int r, int g, int b, double a) { return rgba(r / 255.0, g / 255.0, b / 255.0, a); }
+QColor routeColor(int r, int g, int b, double a) { return rgba(r / 255.0, g / 255.0, b / 255.0, a); }
 
 // ---- Panels
 
@@ -90,7 +87,7 @@ std::vector<CardHit> handoffBody(Pen& pen, const Node& node, const StepInk& ink,
     const bool capped = asked && hours < *asked;
     if (capped) {
         const Box notice{20, 172, W - 40, 38};
-        const QColor amber = srgb(240, 168, 78, 1);
+        const QColor amber = routeColor(240, 168, 78, 1);
         pen.fillRoundRect(notice.x, notice.y, notice.w, notice.h, 14, withAlpha(amber, 0.11));
         pen.strokeRoundRect(notice.x + 1, notice.y + 1, notice.w - 2, notice.h - 2, 14, withAlpha(amber, 0.26), 1);
         QPainter& p = pen.painter();
@@ -102,7 +99,7 @@ std::vector<CardHit> handoffBody(Pen& pen, const Node& node, const StepInk& ink,
         const QFont font = cardFont(11, QFont::Normal);
         const std::string line = "Asked for " + std::to_string(*asked) + "h — capped at 24h by Instagram";
         pen.text(pen.ellipsize(line, font, notice.w - 60), notice.minX() + 30, notice.midY(), font,
-                 srgb(255, 216, 174, 0.95), PenAlign::left, true);
+                 routeColor(255, 216, 174, 0.95), PenAlign::left, true);
         pen.glyph("info.circle", notice.maxX() - 20, notice.midY(), 12, withAlpha(amber, 0.75));
     }
 
@@ -114,7 +111,7 @@ std::vector<CardHit> handoffBody(Pen& pen, const Node& node, const StepInk& ink,
     if (avatars.empty()) {
         p.save();
         p.setPen(Qt::NoPen);
-        p.setBrush(srgb(23, 24, 27, 0.07));
+        p.setBrush(routeColor(23, 24, 27, 0.07));
         p.drawEllipse(QRectF(x, team.midY() - 13.5, 27, 27));
         p.restore();
         pen.glyph("person.2.fill", x + 13.5, team.midY(), 12, ink.faint);
@@ -131,7 +128,7 @@ std::vector<CardHit> handoffBody(Pen& pen, const Node& node, const StepInk& ink,
             if (face && face->width() >= 1 && face->height() >= 1) {
                 pen.drawCover(*face, circle.x(), circle.y(), circle.width(), circle.height());
             } else {
-                p.fillRect(circle, srgb(23, 24, 27, 0.12));
+                p.fillRect(circle, routeColor(23, 24, 27, 0.12));
             }
             p.restore();
             p.save();
@@ -166,7 +163,7 @@ std::vector<CardHit> notifyBody(Pen& pen, const Node& node, const StepInk& ink) 
     const Box message{20, 84, W - 40, 86};
     panel(pen, message, ink);
     const std::string stored = StepData::text(data, "notifyText");
-    const bool blank = isBlankText(stored);
+    const bool blank = utf8::trimmed(stored).empty();
     const QFont body = cardFont(13, QFont::Normal);
     const auto lines = pen.wrap(blank ? std::string("Nothing written yet") : stored, body, message.w - 36, 2);
     for (int i = 0; i < static_cast<int>(lines.size()); ++i)
@@ -176,7 +173,7 @@ std::vector<CardHit> notifyBody(Pen& pen, const Node& node, const StepInk& ink) 
     const std::string channel = "#general";
     const double textWidth = pen.measure(channel, chipFont);
     const double c = textWidth + 20;
-    pen.fillRoundRect(message.maxX() - 14 - c, message.maxY() - 30, c, 22, 11, srgb(23, 24, 27, 0.07));
+    pen.fillRoundRect(message.maxX() - 14 - c, message.maxY() - 30, c, 22, 11, routeColor(23, 24, 27, 0.07));
     pen.text(channel, message.maxX() - 14 - c / 2 - textWidth / 2, message.maxY() - 19, chipFont, ink.dim,
              PenAlign::left, true);
     hits.push_back({message.rect(), "open"});
@@ -190,7 +187,7 @@ std::vector<CardHit> notifyBody(Pen& pen, const Node& node, const StepInk& ink) 
         const bool on = i == chosen;
         const double x = (S + 8) * i + 20;
         pen.fillRoundRect(x, 210, S, 36, 10, rgba(1, 1, 1, on ? 0.08 : 0.04));
-        if (on) pen.strokeRoundRect(x + 1, 211, S - 2, 34, 10, srgb(23, 24, 27, 0.3), 1);
+        if (on) pen.strokeRoundRect(x + 1, 211, S - 2, 34, 10, routeColor(23, 24, 27, 0.3), 1);
         const QFont labelFont = cardFont(11.5, on ? QFont::DemiBold : QFont::Normal);
         const std::string label(channels[i].title);
         const double L = x + S / 2 - pen.measure(label, labelFont) / 2;

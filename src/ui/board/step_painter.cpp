@@ -3,6 +3,7 @@
 #include "core/automations/automation_vocabulary.h"
 #include "core/board/step_card_geometry.h"
 #include "core/board/step_card_hits.h"
+#include "core/util/utf8.h"
 #include "ui/board/card_kit.h"
 #include "ui/board/pen.h"
 #include "ui/board/route_bodies.h"
@@ -34,10 +35,6 @@ bool isRouteKind(const std::string& kind) {
 // show this plain face, figures included.
 bool isDeliveryKind(const std::string& kind) {
     return kind == "message" || kind == "ask" || kind == "resource" || kind == "image" || kind == "voice";
-}
-
-bool isBlankText(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
 void fillCircle(Pen& pen, double x, double y, double d, const QColor& color) {
@@ -242,7 +239,7 @@ struct StepFace {
 
     void textBody() {
         std::string text = StepCardGeometry::text(node);
-        const bool blank = isBlankText(text);
+        const bool blank = utf8::trimmed(text).empty();
         if (blank) text = StepData::text(node.data, "placeholder", "Nothing written yet");
         const QFont font = cardFont(13, QFont::Normal);
         const auto lines = pen.wrap(text, font, W - 76, 2);
