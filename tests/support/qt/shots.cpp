@@ -40,4 +40,8 @@ QImage saveShot(QWidget* w, const QString& name, double scale, const QString& fo
     return img;
 }
 
+bool saveCardShot(const QImage& image, const QString& name) {
+    return image.save(shotsDir(QStringLiteral("board-shots")) + "/" + name + ".png");
+}
+
 }  // namespace tavik::test

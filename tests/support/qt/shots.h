@@ -15,6 +15,10 @@ namespace tavik::test {
 // A `folder` name puts it into <build>/<folder>/ instead.
 QImage saveShot(QWidget* w, const QString& name, double scale = 1.0, const QString& folder = {});
 
+// Saves a painted image (a card face) as <build>/board-shots/<name>.png,
+// at its own pixels; answers whether it was written.
+bool saveCardShot(const QImage& image, const QString& name);
+
 // The folder the pictures go to: design-shots, or <build>/<folder>.
 QString shotsDir(const QString& folder = {});
 
