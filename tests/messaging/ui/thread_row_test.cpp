@@ -2,6 +2,7 @@
 // loading placeholder and row equality.
 #include "ui/messaging/thread_row.h"
 #include "core/messaging/window_clock.h"
+#include "core/util/clock.h"
 #include "support/qt/shots.h"
 #include "ui/design/design_environment.h"
 
