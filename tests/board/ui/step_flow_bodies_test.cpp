@@ -66,7 +66,7 @@ Painted paint(Body body, json data, const char* shot = nullptr) {
     Pen pen(painter);
     out.hits = body(pen, node, well);
     painter.end();
-    if (shot) out.image.save(test::shotsDir("board-shots") + "/" + shot + "@2x.png");
+    if (shot) test::saveCardShot(out.image, QString(shot) + "@2x");
     return out;
 }
 
