@@ -2,6 +2,7 @@
 
 #include "core/board/card_raster_size.h"
 #include "ui/board/pen.h"
+#include "ui/board/step_painter.h"
 
 #include <QColorSpace>
 #include <QPainter>
@@ -14,9 +15,7 @@ namespace {
 
 // One card face by type. A type without a painter leaves the face clear.
 void paintFace(Pen& pen, const Node& node, BoardStore* store) {
-    (void)pen;
-    (void)node;
-    (void)store;
+    if (node.type == "step") paintStep(pen, node, store);
 }
 
 // 72 dots per inch, so a font's points are card points.
