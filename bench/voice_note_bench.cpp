@@ -81,7 +81,7 @@ int main() {
     // Ticks: every tick of a three-minute recording, timed one by one.
     auto ticks = [&](const char* what, tavik::AudioRecorder::Factory make, tavik::ManualClock& clock) {
         tavik::ManualDelayScheduler scheduler;
-        tavik::VoiceNote note(scheduler, {&clock, std::move(make), folder.path / "ticks"});
+        tavik::VoiceNote note(scheduler, {std::move(make), folder.path / "ticks"});
         note.start();
         std::vector<double> ms;
         while (note.recording().get()) {

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr double kNow = 1'800'000'000.0;
-constexpr int kCalls = 4000;
+constexpr int kCalls = 40000;  // enough that the p99 is not one preemption
 
 double p99(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -133,19 +133,24 @@ void blurAlpha(QImage& mask, double sigma) {
     const int m = static_cast<int>(
         std::lround((12 * sigma * sigma - n * lower * lower - 4 * n * lower - 3 * n) / (-4.0 * lower - 4)));
     const int w = mask.width(), h = mask.height();
+    // One detach up front; per-pixel scanLine() would pay the copy-on-write
+    // check on every read and write.
+    uchar* const base = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
     std::vector<uchar> line(static_cast<std::size_t>(std::max(w, h)));
     auto pass = [&](int radius, bool horizontal) {
         const int count = horizontal ? h : w;
         const int len = horizontal ? w : h;
+        const qsizetype step = horizontal ? 1 : stride;
         const int span = 2 * radius + 1;
         for (int i = 0; i < count; ++i) {
-            auto px = [&](int j) -> uchar& { return horizontal ? mask.scanLine(i)[j] : mask.scanLine(j)[i]; };
-            for (int j = 0; j < len; ++j) line[static_cast<std::size_t>(j)] = px(j);
+            uchar* const px = horizontal ? base + i * stride : base + i;
+            for (int j = 0; j < len; ++j) line[static_cast<std::size_t>(j)] = px[j * step];
             int sum = 0;
             for (int j = -radius; j <= radius; ++j)
                 if (j >= 0 && j < len) sum += line[static_cast<std::size_t>(j)];
             for (int j = 0; j < len; ++j) {
-                px(j) = static_cast<uchar>((sum + span / 2) / span);
+                px[j * step] = static_cast<uchar>((sum + span / 2) / span);
                 const int out = j - radius, in = j + radius + 1;
                 if (out >= 0) sum -= line[static_cast<std::size_t>(out)];
                 if (in < len) sum += line[static_cast<std::size_t>(in)];
