@@ -11,6 +11,7 @@
 #include "bench_ratio.h"
 #include "core/messaging/transcript_query.h"
 #include "core/store/tavik_db.h"
+#include "one_thread.h"
 #include "raw_store.h"
 #include "support/temp_home.h"
 
@@ -37,31 +38,7 @@ int main(int argc, char** argv) {
     tavik::TavikDB db(dir.path());
     db.setWriteEnabled([] { return true; });
     if (!db.open()) return 1;
-    db.writeLocal([&](sqlite3* h) {
-        sqlite3_exec(h,
-                     "INSERT INTO people(id, display_name, source, updated_at) VALUES('p1','Ana','dm',1);"
-                     "INSERT INTO threads(id, person_id, channel, updated_at) VALUES('t1','p1','instagram',1);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h,
-                           "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at, "
-                           "delivered_at, send_state) VALUES(?, 't1', ?, 'text', ?, ?, 1, ?, 'sent')",
-                           -1, &st, nullptr);
-        for (int i = 0; i < messages; ++i) {
-            char id[32], body[96];
-            std::snprintf(id, sizeof id, "m%d", i);
-            std::snprintf(body, sizeof body, "message number %d about the price and the call", i);
-            sqlite3_bind_text(st, 1, id, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, i % 3 ? "in" : "out", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, body, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 4, kNow - (messages - i) * 97.0);
-            sqlite3_bind_double(st, 5, kNow - (messages - i) * 97.0 + 3);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        return true;
-    });
+    if (!tavik::bench::seedOneThread(db, messages, kNow)) return 1;
     std::printf("thread of %d messages\n", db.count("messages"));
 
     sqlite3* raw = nullptr;

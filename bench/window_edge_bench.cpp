@@ -11,6 +11,8 @@
 #include "core/store/tavik_db.h"
 #include "core/util/clock.h"
 #include "core/util/delay_scheduler.h"
+#include "one_thread.h"
+#include "support/temp_home.h"
 
 #include <sqlite3.h>
 
@@ -33,16 +35,6 @@ double p99(std::vector<double> v) {
 
 volatile double sink = 0;
 
-// The store's folder, removed at the end.
-struct Folder {
-    std::filesystem::path at;
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(at, ec);
-    }
-    const std::filesystem::path& path() const { return at; }
-};
-
 // One raw call: bind, step the single row, read it, reset.
 double rawEdge(sqlite3_stmt* st) {
     sqlite3_bind_text(st, 1, "t1", -1, SQLITE_STATIC);
@@ -58,36 +50,11 @@ int main(int argc, char** argv) {
     using tavik::bench::BenchClock;
     using tavik::bench::msSince;
     const int messages = argc > 1 ? std::atoi(argv[1]) : 20'000;
-    std::string folder = (std::filesystem::temp_directory_path() / "window-edge-XXXXXX").string();
-    if (!mkdtemp(folder.data())) return 1;
-    const Folder dir{folder};
+    tavik::test::TempDir dir;
     tavik::TavikDB db(dir.path());
     db.setWriteEnabled([] { return true; });
     if (!db.open()) return 1;
-    db.writeLocal([&](sqlite3* h) {
-        sqlite3_exec(h,
-                     "INSERT INTO people(id, display_name, source, updated_at) VALUES('p1','Ana','dm',1);"
-                     "INSERT INTO threads(id, person_id, channel, updated_at) VALUES('t1','p1','instagram',1);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h,
-                           "INSERT INTO messages(id, thread_id, direction, kind, body, sent_at, updated_at) "
-                           "VALUES(?, 't1', ?, 'text', ?, ?, 1)",
-                           -1, &st, nullptr);
-        for (int i = 0; i < messages; ++i) {
-            char id[32], body[96];
-            std::snprintf(id, sizeof id, "m%d", i);
-            std::snprintf(body, sizeof body, "message number %d about the price and the call", i);
-            sqlite3_bind_text(st, 1, id, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, i % 3 ? "in" : "out", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 3, body, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 4, kNow - (messages - i) * 97.0);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        return true;
-    });
+    if (!tavik::bench::seedOneThread(db, messages, kNow)) return 1;
     std::printf("thread of %d messages\n", db.count("messages"));
 
     tavik::ManualClock clock(kNow);

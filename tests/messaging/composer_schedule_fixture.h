@@ -38,14 +38,7 @@ protected:
             c.token = "tok-schedule";
             return std::optional<AccountCredential>(c);
         });
-        exec("INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1), ('p2','Bo',1)");
-        exec(
-            "INSERT INTO threads(id, person_id, channel, unread, last_message_at, updated_at) VALUES"
-            "('t1','p1','instagram',0,5,1), ('t2','p2','instagram',0,5,1)");
-        exec(
-            "INSERT INTO identities(id, person_id, kind, value, confidence, source, updated_at) VALUES"
-            "('i1','p1','igsid','" +
-            std::string(kAnnIgsid) + "',0.9,'webhook',1)");
+        seedComposerLeads(std::nullopt);
         gw_.on("/ig/typing", Reply::json({{"ok", true}}));
         listing({}, {});
         IGTyping::Options t;

@@ -34,6 +34,23 @@ protected:
     int changeRows(const std::string& table) { return StoreProbe(*db_).changeRows(table); }
     std::string dump(std::initializer_list<const char*> tables) { return StoreProbe(*db_).dump(tables); }
 
+    // The composer's two leads: Ann ("p1", thread "t1", igsid 1784100) and Bo
+    // ("p2", thread "t2", with an igsid only when one is given).
+    void seedComposerLeads(std::optional<std::string> boIgsid) {
+        exec("INSERT INTO people(id, display_name, updated_at) VALUES('p1','Ann',1), ('p2','Bo',1)");
+        exec(
+            "INSERT INTO threads(id, person_id, channel, unread, last_message_at, updated_at) VALUES"
+            "('t1','p1','instagram',0,5,1), ('t2','p2','instagram',0,5,1)");
+        exec(
+            "INSERT INTO identities(id, person_id, kind, value, confidence, source, updated_at) VALUES"
+            "('i1','p1','igsid','1784100',0.9,'webhook',1)");
+        if (boIgsid)
+            exec(
+                "INSERT INTO identities(id, person_id, kind, value, confidence, source, updated_at) VALUES"
+                "('i2','p2','igsid','" +
+                *boIgsid + "',0.9,'webhook',1)");
+    }
+
     std::unique_ptr<TempHome> home_;
     std::unique_ptr<TavikDB> db_;
     std::atomic<bool> writable_{true};

@@ -3,6 +3,7 @@
 #include "core/leads/private_leads.h"
 #include "ui/leads/suggestion_chips.h"
 
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -21,6 +22,10 @@ ReplySuggestionsRow::ReplySuggestionsRow(const std::string& person, const std::s
         setFixedHeight(0);
         return;
     }
+    // Drafts are fetched on the application's pool, which the application
+    // drains as it ends, so no request outlives what it reads.
+    if (!env.runTask)
+        env.runTask = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
     model_ = std::make_unique<ReplyDraftModel>(person, thread, composer, std::move(env));
     chips_ = new SuggestionChips(*model_, this);
     column->addWidget(chips_);

@@ -20,11 +20,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QThreadPool>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <utility>
 
 namespace tavik {
@@ -332,20 +333,23 @@ void SalesEvidenceCard::send(std::uint64_t generation) {
     }
     inFlight_ = true;
     auto runGuard = std::make_shared<AssistantRunGuard>(personId_, leads_);
-    std::thread([this, alive = guard_.watch(), generation, runGuard, person = personId_, stop = stop_.get_token()] {
-        std::optional<nlohmann::json> answer;
-        try {
-            answer = SalesEvidence::ask(person, stop);
-        } catch (...) {
-            // Every failure ends alike: no evidence.
-        }
-        MainThread::post([this, alive, generation, runGuard, answer = std::move(answer)]() mutable {
-            if (alive.expired() || generation != generation_) return;
-            // Taken for another account, or about a lead now private: not shown.
-            if (runGuard->stale()) answer.reset();
-            finish(generation, std::move(answer));
+    // On the application's pool, which the application drains as it ends, so
+    // no request outlives what it reads.
+    QThreadPool::globalInstance()->start(
+        [this, alive = guard_.watch(), generation, runGuard, person = personId_, stop = stop_.get_token()] {
+            std::optional<nlohmann::json> answer;
+            try {
+                answer = SalesEvidence::ask(person, stop);
+            } catch (...) {
+                // Every failure ends alike: no evidence.
+            }
+            MainThread::post([this, alive, generation, runGuard, answer = std::move(answer)]() mutable {
+                if (alive.expired() || generation != generation_) return;
+                // Taken for another account, or about a lead now private: not shown.
+                if (runGuard->stale()) answer.reset();
+                finish(generation, std::move(answer));
+            });
         });
-    }).detach();
 }
 
 void SalesEvidenceCard::finish(std::uint64_t generation, std::optional<nlohmann::json> answer) {

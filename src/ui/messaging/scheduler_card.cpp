@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -31,6 +32,28 @@ QString cardText(const std::string& s) { return QString::fromStdString(s); }
 
 // The amber of warnings: refusals, a closed or overshot window.
 DynamicColor warningColour() { return DynamicColor{QColor(168, 96, 20), QColor(235, 150, 90)}; }
+
+// The calendar and time panes: as tall as they need, and scrolling only when
+// the window leaves the composer less than that (a short window with the
+// panes stacked), so the header and the button always stay in view.
+class FitScroll final : public QScrollArea {
+public:
+    explicit FitScroll(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+    QSize minimumSizeHint() const override {
+        const QSize full = sizeHint();
+        return {full.width(), std::min(full.height(), kShortest)};
+    }
+
+private:
+    static constexpr int kShortest = 160;
+};
 
 QLabel* cardLabel(const QString& text, const QFont& font, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -225,7 +248,8 @@ SchedulerCard::SchedulerCard(ComposerModel& model, DelayScheduler& delays, QWidg
     outer->setSpacing(16);
     outer->addWidget(buildHeader());
 
-    auto* panes = new QHBoxLayout;
+    auto* panes = panes_ = new QHBoxLayout;
+    panes->setContentsMargins(0, 0, 0, 0);
     panes->setSpacing(20);
     panes->addWidget(buildCalendar(), 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
@@ -245,7 +269,13 @@ SchedulerCard::SchedulerCard(ComposerModel& model, DelayScheduler& delays, QWidg
     right->addWidget(cancel);
     right->addStretch(1);
     panes->addLayout(right, 1);
-    outer->addLayout(panes);
+    auto* body = new QWidget;
+    body->setLayout(panes);
+    auto* scroll = new FitScroll(this);
+    scroll->setObjectName(QStringLiteral("tavik.scheduler.body"));
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);  // setWidget turns it on
+    outer->addWidget(scroll, 1);
     outer->addWidget(buildBottom());
 
     const ComposerSchedule& s = schedule_;
@@ -262,6 +292,22 @@ SchedulerCard::SchedulerCard(ComposerModel& model, DelayScheduler& delays, QWidg
 
 SchedulerCard::~SchedulerCard() { ++tickGeneration_; }
 
+// A composer narrower than the calendar and the time pane side by side (the
+// conversation pane beside an open lead panel) stacks them, and the button
+// under the summary, rather than squeezing one over the other.
+void SchedulerCard::resizeEvent(QResizeEvent* e) {
+    const bool narrow = width() < kTwoColumnsWidth;
+    const auto direction = narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (panes_->direction() != direction) {
+        panes_->setDirection(direction);
+        bottom_->setDirection(direction);
+        updateGeometry();
+    }
+    QWidget::resizeEvent(e);
+}
+
+bool SchedulerCard::stacked() const { return panes_->direction() == QBoxLayout::TopToBottom; }
+
 QWidget* SchedulerCard::buildHeader() {
     auto* w = new QWidget(this);
     auto* h = new QHBoxLayout(w);
@@ -274,6 +320,7 @@ QWidget* SchedulerCard::buildHeader() {
     auto* title = cardLabel(QString::fromUtf8(kTitle), OS::tavikText(15, QFont::DemiBold), w);
     tint(title, OS::text().light);
     auto* sub = cardLabel(QString::fromUtf8(kSubtitle), OS::tavikText(11.5), w);
+    sub->setWordWrap(true);
     tint(sub, OS::dim().light);
     words->addWidget(title);
     words->addWidget(sub);
@@ -388,7 +435,7 @@ QWidget* SchedulerCard::buildTimePane() {
 
 QWidget* SchedulerCard::buildBottom() {
     auto* w = new QWidget(this);
-    auto* h = new QHBoxLayout(w);
+    auto* h = bottom_ = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
     auto* words = new QVBoxLayout;

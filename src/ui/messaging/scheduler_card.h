@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -36,6 +37,8 @@ public:
     static constexpr double kRadius = 26;
     static constexpr double kPad = 20;
     static constexpr double kOuter = 10;  // left, right and below the card
+    // Below this width the time pane goes under the calendar.
+    static constexpr int kTwoColumnsWidth = 560;
     static constexpr double kShadowRadius = 16;
     static constexpr double kShadowDrop = 6;
     // While shown, the card redraws this often (the window may close meanwhile).
@@ -89,8 +92,12 @@ public:
     // The button of day `day` of the shown month; null for none.
     QAbstractButton* dayButton(int day) const;
 
+    // Whether the time pane sits under the calendar (a narrow composer).
+    bool stacked() const;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
@@ -121,6 +128,8 @@ private:
     QAbstractButton* next_ = nullptr;
     QAbstractButton* close_ = nullptr;
     std::vector<QLabel*> heads_;
+    QBoxLayout* panes_ = nullptr;   // calendar | time pane and choices
+    QBoxLayout* bottom_ = nullptr;  // summary and status | the button
     QGridLayout* grid_ = nullptr;
     std::vector<DayButton*> cells_;
     std::vector<std::vector<int>> rows_;

@@ -46,6 +46,9 @@ protected:
         if (!view) open();
         schedule().openScheduler();
         settle();
+        // As tall as the open card asks, as a roomy conversation pane gives it.
+        view->resize(view->width(), view->sizeHint().height());
+        settle();
         return *view->schedulerCard();
     }
 };

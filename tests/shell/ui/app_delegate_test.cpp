@@ -40,6 +40,7 @@
 #include "ui/messaging/instagram_setup_card.h"
 #include "ui/messaging/os_search_bar.h"
 #include "ui/messaging/os_search_field.h"
+#include "ui/messaging/scheduler_card.h"
 #include "ui/messaging/search_filter_button.h"
 #include "ui/messaging/thread_list.h"
 #include "ui/messaging/transcript_view.h"
@@ -204,6 +205,30 @@ ThreadRowRef pickInboxRow(Launch& launch, InboxModel& inbox, InboxWorld& world, 
         return r;
     }
     return nullptr;
+}
+
+// Opens the first of a few seeded conversations in a connected inbox and
+// gives the composer under it (null when any step fails).
+ComposerView* openFirstComposer(Launch& launch, OSConversation** conversation) {
+    InboxModel* inbox = seedInboxRoom(launch, 3);
+    auto* world = inbox ? showInboxWorld(launch) : nullptr;
+    if (!world) return nullptr;
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
+    *conversation = row ? world->conversation(row->id) : nullptr;
+    return *conversation ? (*conversation)->findChild<ComposerView*>() : nullptr;
+}
+
+// Opens the lead panel of the second of four seeded conversations on `tab`,
+// laid out (null when any step fails).
+OSContextPanel* openLeadTab(Launch& launch, PanelTab tab) {
+    InboxModel* inbox = seedInboxRoom(launch, 4);
+    auto* world = inbox ? showInboxWorld(launch) : nullptr;
+    ThreadRowRef row = world ? pickInboxRow(launch, *inbox, *world, "inbox-room-1") : nullptr;
+    OSContextPanel* panel = row ? world->panel(row->id) : nullptr;
+    if (!panel || !panel->tabStrip()) return nullptr;
+    panel->tabStrip()->button(tab)->click();
+    launch.pass(0.3);
+    return panel;
 }
 
 }  // namespace
@@ -477,18 +502,9 @@ TEST(AppDelegateTest, TheLeadPanelsTimelineTabShowsTheLeadsHistory) {
                               {"ev-room-1", "inbox-room-1", "Asked about the payment plan", "Wants to start soon.",
                                1'799'990'000.0, 1'799'990'000.0});
     }));
-    InboxModel* inbox = seedInboxRoom(launch, 4);
-    ASSERT_NE(inbox, nullptr);
     TavikWindow* window = launch.delegate.window();
-    auto* world = showInboxWorld(launch);
-    ASSERT_NE(world, nullptr);
-    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
-    ASSERT_NE(row, nullptr);
-    OSContextPanel* panel = world->panel(row->id);
+    OSContextPanel* panel = openLeadTab(launch, PanelTab::timeline);
     ASSERT_NE(panel, nullptr);
-    ASSERT_NE(panel->tabStrip(), nullptr);
-    panel->tabStrip()->button(PanelTab::timeline)->click();
-    launch.pass(0.3);
     QWidget* body = panel->tabBody(PanelTab::timeline);
     ASSERT_NE(body, nullptr);
     auto* timeline = qobject_cast<OSTimelineView*>(body);
@@ -593,18 +609,9 @@ TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
     InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "inbox"});
     ASSERT_TRUE(instagram.launch(launch));
-    InboxModel* inbox = seedInboxRoom(launch, 4);
-    ASSERT_NE(inbox, nullptr);
     TavikWindow* window = launch.delegate.window();
-    auto* world = showInboxWorld(launch);
-    ASSERT_NE(world, nullptr);
-    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
-    ASSERT_NE(row, nullptr);
-    OSContextPanel* panel = world->panel(row->id);
+    OSContextPanel* panel = openLeadTab(launch, PanelTab::profile);
     ASSERT_NE(panel, nullptr);
-    ASSERT_NE(panel->tabStrip(), nullptr);
-    panel->tabStrip()->button(PanelTab::profile)->click();
-    launch.pass(0.3);
     QWidget* body = panel->tabBody(PanelTab::profile);
     ASSERT_NE(body, nullptr);
     auto* card = body->findChild<SalesEvidenceCard*>(QStringLiteral("salesEvidenceCard"));
@@ -613,17 +620,6 @@ TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
     EXPECT_EQ(card->personId(), "inbox-room-1");
     test::advanceAnimations(1000);
     test::saveShot(window, "main-window-lead-sales-evidence");
-}
-
-// Opens the first of a few seeded conversations in a connected inbox and
-// gives the composer under it (null when any step fails).
-static ComposerView* openFirstComposer(Launch& launch, OSConversation** conversation) {
-    InboxModel* inbox = seedInboxRoom(launch, 3);
-    auto* world = inbox ? showInboxWorld(launch) : nullptr;
-    if (!world) return nullptr;
-    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
-    *conversation = row ? world->conversation(row->id) : nullptr;
-    return *conversation ? (*conversation)->findChild<ComposerView*>() : nullptr;
 }
 
 TEST(AppDelegateTest, TheOpenConversationOffersSuggestedReplies) {
@@ -662,8 +658,15 @@ TEST(AppDelegateTest, TheComposersClockGlyphOpensTheScheduler) {
     QTest::mouseClick(clock, Qt::LeftButton);
     launch.pass(0.2);
     test::advanceAnimations(1000);
-    auto* card = composer->findChild<QWidget*>(QStringLiteral("tavik.scheduler"));
+    auto* card = composer->findChild<SchedulerCard*>(QStringLiteral("tavik.scheduler"));
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());
+    // Beside the lead panel the pane is narrow: the time pane goes under the
+    // calendar instead of over it.
+    EXPECT_TRUE(card->stacked());
+    auto* calendar = card->findChild<QWidget*>(QStringLiteral("tavik.scheduler.calendar"));
+    ASSERT_NE(calendar, nullptr);
+    const QRect time(card->timeField()->mapTo(card, QPoint()), card->timeField()->size());
+    EXPECT_FALSE(calendar->geometry().intersects(time));
     test::saveShot(conversation, "main-window-inbox-composer-scheduler");
 }
