@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 
 namespace tavik::bench {
 
@@ -40,6 +42,16 @@ inline bool seedOneThread(TavikDB& db, int messages, double now) {
         sqlite3_finalize(st);
         return ok;
     });
+}
+
+// A writable store of its own in `folder` holding that thread, its size
+// printed; null when it cannot be made.
+inline std::unique_ptr<TavikDB> openOneThread(const std::filesystem::path& folder, int messages, double now) {
+    auto db = std::make_unique<TavikDB>(folder);
+    db->setWriteEnabled([] { return true; });
+    if (!db->open() || !seedOneThread(*db, messages, now)) return nullptr;
+    std::printf("thread of %d messages\n", db->count("messages"));
+    return db;
 }
 
 }  // namespace tavik::bench

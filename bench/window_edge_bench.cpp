@@ -51,11 +51,9 @@ int main(int argc, char** argv) {
     using tavik::bench::msSince;
     const int messages = argc > 1 ? std::atoi(argv[1]) : 20'000;
     tavik::test::TempDir dir;
-    tavik::TavikDB db(dir.path());
-    db.setWriteEnabled([] { return true; });
-    if (!db.open()) return 1;
-    if (!tavik::bench::seedOneThread(db, messages, kNow)) return 1;
-    std::printf("thread of %d messages\n", db.count("messages"));
+    const auto store = tavik::bench::openOneThread(dir.path(), messages, kNow);
+    if (!store) return 1;
+    tavik::TavikDB& db = *store;
 
     tavik::ManualClock clock(kNow);
     tavik::ManualDelayScheduler delays;
