@@ -72,6 +72,7 @@ TEST_F(ConnectorParamsTest, LoadClampsSkipsTextsAndRewritesTheWholeEntry) {
                                                                   {"exposure", "bright"},
                                                                   {"straight", true},
                                                                   {"filA", 3},
+                                                                  {"filW", 1e40},
                                                                   {"retired", 5}}));
     ConnectorStore store(defaults);
     store.load();
@@ -80,6 +81,7 @@ TEST_F(ConnectorParamsTest, LoadClampsSkipsTextsAndRewritesTheWholeEntry) {
     EXPECT_EQ(store.params().exposure, 1.f) << "a text is no tuning";
     EXPECT_EQ(store.params().straight, 0.2f) << "a flag is no tuning";
     EXPECT_EQ(store.params().filA, 3.f);
+    EXPECT_EQ(store.params().filW, 4.f) << "beyond float range";
     EXPECT_EQ(store.generation(), 2);
 
     const auto entry = saved();
