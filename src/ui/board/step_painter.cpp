@@ -5,9 +5,11 @@
 #include "core/board/step_card_hits.h"
 #include "core/util/utf8.h"
 #include "ui/board/card_kit.h"
+#include "ui/board/message_painter.h"
 #include "ui/board/pen.h"
 #include "ui/board/route_bodies.h"
 #include "ui/board/step_flow_bodies.h"
+#include "ui/board/trigger_painter.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -31,11 +33,7 @@ bool isRouteKind(const std::string& kind) {
     return kind == "handoff" || kind == "notify" || kind == "webhook" || kind == "goto";
 }
 
-// Message and ask cards belong to the message painter; until it lands they
-// show this plain face, figures included.
-bool isDeliveryKind(const std::string& kind) {
-    return kind == "message" || kind == "ask" || kind == "resource" || kind == "image" || kind == "voice";
-}
+bool isDeliveryKind(const std::string& kind) { return kind == "resource" || kind == "image" || kind == "voice"; }
 
 void fillCircle(Pen& pen, double x, double y, double d, const QColor& color) {
     QPainter& p = pen.painter();
@@ -312,10 +310,19 @@ struct StepFace {
 }  // namespace
 
 void paintStep(Pen& pen, const Node& node, BoardStore* store) {
-    // Trigger cards and message or question cards get faces of their own
-    // later; until then they show this plain step face.
+    // The trigger card is marked by its data whatever kind it carries.
+    if (StepCardGeometry::isTrigger(node)) {
+        paintTrigger(pen, node);
+        return;
+    }
+    if (StepCardGeometry::isMessage(node.data)) {
+        paintMessage(pen, node);
+        return;
+    }
     StepFace(pen, node, store).paint();
 }
+
+void paintStepIcon(Pen& pen, const std::string& kind, const QRectF& rect) { iconTile(pen, kind, rect); }
 
 void paintStepPorts(Pen& pen, const Node& node) {
     const std::string kind = StepData::kind(node.data);

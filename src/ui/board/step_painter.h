@@ -9,17 +9,27 @@
 // board snapshots); it keeps no state of its own.
 #include "core/board/board_model.h"
 
+#include <QRectF>
+
+#include <string>
+
 namespace tavik {
 
 class BoardStore;
 class Pen;
 
-// Paints the whole card at (0, 0, node.w, node.h) in card points. The store
+// Paints the whole card at (0, 0, node.w, node.h) in card points. The
+// trigger card and message or question cards have faces of their own
+// (`paintTrigger`, `paintMessage`) and are handed to them. The store
 // is where pictures on the card (link art, avatars) may be read from; without
 // one the card shows their placeholders.
 void paintStep(Pen& pen, const Node& node, BoardStore* store);
 
 // The port labels, the divider above them and the port dots.
 void paintStepPorts(Pen& pen, const Node& node);
+
+// The step kind's icon tile filling `rect`: a dark rounded tile with a
+// diagonal gradient, a faint white rim and the kind's symbol in near-white.
+void paintStepIcon(Pen& pen, const std::string& kind, const QRectF& rect);
 
 }  // namespace tavik

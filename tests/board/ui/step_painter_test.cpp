@@ -303,21 +303,6 @@ TEST_F(StepPainterTest, EachPaintReplacesTheCardsControls) {
     EXPECT_EQ(hits.back().key, "open");
 }
 
-// Trigger cards and message or question cards have painters of their own
-// still to come; until then they show the plain step face.
-TEST_F(StepPainterTest, TriggerMessageAndAskCardsShowThePlainFaceForNow) {
-    for (const json& data : {json{{"trigger", true}, {"kind", "delay"}}, json{{"kind", "message"}, {"text", "Hi!"}},
-                             json{{"kind", "ask"}, {"text", "Which size?"}}}) {
-        const Node node = stepCard("card-pending-" + data.dump(), data);
-        const QImage image = render(node);
-        ASSERT_FALSE(image.isNull());
-        const auto hits = StepCardHits::all(node.id);
-        ASSERT_GE(hits.size(), 2u) << data.dump();
-        EXPECT_EQ(hits[0].key, "more");
-        EXPECT_EQ(hits[1].key, "open");
-    }
-}
-
 TEST(PercentLabelTest, FormatsTheShareOrADashWithoutATotal) {
     struct Case {
         long long count, total;
