@@ -1,6 +1,7 @@
 #include "ui/board/render_card.h"
 
 #include "core/board/card_raster_size.h"
+#include "ui/board/note_painter.h"
 #include "ui/board/pen.h"
 #include "ui/board/step_painter.h"
 
@@ -16,6 +17,7 @@ namespace {
 // One card face by type. A type without a painter leaves the face clear.
 void paintFace(Pen& pen, const Node& node, BoardStore* store) {
     if (node.type == "step") paintStep(pen, node, store);
+    if (node.type == "note") paintNote(pen, node, store);
 }
 
 // 72 dots per inch, so a font's points are card points.
