@@ -284,8 +284,15 @@ void Pen::gradientText(std::string_view text, double x, double y, const QFont& f
     const auto gradient = makeGradient(stops);
     QPainterPath glyphs;
     if (gradient) {
+        // A path lays text out at the screen's resolution, not the card
+        // bitmap's: size its font in device pixels so the glyphs match
+        // what `text` draws.
+        QFont pathFont = layout;
+        if (layout.pointSizeF() > 0 && painter_.device())
+            pathFont.setPixelSize(
+                std::max(1, int(std::lround(layout.pointSizeF() * painter_.device()->logicalDpiY() / 72.0))));
         QPainterPath big;
-        big.addText(QPointF(0, 0), layout, s);
+        big.addText(QPointF(0, 0), pathFont, s);
         QTransform place;
         place.translate(alignedX(x, box.width, align), y - m + box.ascent);
         place.scale(1 / kLayoutScale, 1 / kLayoutScale);

@@ -200,6 +200,15 @@ TEST(CardKitTest, GradientTextFallsBackToPlainText) {
     ASSERT_GT(bottom, top);
     EXPECT_GT(qRed(graded.pixel(column, top)), qBlue(graded.pixel(column, top)));
     EXPECT_GT(qBlue(graded.pixel(column, bottom)), qRed(graded.pixel(column, bottom)));
+    // Graded glyphs are as large as plain ones in the card's 72 dpi bitmap.
+    const QImage plainWide = paint(200, 40, [&](Pen& pen) { pen.text("Keep", 10, 30, font, Qt::black); });
+    const QImage gradedWide = paint(200, 40, [&](Pen& pen) {
+        pen.gradientText("Keep", 10, 30, font, {{0, Qt::black}, {1, Qt::black}});
+    });
+    const auto [plainLeft, plainRight] = inkColumns(plainWide);
+    const auto [gradedLeft, gradedRight] = inkColumns(gradedWide);
+    EXPECT_NEAR(gradedLeft, plainLeft, 1);
+    EXPECT_NEAR(gradedRight, plainRight, 1);
     EXPECT_FALSE(Pen::makeGradient({}));
     EXPECT_FALSE(Pen::makeGradient({{std::nan(""), Qt::red}}));
     EXPECT_TRUE(clearIn(paint(20, 20, [](Pen& pen) { pen.vGradient(0, 0, 20, 20, {}); }), QRect(0, 0, 20, 20)));

@@ -13,6 +13,7 @@
 #include "support/qt/shots.h"
 #include "ui/design/art_cache.h"
 #include "ui/design/os.h"
+#include "ui/design/picture_slot.h"
 #include "ui/messaging/avatar.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/messaging/tapped_message.h"
