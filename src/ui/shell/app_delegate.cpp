@@ -76,6 +76,7 @@
 #include "ui/design/display_font.h"
 #include "ui/design/focus_release.h"
 #include "ui/design/motion.h"
+#include "ui/design/motion_ui.h"
 #include "ui/design/os_pill_button.h"
 #include "ui/design/widget_frame_link.h"
 #include "ui/design/window_frame_meter.h"
@@ -543,6 +544,13 @@ void AppDelegate::wireShell() {
     shell.onToggleWrite = [this](bool on) { shellModel_->writeEnabled.set(backup_->attemptWrite(on)); };
     shell.onExport = [this] { backup_->exportBackup(); };
     shell.onImport = [this] { backup_->importBackup(); };
+    // Views that take clicks over the pass-through areas claim their frames here.
+    ClickClaims::install({[this, alive = std::weak_ptr<char>(alive_)](const std::string& key, const QRectF& r) {
+                              if (!alive.expired()) shellModel_->claim(key, {r.x(), r.y(), r.width(), r.height()});
+                          },
+                          [this, alive = std::weak_ptr<char>(alive_)](const std::string& key) {
+                              if (!alive.expired()) shellModel_->unclaim(key);
+                          }});
     shell.onPaletteSearch = [](const std::string& query) { return CommandPalette::search(query); };
     shell.onPaletteRun = [this](const PaletteResult& result) {
         CommandPalette::run(result, *shellModel_, Actor::role());
