@@ -10,6 +10,11 @@ namespace tavik {
 
 namespace {
 
+// A card's rim is a band of six vertices on each of the 32 points of its
+// outline; reserving for all cards at once keeps the list from growing card
+// by card.
+constexpr std::size_t kRimFloatsPerCard = 32 * 6 * kRimEdgeFloats;
+
 bool drawsRim(const Node& node, bool classicFace) {
     return node.w > 0 && node.h > 0 && (classicFace || node.type != "note");
 }
@@ -55,13 +60,14 @@ bool classicCardFace() {
 }
 
 void SceneRims::build(const Canvas& canvas, const CardIndex& cards, const std::string& anchorId, bool light) {
-    rim_.clear();
     contacts_.clear();
     rimBrainRange.reset();
     if (!rimEnabled) {
         rimBuf = false;
         rimCount = 0;
         rimContactBuf = false;
+        rim_.clear();
+        rimListValid_ = false;
         return;
     }
     const auto contacts = computeRimContacts(canvas, cards, anchorId, light);
@@ -80,12 +86,24 @@ void SceneRims::build(const Canvas& canvas, const CardIndex& cards, const std::s
         }
     }
 
+    // A rim is a function of its card's rectangle, corner, depth, selection
+    // and contact slice; when all of them match the last build card for card,
+    // the list that build made is the answer.
+    keys_.clear();
     for (const Node& node : canvas.nodes) {
         // The anchor card never has a rim; only the contacts follow `anchorId`.
         if (!drawsRim(node, classicFace) || node.id == "anchor") continue;
         const auto slice = slices.find(node.id);
         const auto [start, count] = slice == slices.end() ? std::pair{0, 0} : slice->second;
-        appendRimEdge(rim_, node, cards.depth(node.id), rimSelectedIds.contains(node.id), start, count);
+        keys_.push_back({&node, node.x, node.y, node.w, node.h, cardCornerRadius(node.type), cards.depth(node.id),
+                         rimSelectedIds.contains(node.id), start, count});
+    }
+    if (!(rimListValid_ && keys_ == lastKeys_)) {
+        rim_.clear();
+        rim_.reserve(keys_.size() * kRimFloatsPerCard);
+        for (const RimKey& k : keys_) appendRimEdge(rim_, *k.node, k.depth, k.selected, k.start, k.count);
+        std::swap(keys_, lastKeys_);
+        rimListValid_ = true;
     }
 
     rimBuf = gpu_.makeBuffer(rim_, "rim");

@@ -58,7 +58,24 @@ public:
     std::optional<std::pair<int, int>> rimBrainRange;
 
 private:
+    struct RimKey {
+        const Node* node = nullptr;  // not compared: the values below are
+        double x = 0, y = 0, w = 0, h = 0;
+        float radius = 0;
+        float depth = 0;
+        bool selected = false;
+        int start = 0;
+        int count = 0;
+        bool operator==(const RimKey& o) const {
+            return x == o.x && y == o.y && w == o.w && h == o.h && radius == o.radius && depth == o.depth &&
+                   selected == o.selected && start == o.start && count == o.count;
+        }
+    };
+
     GpuBuffers& gpu_;
+    std::vector<RimKey> keys_;
+    std::vector<RimKey> lastKeys_;  // the cards `rim_` was made from
+    bool rimListValid_ = false;
     std::vector<float> rim_;
     std::vector<float> contacts_;
 };

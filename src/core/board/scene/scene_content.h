@@ -62,7 +62,7 @@ struct SceneRect {
 // Wires past this many ribbon floats in one board are not drawn: a board
 // with thousands of wires between the same cards stays within memory, while
 // every ordinary board fits many times over.
-inline constexpr std::size_t kMaxWireFloats = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxWireFloats = std::size_t{128} << 20;
 
 class SceneContent {
 public:
