@@ -172,6 +172,17 @@ TEST(SceneBuildersTest, PlainWireStartsOutsideItsInsetAndEndsJustOutsideTheTarge
     // A straight vertical run: the mitred normals are unit and point left.
     EXPECT_NEAR(at(out, 9, 6, 2), -1, 1e-5);
     EXPECT_NEAR(at(out, 9, 6, 3), 0, 1e-5);
+    // Through a bend the mitred normal keeps the band's full width: its
+    // projection on the outgoing segment's normal is 1.
+    const std::vector<float> bent = plainStrip({0, 0}, {200, 150}, "right", "top", tone, 0);
+    const int bn = plainSegments(bent);
+    for (int k = 1; k < bn; ++k) {
+        const std::size_t a = std::size_t(6 * k);  // a+ of segment k
+        const double dx = at(bent, 9, a + 2, 0) - at(bent, 9, a, 0);
+        const double dy = at(bent, 9, a + 2, 1) - at(bent, 9, a, 1);
+        const double len = std::hypot(dx, dy);
+        EXPECT_NEAR((at(bent, 9, a, 2) * -dy + at(bent, 9, a, 3) * dx) / len, 1.0, 1e-4) << k;
+    }
     // The start disc of radius 1 follows the band.
     const std::size_t startCap = std::size_t(6 * n);
     EXPECT_EQ(at(out, 9, startCap, 4), 0.0f);
@@ -218,6 +229,11 @@ TEST(SceneBuildersTest, PolylineNormalsSumNeighboursAndArcIsUnfloored) {
     EXPECT_FLOAT_EQ(r.normals[3][0], -1);
     EXPECT_NEAR(r.normals[3][1], 0, 1e-6);
     for (const Vec2f& nm : r.normals) EXPECT_TRUE(std::isfinite(nm[0]) && std::isfinite(nm[1]));
+    // Coincident points and a full reversal give zero normals, not NaNs.
+    for (const auto& degenerate : std::vector<std::vector<BoardPoint>>{{{3, 4}, {3, 4}}, {{0, 0}, {5, 0}, {0, 0}}}) {
+        const PolylineNormals d = polylineNormalsAndArc(degenerate);
+        for (const Vec2f& nm : d.normals) EXPECT_TRUE(std::isfinite(nm[0]) && std::isfinite(nm[1]));
+    }
     EXPECT_EQ(polylineNormalsAndArc({{3, 4}}).normals.size(), 1u);
     EXPECT_TRUE(polylineNormalsAndArc({}).arc.empty());
 }

@@ -61,7 +61,7 @@ private:
     std::string pass_;
 };
 
-class ConnCacheTest : public ::testing::Test {
+class SceneConnCacheTest : public ::testing::Test {
 public:
     ConnCacheState st;
     RecordingTarget target;
@@ -107,7 +107,7 @@ public:
     }
 };
 
-TEST_F(ConnCacheTest, BuildsInSixSlicesFromTheThirdStableFrameAndSwaps) {
+TEST_F(SceneConnCacheTest, BuildsInSixSlicesFromTheThirdStableFrameAndSwaps) {
     u[64] = 3.5f;
     u[137] = 1;
     frame(rest());
@@ -159,7 +159,7 @@ TEST_F(ConnCacheTest, BuildsInSixSlicesFromTheThirdStableFrameAndSwaps) {
     EXPECT_TRUE(st.connCacheFrontIsA);
 }
 
-TEST_F(ConnCacheTest, AfterALiveFrameAllRemainingSlicesAreDrawnAtOnce) {
+TEST_F(SceneConnCacheTest, AfterALiveFrameAllRemainingSlicesAreDrawnAtOnce) {
     for (int i = 0; i < 4; ++i) frame(rest());  // slices 0 and 1
     ASSERT_EQ(target.passes.size(), 2u);
     st.connLastFrameLive = true;
@@ -169,7 +169,7 @@ TEST_F(ConnCacheTest, AfterALiveFrameAllRemainingSlicesAreDrawnAtOnce) {
     EXPECT_TRUE(st.connCacheValid);
 }
 
-TEST_F(ConnCacheTest, FastPanOrZoomNeverBuildsAndCancelsABuild) {
+TEST_F(SceneConnCacheTest, FastPanOrZoomNeverBuildsAndCancelsABuild) {
     for (int i = 0; i < 10; ++i) frame(moving(10 + 40 * i, 20, 40));
     EXPECT_TRUE(target.passes.empty());
     EXPECT_EQ(st.connRestStillFrames, 0);
@@ -186,17 +186,17 @@ TEST_F(ConnCacheTest, FastPanOrZoomNeverBuildsAndCancelsABuild) {
     EXPECT_FALSE(st.connCacheBuild);
 }
 
-TEST_F(ConnCacheTest, ChangesCancelABuildInProgress) {
+TEST_F(SceneConnCacheTest, ChangesCancelABuildInProgress) {
     struct Case {
         const char* what;
-        void (*change)(ConnCacheTest&, ConnCacheFrame&);
+        void (*change)(SceneConnCacheTest&, ConnCacheFrame&);
         bool restartsAtOnce;  // a content change must first be seen stable again
     };
     const Case cases[] = {
-        {"content", [](ConnCacheTest& t, ConnCacheFrame&) { ++t.gen; }, false},
-        {"scale", [](ConnCacheTest&, ConnCacheFrame& f) { f.scale = 2; }, true},
-        {"highlight", [](ConnCacheTest&, ConnCacheFrame& f) { f.hlNow[1] = 0.5f; }, true},
-        {"tuning", [](ConnCacheTest& t, ConnCacheFrame&) { t.params.filW = 1; }, true},
+        {"content", [](SceneConnCacheTest& t, ConnCacheFrame&) { ++t.gen; }, false},
+        {"scale", [](SceneConnCacheTest&, ConnCacheFrame& f) { f.scale = 2; }, true},
+        {"highlight", [](SceneConnCacheTest&, ConnCacheFrame& f) { f.hlNow[1] = 0.5f; }, true},
+        {"tuning", [](SceneConnCacheTest& t, ConnCacheFrame&) { t.params.filW = 1; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,20 +218,20 @@ TEST_F(ConnCacheTest, ChangesCancelABuildInProgress) {
     }
 }
 
-TEST_F(ConnCacheTest, MissingPiecesCancelSilently) {
+TEST_F(SceneConnCacheTest, MissingPiecesCancelSilently) {
     struct Case {
         const char* what;
-        void (*take)(ConnCacheTest&, ConnCacheFrame&);
+        void (*take)(SceneConnCacheTest&, ConnCacheFrame&);
     };
     const Case cases[] = {
-        {"animating", [](ConnCacheTest&, ConnCacheFrame& f) { f.statics = false; }},
-        {"plain wires", [](ConnCacheTest& t, ConnCacheFrame&) { t.plainWires = true; }},
-        {"no pipeline", [](ConnCacheTest& t, ConnCacheFrame&) { t.target.pipeline = false; }},
-        {"no buffer", [](ConnCacheTest& t, ConnCacheFrame&) { t.hasBuffer = false; }},
-        {"no vertices", [](ConnCacheTest& t, ConnCacheFrame&) { t.count = 0; }},
-        {"no back texture", [](ConnCacheTest& t, ConnCacheFrame&) { t.target.texB.reset(); }},
+        {"animating", [](SceneConnCacheTest&, ConnCacheFrame& f) { f.statics = false; }},
+        {"plain wires", [](SceneConnCacheTest& t, ConnCacheFrame&) { t.plainWires = true; }},
+        {"no pipeline", [](SceneConnCacheTest& t, ConnCacheFrame&) { t.target.pipeline = false; }},
+        {"no buffer", [](SceneConnCacheTest& t, ConnCacheFrame&) { t.hasBuffer = false; }},
+        {"no vertices", [](SceneConnCacheTest& t, ConnCacheFrame&) { t.count = 0; }},
+        {"no back texture", [](SceneConnCacheTest& t, ConnCacheFrame&) { t.target.texB.reset(); }},
         {"empty texture",
-         [](ConnCacheTest& t, ConnCacheFrame&) {
+         [](SceneConnCacheTest& t, ConnCacheFrame&) {
              t.target.texB = CacheTextureSize{800, 0};
          }},
     };
@@ -253,7 +253,7 @@ TEST_F(ConnCacheTest, MissingPiecesCancelSilently) {
     }
 }
 
-TEST_F(ConnCacheTest, NoEncoderPostponesTheSlice) {
+TEST_F(SceneConnCacheTest, NoEncoderPostponesTheSlice) {
     for (int i = 0; i < 4; ++i) frame(rest());  // slices 0 and 1
     target.encoders = false;
     frame(rest());
@@ -265,7 +265,7 @@ TEST_F(ConnCacheTest, NoEncoderPostponesTheSlice) {
     EXPECT_EQ(target.labels.back(), "conn.cache.slice2");
 }
 
-TEST_F(ConnCacheTest, ACacheNearThePanStaysWhileMovingButNotOnceSettled) {
+TEST_F(SceneConnCacheTest, ACacheNearThePanStaysWhileMovingButNotOnceSettled) {
     settle(rest(0, 0));
     const int passes = int(target.passes.size());
 
@@ -288,7 +288,7 @@ TEST_F(ConnCacheTest, ACacheNearThePanStaysWhileMovingButNotOnceSettled) {
     EXPECT_EQ(st.connCacheBuild->pan, (std::array<float, 2>{1, 0}));
 }
 
-TEST_F(ConnCacheTest, APrebuildRequestBuildsForItsCameraAndEndsWithTheBuild) {
+TEST_F(SceneConnCacheTest, APrebuildRequestBuildsForItsCameraAndEndsWithTheBuild) {
     st.connCachePrebuild = ConnCachePrebuild{.pan = {500, 600}, .scale = 0.5f};
     // The live camera races and zooms; the request stands in for it.
     ConnCacheFrame f = moving(0, 0, 80);
@@ -301,7 +301,7 @@ TEST_F(ConnCacheTest, APrebuildRequestBuildsForItsCameraAndEndsWithTheBuild) {
     EXPECT_EQ(target.uniforms.front()[4], 0.5f);
 }
 
-TEST_F(ConnCacheTest, HostileCameraValuesStayBounded) {
+TEST_F(SceneConnCacheTest, HostileCameraValuesStayBounded) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 20; ++i) frame(rest(nan, inf));
@@ -322,7 +322,7 @@ CachePixels pixels(int w, int h, std::array<std::uint8_t, 4> bgra) {
     return p;
 }
 
-TEST_F(ConnCacheTest, FreezeDrawsEffectsOverOpaqueWiresAndFallsBack) {
+TEST_F(SceneConnCacheTest, FreezeDrawsEffectsOverOpaqueWiresAndFallsBack) {
     EXPECT_FALSE(compositeFreeze(target));
     target.wires = CachePixels{2, 2, {1, 2, 3}};  // too short for its size
     EXPECT_FALSE(compositeFreeze(target));

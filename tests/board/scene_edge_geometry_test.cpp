@@ -43,7 +43,6 @@ TEST(SceneEdgeGeometryTest, CapSizeIsClampedBetweenMinimumAndLengthAndBrainCap) 
     };
     for (const Case& c : {Case{10, false, 5}, Case{100, true, 16}, Case{2, false, 4}, Case{100, false, 10}}) {
         SCOPED_TRACE(c.length);
-        EXPECT_FLOAT_EQ(endcapSize(c.length, c.brain, p), c.size);
         const EdgeGeom g = build({0, 0}, {c.length, 0}, c.brain, 0, p);
         ASSERT_EQ(g.endcapV.size(), 12 * kEndcapFloats);
         for (std::size_t v = 0; v < 12; ++v) EXPECT_FLOAT_EQ(at(g.endcapV, 12, v, 6), c.size);

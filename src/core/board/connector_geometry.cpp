@@ -64,7 +64,10 @@ void appendBezier(std::vector<BoardPoint>& pts, BoardPoint sp, BoardPoint c1, Bo
     }
 }
 
-double handleLength(double d) { return std::max(0.42 * d, 34.0); }
+double handleLength(double d) {
+    const double reach = 0.42 * d;
+    return reach > 34 ? reach : 34.0;
+}
 
 }  // namespace
 

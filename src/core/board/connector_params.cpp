@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tavik {
 
@@ -95,7 +97,12 @@ void ConnectorStore::load() {
     std::map<std::string, float> values;
     for (const auto& [name, value] : saved->items()) {
         // Only numbers; a flag or a text under a knob's name is not a tuning.
-        if (value.is_number()) values[name] = value.get<float>();
+        if (!value.is_number()) continue;
+        // Bounded as a double first: a saved 1e40 lands on the float maximum
+        // and then on the knob's highest value.
+        const double number = value.get<double>();
+        values[name] = float(
+            std::clamp(number, -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max())));
     }
     apply(values);
 }

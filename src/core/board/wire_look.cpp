@@ -67,7 +67,9 @@ std::pair<std::string_view, std::string_view> sidesFor(const Node& source, const
 }
 
 BoardPoint control(BoardPoint p, std::string_view handle, double distance) {
-    const double L = std::max(0.42 * distance, 34.0);
+    // Written so a NaN distance takes the shortest handle.
+    const double reach = 0.42 * distance;
+    const double L = reach > 34 ? reach : 34.0;
     if (handle == "left" || handle == "in") return {p.x - L, p.y};
     if (handle == "right" || handle.starts_with(kPortPrefix)) return {p.x + L, p.y};
     if (handle == "top") return {p.x, p.y - L};

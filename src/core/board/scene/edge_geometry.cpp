@@ -33,11 +33,6 @@ std::array<float, 3> edgeTint(bool brain) {
     return brain ? std::array<float, 3>{0.78f, 0.81f, 0.88f} : std::array<float, 3>{0.835f, 0.845f, 0.86f};
 }
 
-float endcapSize(double length, bool brain, const ConnectorParams& p) {
-    const float cap = p.size + (brain ? p.brainBoost : 0.0f);
-    return std::max(p.sizeMin, std::min(float(p.sizeCap * length), cap));
-}
-
 EdgeGeom buildEdgeGeom(const EdgeGeomKey& key, BoardPoint sp, BoardPoint tp, std::string_view ss, std::string_view ts,
                        const WireKind& look, int edgeIdx, int mouthMask, const ConnectorParams& p) {
     EdgeGeom geom{.key = key, .connV = {}, .endcapV = {}};
@@ -48,9 +43,9 @@ EdgeGeom buildEdgeGeom(const EdgeGeomKey& key, BoardPoint sp, BoardPoint tp, std
     geom.connV =
         ConnectorGeometry::strip(sp, tp, ss, ts, look.brain, look.dashOn, look.dashPeriod, tint, edgeIdx, p, 0.0f, 1.0);
 
-    // A port shared with an earlier wire already has that wire's cap; a
-    // second one drawn over it would double its glow.
-    const float size = endcapSize(len, look.brain, p);
+    // Caps are as wide as the wire. A port shared with an earlier wire
+    // already has that wire's cap; a second one would double its glow.
+    const float size = ConnectorGeometry::width(len, look.brain, p);
     auto cap = [&](BoardPoint at, std::string_view side, float endFlag) {
         static constexpr std::array<std::array<float, 2>, 6> corners{
             {{-1, -1}, {1, -1}, {-1, 1}, {1, -1}, {1, 1}, {-1, 1}}};

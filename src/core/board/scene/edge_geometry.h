@@ -83,10 +83,6 @@ using EdgeGeomCache = std::unordered_map<std::string, EdgeGeom>;
 // The wire tint the ribbon and caps carry.
 std::array<float, 3> edgeTint(bool brain);
 
-// The cap size at a wire end: max(sizeMin, min(sizeCap × length, size +
-// brainBoost on brain wires)).
-float endcapSize(double length, bool brain, const ConnectorParams& p);
-
 // Builds one wire with the given (current) parameters. Both lists are empty
 // when the ends are at most 0.5 apart or not finite; the entry is still worth
 // caching under its key.
