@@ -234,6 +234,30 @@ TEST_F(SceneRimsTest, TheAnchorCardHasNoRimAnotherAnchorIdOnlyNoContacts) {
     EXPECT_EQ(slices(2), (std::vector<std::pair<float, float>>{{0, 0}, {0, 1}}));
 }
 
+TEST_F(SceneRimsTest, ARebuildFollowsEveryChangeOfACardsRim) {
+    rims.rimEnabled = true;
+    rims.classicFace = true;
+    std::vector<Node> nodes{card("a", 0, 0), card("b", 300, 0)};
+    build(board(nodes));
+    const auto first = gpu.last["rim"];
+    build(board(nodes));
+    EXPECT_EQ(gpu.last["rim"], first);
+
+    rims.rimSelectedIds = {"a"};
+    build(board(nodes));
+    EXPECT_EQ(gpu.vertex("rim", kRim, 0)[9], 1);
+    nodes[1].x = 400;
+    build(board(nodes));
+    EXPECT_NE(gpu.last["rim"][rims.rimCount * kRim - kRim], first[rims.rimCount * kRim - kRim]);
+    build(board(nodes, {wire("e", "a", "b")}));
+    EXPECT_EQ(slices(2), (std::vector<std::pair<float, float>>{{0, 1}, {1, 1}}));
+    rims.rimEnabled = false;
+    build(board(nodes));
+    rims.rimEnabled = true;
+    build(board(nodes));
+    EXPECT_EQ(gpu.sizes["rim"], first.size());
+}
+
 TEST(SceneRimContactsTest, ACardWithSixWiresKeepsItsFourStrongestInBoardOrderOfTies) {
     const Canvas canvas = board({card("c", 0, 0), card("anchor", 600, 0, 200, 100, "anchor"), card("t", 600, 300)},
                                 {
