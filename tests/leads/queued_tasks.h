@@ -16,21 +16,9 @@ public:
     }
     std::size_t size() const { return tasks_.size(); }
     // Runs the oldest task in this thread; false when none waits.
-    bool runOne() {
-        if (tasks_.empty()) return false;
-        auto task = std::move(tasks_.front());
-        tasks_.pop_front();
-        task();
-        return true;
-    }
+    bool runOne() { return run(false); }
     // Runs the newest task, so an older one can be made to land last.
-    bool runNewest() {
-        if (tasks_.empty()) return false;
-        auto task = std::move(tasks_.back());
-        tasks_.pop_back();
-        task();
-        return true;
-    }
+    bool runNewest() { return run(true); }
     // Runs tasks and what they post to the main thread until nothing is left.
     void settle() {
         do {
@@ -39,6 +27,17 @@ public:
     }
 
 private:
+    bool run(bool newest) {
+        if (tasks_.empty()) return false;
+        auto task = std::move(newest ? tasks_.back() : tasks_.front());
+        if (newest)
+            tasks_.pop_back();
+        else
+            tasks_.pop_front();
+        task();
+        return true;
+    }
+
     std::deque<std::function<void()>> tasks_;
 };
 

@@ -2,6 +2,8 @@
 // One lead's contact record as the profile tab shows it, read from `people`.
 //
 // Blocks on the database queue; never call it from inside a database step.
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +41,9 @@ public:
     // None when no live row has the id or the statement cannot be prepared.
     static std::optional<PersonProfile> load(const std::string& person);
     static std::optional<PersonProfile> load(TavikDB& db, const std::string& person);
+    // The same statement inside a body already on the store's queue, so a
+    // caller with more to read pays for one trip to the queue.
+    static std::optional<PersonProfile> read(sqlite3* h, const std::string& person);
 };
 
 }  // namespace tavik

@@ -53,6 +53,19 @@ void ProfileTabModel::show(const ThreadRowModel& row, std::int64_t revision) {
     changed_.notify();
 }
 
+ProfileTabModel::Loaded ProfileTabModel::load(TavikDB& db, const std::string& person, bool withRead) {
+    std::optional<PersonProfile> profile;
+    std::optional<SummaryStore::Row> row;
+    db.read([&](sqlite3* h) {
+        profile = ProfileQuery::read(h, person);
+        if (withRead) row = SummaryStore::fetch(h, person, "chat");
+    });
+    Loaded out;
+    if (profile) out.person = std::move(*profile);
+    if (row) out.chat = row->decode();
+    return out;
+}
+
 void ProfileTabModel::land(std::uint64_t generation, const std::string& identity, PersonProfile person,
                            std::optional<ChatSummary> chat) {
     // Overtaken by a newer load, or loaded for an account no longer signed in.

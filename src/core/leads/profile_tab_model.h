@@ -28,6 +28,8 @@
 
 namespace tavik {
 
+class TavikDB;
+
 class ProfileTabModel {
 public:
     static constexpr const char* kQuotes = "quotes";
@@ -91,6 +93,16 @@ public:
     // A tag with the id "tag_origin_outbound", or the facet "origin" (exact)
     // with a label that trimmed and lower-cased is "outbound".
     static bool outboundOrigin(const std::vector<ThreadTag>& tags);
+
+    // What one load brings: the contact record (the empty one when the lead
+    // has no row) and, when asked for, the stored conversation read.
+    struct Loaded {
+        PersonProfile person;
+        std::optional<ChatSummary> chat;
+    };
+    // Both statements in one trip to the store's queue, the read decoded
+    // afterwards on the calling thread. Blocks; never on the main thread.
+    static Loaded load(TavikDB& db, const std::string& person, bool withRead);
     static std::string handleText(const std::string& handle);
 
 private:

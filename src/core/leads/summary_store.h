@@ -6,6 +6,9 @@
 // inside a database step.
 #include "core/leads/chat_summary.h"
 
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +26,20 @@ public:
     // provenance, so the card still knows a read was made.
     static std::optional<ChatSummary> load(const std::string& person, const std::string& kind);
     static std::optional<ChatSummary> load(TavikDB& db, const std::string& person, const std::string& kind);
+
+    // The stored row as it stands, its body not decoded yet: fetched inside a
+    // body already on the store's queue (one trip for a caller with more to
+    // read), decoded afterwards off the queue, so other work is not held up
+    // behind the JSON.
+    struct Row {
+        std::string body;
+        std::int64_t sourceCount = 0;
+        std::optional<double> sourceLastAt;
+        double generatedAt = 0;
+
+        ChatSummary decode() const;
+    };
+    static std::optional<Row> fetch(sqlite3* h, const std::string& person, const std::string& kind);
 };
 
 }  // namespace tavik
