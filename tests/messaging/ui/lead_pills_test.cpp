@@ -4,6 +4,7 @@
 #include "core/store/tavik_schema.h"
 #include "support/qt/shots.h"
 #include "ui/design/design_environment.h"
+#include "ui/design/os.h"
 #include "ui/messaging/stage_pill.h"
 #include "ui/messaging/tag_art.h"
 #include "ui/messaging/tag_glyph.h"

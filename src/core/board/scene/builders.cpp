@@ -44,7 +44,7 @@ void appendSilhouette(std::vector<float>& out, const Node& node, float depth) {
     const double cx = node.x + hw;
     const double cy = node.y + hh;
     const float radius = cardCornerRadius(node.type);
-    out.reserve(out.size() + 6 * kSilhouetteFloats);
+    reserveMore(out, 6 * kSilhouetteFloats);
     for (const auto& c : kCardQuadCorners) {
         const double ox = c[0] * hw;
         const double oy = c[1] * hh;
@@ -94,7 +94,7 @@ void appendAnalysisEdge(std::vector<float>& out, const Node& node, float depth, 
         c[i + 1] = c[i] + std::hypot(double(b[0]) - a[0], double(b[1]) - a[1]);
     }
     const double perimeter = std::max(c[n], 0.001);
-    out.reserve(out.size() + n * 6 * kAnalysisEdgeFloats);
+    reserveMore(out, n * 6 * kAnalysisEdgeFloats);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t idx[2] = {i, (i + 1) % n};
         const float u[2] = {float(c[i] / perimeter), float(c[i + 1] / perimeter)};
@@ -112,7 +112,7 @@ void appendRimEdge(std::vector<float>& out, const Node& node, float depth, bool 
     const CardOutline outline = roundedRectOutline(node);
     const std::size_t n = outline.pts.size();
     if (n < 3) return;
-    out.reserve(out.size() + n * 6 * kRimEdgeFloats);
+    reserveMore(out, n * 6 * kRimEdgeFloats);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t idx[2] = {i, (i + 1) % n};
         for (const BandQuadCorner& corner : kBandQuadOrder) {
@@ -242,7 +242,7 @@ void appendRibbon(std::vector<float>& out, const std::vector<BoardPoint>& pts, c
         half[i] = float(halfMul ? halfWorld * halfMul(u) : halfWorld);
         flare[i] = flareFn ? flareFn(u) : 0.0f;
     }
-    out.reserve(out.size() + (n - 1) * 6 * kRibbonFloats);
+    reserveMore(out, (n - 1) * 6 * kRibbonFloats);
     for (std::size_t i = 0; i + 1 < n; ++i) {
         for (const BandQuadCorner& corner : kBandQuadOrder) {
             const std::size_t k = i + corner.point;
@@ -284,7 +284,7 @@ void addLit(std::vector<float>& out, const Node& node, const std::string& side, 
         float alpha;
     };
     const Layer layers[3] = {{1.7 * m, 22, 0.06f}, {1.05 * m, 12, 0.12f}, {0.62 * m, 6, 0.28f}};
-    out.reserve(out.size() + 3 * 6 * kLitFloats);
+    reserveMore(out, 3 * 6 * kLitFloats);
     for (const Layer& layer : layers) {
         for (const auto& c : kCardQuadCorners) {
             const double k = c[1] > 0 ? layer.thickness : 0.32 * layer.thickness;

@@ -63,7 +63,7 @@ EdgeGeom buildEdgeGeom(const EdgeGeomKey& key, BoardPoint sp, BoardPoint tp, std
 
 void appendPlainCap(std::vector<float>& out, BoardPoint centre, double radius, const std::array<float, 4>& tone) {
     if (!std::isfinite(radius) || !drawablePoint(centre)) return;
-    out.reserve(out.size() + 36 * kPlainCapFloats);
+    reserveMore(out, 36 * kPlainCapFloats);
     const float cx = float(centre.x);
     const float cy = float(centre.y);
     for (int i = 0; i < 12; ++i) {

@@ -11,6 +11,7 @@
 #include "core/board/connector_params.h"
 #include "core/board/wire_look.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -21,6 +22,14 @@
 #include <vector>
 
 namespace tavik {
+
+// Room for `extra` more floats without giving up geometric growth: the scene
+// appends card after card and wire after wire to one list, and an exact
+// reserve per call would copy the whole list every time.
+inline void reserveMore(std::vector<float>& out, std::size_t extra) {
+    const std::size_t need = out.size() + extra;
+    if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
+}
 
 // Board coordinates beyond this cannot be written as floats with any
 // meaning (and overflow them further out); the scene's builders draw nothing
