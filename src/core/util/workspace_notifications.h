@@ -22,5 +22,7 @@ inline constexpr const char* automationsEdited = "tavik.automations.edited";
 inline constexpr const char* automationsPicked = "tavik.automations.picked";
 // Object: a time as seconds since 1970, in decimal.
 inline constexpr const char* calendarOpenDay = "tavik.calendar.openDay";
+// No object: bring up the assistant's Ask world.
+inline constexpr const char* askOpen = "tavik.ask.open";
 
 }  // namespace tavik::workspace
