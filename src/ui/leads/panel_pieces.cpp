@@ -121,9 +121,7 @@ void CopyButton::setDone(bool on) {
     update();
 }
 
-QString CopyButton::symbolName() const {
-    return done_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc");
-}
+QString CopyButton::symbolName() const { return done_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"); }
 
 QColor CopyButton::symbolColor() const {
     if (done_) return StageColor::of(StageTone::good, this);
@@ -153,8 +151,8 @@ void CopyButton::paintLabel(QPainter& p, const QRectF& rect) {
 
 namespace {
 
-QColor charcoalInk() { return CharcoalPalette::ink(); }
-QColor charcoalDim() { return CharcoalPalette::silver(); }
+QColor nextStepInk() { return CharcoalPalette::ink(); }
+QColor nextStepDim() { return CharcoalPalette::silver(); }
 
 }  // namespace
 
@@ -171,14 +169,14 @@ LeadNextStep::LeadNextStep(const QString& next, const QString& title, bool stale
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto* icon = new LeadPanelIcon(LeadPanelMark::send, 16, heading);
-    icon->setColor(charcoalDim());
+    icon->setColor(nextStepDim());
     row->addWidget(icon);
-    auto* titleText = new TextBlock(title_, DisplayFont::systemFont(12, QFont::DemiBold), charcoalDim(), heading);
+    auto* titleText = new TextBlock(title_, DisplayFont::systemFont(12, QFont::DemiBold), nextStepDim(), heading);
     titleText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(titleText, 1);
     column->addWidget(heading);
 
-    auto* body = new TextBlock(next_, DisplayFont::systemFont(13, QFont::Normal), charcoalInk(), this);
+    auto* body = new TextBlock(next_, DisplayFont::systemFont(13, QFont::Normal), nextStepInk(), this);
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body->setLineSpacing(3);
     body->setObjectName(QStringLiteral("nextStepText"));
@@ -186,7 +184,7 @@ LeadNextStep::LeadNextStep(const QString& next, const QString& title, bool stale
 
     if (stale_) {
         staleNote_ = new TextBlock(QString::fromUtf8(kStaleNote), DisplayFont::systemFont(11, QFont::Normal),
-                                   charcoalDim(), this);
+                                   nextStepDim(), this);
         staleNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         column->addWidget(staleNote_);
     }
@@ -205,11 +203,11 @@ LeadNextStep::LeadNextStep(const QString& next, const QString& title, bool stale
         capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
         p.fillPath(capsule, QColor(255, 255, 255, qRound(255 * 0.10)));
         double x = r.left() + 11;
-        SymbolView::paint(p, QStringLiteral("arrow.up.left"), kSymbol, charcoalInk(),
+        SymbolView::paint(p, QStringLiteral("arrow.up.left"), kSymbol, nextStepInk(),
                           QRectF(x, r.top(), kSymbol, r.height()));
         x += kSymbol + kGap;
         p.setFont(font);
-        p.setPen(charcoalInk());
+        p.setPen(nextStepInk());
         p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
     });
     connect(preview_, &QAbstractButton::clicked, this, &LeadNextStep::previewReply);

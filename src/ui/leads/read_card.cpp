@@ -30,15 +30,15 @@
 namespace tavik {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString readQs(const std::string& s) { return QString::fromStdString(s); }
 
-bool blank(const std::optional<std::string>& s) {
+bool readBlank(const std::optional<std::string>& s) {
     return !s || std::all_of(s->begin(), s->end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-QColor ink(const DynamicColor& c, const QWidget* w) { return DesignEnvironment::resolve(c, w); }
+QColor cardInk(const DynamicColor& c, const QWidget* w) { return DesignEnvironment::resolve(c, w); }
 
-TextBlock* leadingText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+TextBlock* readText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* t = new TextBlock(text, font, color, parent);
     t->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return t;
@@ -46,30 +46,30 @@ TextBlock* leadingText(const QString& text, const QFont& font, const QColor& col
 
 // The 3-point dot at the head of an item, 6 points down so it sits on the
 // first line.
-class Dot : public QWidget {
+class ReadDot : public QWidget {
 public:
-    explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(3, 9); }
+    explicit ReadDot(QWidget* parent) : QWidget(parent) { setFixedSize(3, 9); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(ink(OS::faint(), this));
+        p.setBrush(cardInk(OS::faint(), this));
         p.drawEllipse(QRectF(0, 6, 3, 3));
     }
 };
 
-QHBoxLayout* dotRow(QWidget* row, QWidget* text) {
+QHBoxLayout* readDotRow(QWidget* row, QWidget* text) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(new Dot(row), 0, Qt::AlignTop);
+    layout->addWidget(new ReadDot(row), 0, Qt::AlignTop);
     layout->addWidget(text, 1);
     return layout;
 }
 
-void runMenu(QMenu* menu, const QPoint& at) {
+void popMarksMenu(QMenu* menu, const QPoint& at) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(at);
 }
@@ -123,15 +123,15 @@ QMenu* MarksMenu::build(ProfileTabModel& model, Corrections::Subject subject, co
 
 // ---- ReadPointRow -----------------------------------------------------------
 
-ReadPointRow::ReadPointRow(ProfileTabModel& model, Corrections::Subject subject, const std::string& text,
-                           bool quoted, QWidget* parent)
+ReadPointRow::ReadPointRow(ProfileTabModel& model, Corrections::Subject subject, const std::string& text, bool quoted,
+                           QWidget* parent)
     : QWidget(parent), model_(model), subject_(subject), text_(text) {
     QFont font = DisplayFont::systemFont(12.5, QFont::Normal);
     font.setItalic(quoted);
-    label_ = leadingText(quoted ? QStringLiteral("\u201C") + qs(text) + QStringLiteral("\u201D") : qs(text), font,
-                         ink(OS::text(), this), this);
+    label_ = readText(quoted ? QStringLiteral("\u201C") + readQs(text) + QStringLiteral("\u201D") : readQs(text), font,
+                      cardInk(OS::text(), this), this);
     label_->setObjectName(QStringLiteral("readPointText"));
-    dotRow(this, label_);
+    readDotRow(this, label_);
 }
 
 QString ReadPointRow::shownText() const { return label_->text(); }
@@ -140,7 +140,7 @@ std::vector<MarksMenu::Entry> ReadPointRow::menuEntries() const { return MarksMe
 
 QMenu* ReadPointRow::menu(QWidget* parent) { return MarksMenu::build(model_, subject_, text_, parent ? parent : this); }
 
-void ReadPointRow::contextMenuEvent(QContextMenuEvent* e) { runMenu(menu(), e->globalPos()); }
+void ReadPointRow::contextMenuEvent(QContextMenuEvent* e) { popMarksMenu(menu(), e->globalPos()); }
 
 // ---- ReadingLine ------------------------------------------------------------
 
@@ -148,16 +148,16 @@ ReadingLine::ReadingLine(ProfileTabModel& model, const std::string& reading, QWi
     : QLabel(parent), model_(model), text_(reading) {
     // Plain text: the read comes from the service and is never markup.
     setTextFormat(Qt::PlainText);
-    setText(qs(reading));
+    setText(readQs(reading));
     setWordWrap(true);
     setFont(DisplayFont::systemFont(14, QFont::Normal));
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, ink(OS::text(), this));
+    pal.setColor(QPalette::WindowText, cardInk(OS::text(), this));
     setPalette(pal);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { runMenu(menu(), mapToGlobal(at)); });
+            [this](const QPoint& at) { popMarksMenu(menu(), mapToGlobal(at)); });
 }
 
 std::vector<MarksMenu::Entry> ReadingLine::menuEntries() const { return MarksMenu::entries(model_, text_); }
@@ -177,8 +177,8 @@ ReadPoints::ReadPoints(ProfileTabModel& model, const std::vector<std::string>& i
     if (items.empty()) {
         if (whenEmpty.isEmpty()) return;
         auto* row = new QWidget(this);
-        empty_ = leadingText(whenEmpty, DisplayFont::systemFont(12.5, QFont::Normal), ink(OS::dim(), this), row);
-        dotRow(row, empty_);
+        empty_ = readText(whenEmpty, DisplayFont::systemFont(12.5, QFont::Normal), cardInk(OS::dim(), this), row);
+        readDotRow(row, empty_);
         column->addWidget(row);
         return;
     }
@@ -200,11 +200,11 @@ QString ReadRules::stamp(const ChatSummary& read, bool stale, double now) {
     if (stale) return QString::fromUtf8(kStaleStamp);
     return QStringLiteral("Based on %1 messages \u00B7 %2")
         .arg(read.sourceCount)
-        .arg(qs(ThreadQuery::ago(read.generatedAt, now)));
+        .arg(readQs(ThreadQuery::ago(read.generatedAt, now)));
 }
 
 QString ReadRules::capitalized(const std::string& text) {
-    QString out = qs(text).toLower();
+    QString out = readQs(text).toLower();
     bool start = true;
     for (QChar& c : out) {
         if (c.isSpace()) {
@@ -219,16 +219,16 @@ QString ReadRules::capitalized(const std::string& text) {
 
 std::optional<ReadRules::NextStep> ReadRules::nextStep(const ChatSummary& read) {
     if (!read.questions.empty()) {
-        if (blank(read.questions.front())) return std::nullopt;
+        if (readBlank(read.questions.front())) return std::nullopt;
         return NextStep{read.questions.front(), QString::fromUtf8(kQuestionTitle)};
     }
-    if (blank(read.objection)) return std::nullopt;
+    if (readBlank(read.objection)) return std::nullopt;
     return NextStep{*read.objection, QString::fromUtf8(kConcernTitle)};
 }
 
 QString ReadRules::intentDetail(const std::optional<ChatSummary>& read) {
     if (!read || read->isEmpty()) return {};
-    if (read->budget && !read->budget->empty()) return qs(*read->budget);
+    if (read->budget && !read->budget->empty()) return readQs(*read->budget);
     if (read->objectionKind != "none") return QStringLiteral("Objection \u2022 ") + capitalized(read->objectionKind);
     return {};
 }
@@ -248,15 +248,14 @@ QString ReadRules::sentimentDetail(const std::optional<ChatSummary>& read) {
 
 QColor ReadRules::sentimentInk(const std::optional<ChatSummary>& read, const QWidget* where) {
     if (!read || read->isEmpty() || capitalized(read->sentiment) == QStringLiteral("Neutral"))
-        return ink(OS::dim(), where);
+        return cardInk(OS::dim(), where);
     return StageColor::of(read->sentimentTone(), where);
 }
 
 std::vector<std::string> ReadRules::sentimentItems(const std::optional<ChatSummary>& read) {
     std::vector<std::string> out;
     if (!read) return out;
-    if (read->objectionKind != "none")
-        out.push_back("Objection: " + capitalized(read->objectionKind).toStdString());
+    if (read->objectionKind != "none") out.push_back("Objection: " + capitalized(read->objectionKind).toStdString());
     if (read->objection && !read->objection->empty()) out.push_back(*read->objection);
     return out;
 }
@@ -266,20 +265,20 @@ std::vector<std::string> ReadRules::sentimentItems(const std::optional<ChatSumma
 QColor ReadSections::foldFill() { return QColor::fromRgbF(0.949f, 0.949f, 0.969f); }
 
 TavikReadDisclosure* ReadSections::section(ProfileTabModel& model, const QString& title, LeadPanelMark mark,
-                                           const std::string& key, const std::vector<std::string>& items,
-                                           bool quoted, const QString& whenEmpty, Corrections::Subject subject,
-                                           const QColor& fill, std::function<void(const std::string&)> toggle) {
+                                           const std::string& key, const std::vector<std::string>& items, bool quoted,
+                                           const QString& whenEmpty, Corrections::Subject subject, const QColor& fill,
+                                           std::function<void(const std::string&)> toggle) {
     auto* points = new ReadPoints(model, items, quoted, whenEmpty, subject);
     const QString detail = items.empty() ? QString() : QString::number(items.size());
-    auto* card = new TavikReadDisclosure(title, mark, detail, OS::dim().light, fill, model.isOpen(key),
-                                         [toggle, key] { toggle(key); }, points);
-    card->setObjectName(qs(key));
+    auto* card = new TavikReadDisclosure(
+        title, mark, detail, OS::dim().light, fill, model.isOpen(key), [toggle, key] { toggle(key); }, points);
+    card->setObjectName(readQs(key));
     return card;
 }
 
 TavikReadDisclosure* ReadSections::foldCard(ProfileTabModel& model, const QString& title, const std::string& artId,
-                                            const std::string& key, const std::vector<std::string>& items,
-                                            bool quoted, const QString& whenEmpty, Corrections::Subject subject,
+                                            const std::string& key, const std::vector<std::string>& items, bool quoted,
+                                            const QString& whenEmpty, Corrections::Subject subject,
                                             std::function<void(const std::string&)> toggle) {
     return section(model, title, LeadPanelMarks::artwork(artId), key, items, quoted, whenEmpty, subject, foldFill(),
                    std::move(toggle));
@@ -318,8 +317,8 @@ QWidget* ReadCard::header() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new ReadTile(head));
-    auto* title = leadingText(QString::fromUtf8(kTitle), DisplayFont::font(DisplayFont::name(QFont::Bold), 16),
-                              ink(OS::text(), this), head);
+    auto* title = readText(QString::fromUtf8(kTitle), DisplayFont::font(DisplayFont::name(QFont::Bold), 16),
+                           cardInk(OS::text(), this), head);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -332,15 +331,15 @@ QWidget* ReadCard::header() {
     readAgain_->useFeedback({OSFeedbackShape::circle(), true, std::nullopt, true});
     readAgain_->setFixedSize(28, 28);
     readAgain_->setLabelPainter([this](QPainter& p, const QRectF& r) {
-        if (StartupPiece::paintCover(p, readAgain_, r, {true, ink(OS::text(), this), std::nullopt})) return;
+        if (StartupPiece::paintCover(p, readAgain_, r, {true, cardInk(OS::text(), this), std::nullopt})) return;
         QPainterPath circle;
         circle.addEllipse(r);
-        p.fillPath(circle, ink(OS::field(), this));
-        p.setPen(QPen(ink(OS::rule(), this), 1));
+        p.fillPath(circle, cardInk(OS::field(), this));
+        p.setPen(QPen(cardInk(OS::rule(), this), 1));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
         const LeadPanelMark mark = model_.chat() ? LeadPanelMark::refresh : LeadPanelMark::read;
-        LeadPanelIcon::paint(p, mark, 15, r, ink(busy() ? OS::faint() : OS::dim(), this));
+        LeadPanelIcon::paint(p, mark, 15, r, cardInk(busy() ? OS::faint() : OS::dim(), this));
     });
     connect(readAgain_, &QAbstractButton::clicked, this, &ReadCard::readAgain);
     row->addWidget(readAgain_, 0, Qt::AlignVCenter);
@@ -352,7 +351,11 @@ TavikReadDisclosure* ReadCard::section(const std::string& key) const {
     return it == sections_.end() ? nullptr : it->second;
 }
 
-std::vector<ReadPointRow*> ReadCard::pointRows() const { return body_ ? body_->findChildren<ReadPointRow*>() : {}; }
+std::vector<ReadPointRow*> ReadCard::pointRows() const {
+    if (!body_) return {};
+    const QList<ReadPointRow*> rows = body_->findChildren<ReadPointRow*>();
+    return {rows.begin(), rows.end()};
+}
 
 void ReadCard::refresh() {
     const std::optional<ChatSummary>& chat = model_.chat();
@@ -368,7 +371,9 @@ void ReadCard::rebuild() {
     shownPerson_ = model_.personId();
     shownWindow_ = model_.thread().windowExpiresAt;
     if (body_) {
+        // Out of sight at once: the old pieces go on the next turn.
         column_->removeWidget(body_);
+        body_->hide();
         body_->deleteLater();
     }
     stamp_ = nullptr;
@@ -386,8 +391,8 @@ void ReadCard::rebuild() {
     const bool isStale = ReadRules::stale(chat, model_.thread().windowExpiresAt);
 
     if (chat) {
-        stamp_ = leadingText(ReadRules::stamp(*chat, isStale, clock_.now()), DisplayFont::systemFont(11.5, QFont::Normal),
-                             ink(OS::dim(), this), body_);
+        stamp_ = readText(ReadRules::stamp(*chat, isStale, clock_.now()), DisplayFont::systemFont(11.5, QFont::Normal),
+                          cardInk(OS::dim(), this), body_);
         stamp_->setObjectName(QStringLiteral("readStamp"));
         body->addWidget(stamp_);
     }
@@ -396,7 +401,7 @@ void ReadCard::rebuild() {
         reading_ = new ReadingLine(model_, *chat->reading, body_);
         body->addWidget(reading_);
     } else if (!chat || chat->isEmpty()) {
-        placeholder_ = leadingText(QString(), DisplayFont::systemFont(13, QFont::Normal), ink(OS::dim(), this), body_);
+        placeholder_ = readText(QString(), DisplayFont::systemFont(13, QFont::Normal), cardInk(OS::dim(), this), body_);
         placeholder_->setLineSpacing(3);
         body->addWidget(placeholder_);
     }
@@ -424,7 +429,7 @@ void ReadCard::rebuild() {
     TavikReadDisclosure* intent = ReadSections::section(
         model_, QStringLiteral("Buying signals"), LeadPanelMark::intent, "intent", ReadRules::intentItems(chat), false,
         QStringLiteral("They have not said what they mean to do."), Corrections::Subject::summary, white, toggle_);
-    intent->setDetail(ReadRules::intentDetail(chat), ink(OS::dim(), this));
+    intent->setDetail(ReadRules::intentDetail(chat), cardInk(OS::dim(), this));
     add(intent, "intent");
     TavikReadDisclosure* sentiment = ReadSections::section(
         model_, QStringLiteral("Sentiment"), LeadPanelMark::sentiment, "sentiment", ReadRules::sentimentItems(chat),
@@ -436,11 +441,11 @@ void ReadCard::rebuild() {
 
     if (chat) {
         if (const auto step = ReadRules::nextStep(*chat)) {
-            next_ = new LeadNextStep(qs(step->text), step->title, isStale, model_.personId(), body_);
+            next_ = new LeadNextStep(readQs(step->text), step->title, isStale, model_.personId(), body_);
             body->addWidget(next_);
         }
     } else {
-        notRead_ = leadingText(QString(), DisplayFont::systemFont(11.5, QFont::Normal), ink(OS::faint(), this), body_);
+        notRead_ = readText(QString(), DisplayFont::systemFont(11.5, QFont::Normal), cardInk(OS::faint(), this), body_);
         notRead_->setObjectName(QStringLiteral("notReadLine"));
         body->addWidget(notRead_);
     }
@@ -456,9 +461,11 @@ void ReadCard::updateBusy() {
     readAgain_->setToolTip(label);
     readAgain_->update();
     if (placeholder_)
-        placeholder_->setText(QString::fromUtf8(running ? ReadRules::kReadingPlaceholder : ReadRules::kIdlePlaceholder));
+        placeholder_->setText(
+            QString::fromUtf8(running ? ReadRules::kReadingPlaceholder : ReadRules::kIdlePlaceholder));
     // While a read is shown no error is: the line exists only without one.
-    if (notRead_) notRead_->setText(engine_.lastError() ? qs(*engine_.lastError()) : QString::fromUtf8(ReadRules::kNotRead));
+    if (notRead_)
+        notRead_->setText(engine_.lastError() ? readQs(*engine_.lastError()) : QString::fromUtf8(ReadRules::kNotRead));
 }
 
 void ReadCard::readAgain() {
@@ -480,8 +487,8 @@ void ReadCard::readAgain() {
 
 void ReadCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    PanelCard::paint(p, QRectF(rect()), PanelCard::look(DesignEnvironment::inboxWorkspaceStyle(this), std::nullopt,
-                                                        std::nullopt, this));
+    PanelCard::paint(p, QRectF(rect()),
+                     PanelCard::look(DesignEnvironment::inboxWorkspaceStyle(this), std::nullopt, std::nullopt, this));
 }
 
 }  // namespace tavik

@@ -58,8 +58,7 @@ struct MarksMenu {
     // right", in that order.
     static std::vector<Entry> entries(const ProfileTabModel& model, const std::string& text);
     // The menu itself; choosing an entry records the mark through the model.
-    static QMenu* build(ProfileTabModel& model, Corrections::Subject subject, const std::string& text,
-                        QWidget* parent);
+    static QMenu* build(ProfileTabModel& model, Corrections::Subject subject, const std::string& text, QWidget* parent);
 };
 
 // One item of a section: a dot and the wrapped text, with the marks menu.

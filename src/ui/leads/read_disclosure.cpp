@@ -24,8 +24,7 @@ namespace tavik {
 
 // ---- TavikReadRevealLayout --------------------------------------------------
 
-TavikReadRevealLayout::TavikReadRevealLayout(double progress, QWidget* parent)
-    : QWidget(parent), progress_(progress) {
+TavikReadRevealLayout::TavikReadRevealLayout(double progress, QWidget* parent) : QWidget(parent), progress_(progress) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -115,20 +114,20 @@ bool TavikReadRevealLayout::eventFilter(QObject* watched, QEvent* e) {
 
 namespace {
 
-constexpr double kInset = 10;
-constexpr double kIconFrame = 24;
-constexpr double kIconSize = 16;
-constexpr double kGap = 9;
-constexpr double kSpacerMin = 4;
-constexpr double kChevronPoints = 9;
-constexpr double kChevronWidth = 16;
-constexpr double kChevronHeight = 24;
-constexpr double kCapsuleH = 7;
-constexpr double kCapsuleV = 3;
-constexpr double kCapsuleWash = 0.07;
+constexpr double kHeadInset = 10;
+constexpr double kHeadIconFrame = 24;
+constexpr double kHeadIconSize = 16;
+constexpr double kHeadGap = 9;
+constexpr double kHeadSpacerMin = 4;
+constexpr double kHeadChevronPoints = 9;
+constexpr double kHeadChevronWidth = 16;
+constexpr double kHeadChevronHeight = 24;
+constexpr double kHeadCapsuleH = 7;
+constexpr double kHeadCapsuleV = 3;
+constexpr double kHeadCapsuleWash = 0.07;
 
-QFont titleFont() { return DisplayFont::systemFont(13, QFont::Medium); }
-QFont detailFont() { return DisplayFont::systemFont(11, QFont::Medium); }
+QFont headerTitleFont() { return DisplayFont::systemFont(13, QFont::Medium); }
+QFont headerDetailFont() { return DisplayFont::systemFont(11, QFont::Medium); }
 
 }  // namespace
 
@@ -235,55 +234,56 @@ void TavikReadDisclosure::paintEvent(QPaintEvent*) {
 void TavikReadDisclosure::paintHeader(QPainter& p, const QRectF& bounds) {
     const QColor text = DesignEnvironment::resolve(OS::text(), this);
     const QColor dim = DesignEnvironment::resolve(OS::dim(), this);
-    const QRectF r = bounds.adjusted(kInset, 0, -kInset, 0);
+    const QRectF r = bounds.adjusted(kHeadInset, 0, -kHeadInset, 0);
     if (StartupPiece::paintCover(p, header_, r, {false, text, std::nullopt})) return;
 
     p.save();
-    LeadPanelIcon::paint(p, mark_, kIconSize, QRectF(r.left(), r.center().y() - kIconFrame / 2, kIconFrame, kIconFrame),
-                         dim);
+    LeadPanelIcon::paint(p, mark_, kHeadIconSize,
+                         QRectF(r.left(), r.center().y() - kHeadIconFrame / 2, kHeadIconFrame, kHeadIconFrame), dim);
 
     // The chevron at the trailing end, turned a quarter while unfolded.
-    const QRectF chevron(r.right() - kChevronWidth, r.center().y() - kChevronHeight / 2, kChevronWidth, kChevronHeight);
+    const QRectF chevron(r.right() - kHeadChevronWidth, r.center().y() - kHeadChevronHeight / 2, kHeadChevronWidth,
+                         kHeadChevronHeight);
     p.save();
     p.translate(chevron.center());
     p.rotate(90.0 * chevronTurn());
     p.translate(-chevron.center());
-    SymbolView::paint(p, QStringLiteral("chevron.right"), kChevronPoints, dim, chevron);
+    SymbolView::paint(p, QStringLiteral("chevron.right"), kHeadChevronPoints, dim, chevron);
     p.restore();
 
     // Title and detail share what is left; the capsule gives way first, the
     // title is cut only once the capsule is down to its padding.
-    const double titleLeft = r.left() + kIconFrame + kGap;
+    const double titleLeft = r.left() + kHeadIconFrame + kHeadGap;
     const bool hasDetail = !detail_.isEmpty();
-    const double gaps = kGap + kSpacerMin + kGap + (hasDetail ? kGap : 0);
-    const double room = std::max(0.0, chevron.left() - titleLeft - gaps + kGap);
-    const QFontMetricsF tm(titleFont());
-    const QFontMetricsF dm(detailFont());
+    const double gaps = kHeadGap + kHeadSpacerMin + kHeadGap + (hasDetail ? kHeadGap : 0);
+    const double room = std::max(0.0, chevron.left() - titleLeft - gaps + kHeadGap);
+    const QFontMetricsF tm(headerTitleFont());
+    const QFontMetricsF dm(headerDetailFont());
     const double titleIdeal = tm.horizontalAdvance(title_);
-    double capsule = hasDetail ? dm.horizontalAdvance(detail_) + 2 * kCapsuleH : 0;
+    double capsule = hasDetail ? dm.horizontalAdvance(detail_) + 2 * kHeadCapsuleH : 0;
     double titleWidth = titleIdeal;
     if (titleIdeal + capsule > room) {
-        const double minCapsule = hasDetail ? 2 * kCapsuleH : 0;
+        const double minCapsule = hasDetail ? 2 * kHeadCapsuleH : 0;
         capsule = std::max(minCapsule, room - titleIdeal);
         titleWidth = std::max(0.0, room - capsule);
     }
 
-    p.setFont(titleFont());
+    p.setFont(headerTitleFont());
     p.setPen(text);
     p.drawText(QRectF(titleLeft, r.top(), titleWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                tm.elidedText(title_, Qt::ElideRight, titleWidth));
 
     if (hasDetail) {
-        const double h = dm.height() + 2 * kCapsuleV;
-        const QRectF pill(chevron.left() - kGap - capsule, r.center().y() - h / 2, capsule, h);
+        const double h = dm.height() + 2 * kHeadCapsuleV;
+        const QRectF pill(chevron.left() - kHeadGap - capsule, r.center().y() - h / 2, capsule, h);
         QColor wash = detailInk_;
-        wash.setAlphaF(wash.alphaF() * float(kCapsuleWash));
+        wash.setAlphaF(wash.alphaF() * float(kHeadCapsuleWash));
         QPainterPath path;
         path.addRoundedRect(pill, h / 2, h / 2);
         p.fillPath(path, wash);
-        p.setFont(detailFont());
+        p.setFont(headerDetailFont());
         p.setPen(detailInk_);
-        const QRectF inner = pill.adjusted(kCapsuleH, 0, -kCapsuleH, 0);
+        const QRectF inner = pill.adjusted(kHeadCapsuleH, 0, -kHeadCapsuleH, 0);
         p.drawText(inner, Qt::AlignCenter, dm.elidedText(detail_, Qt::ElideRight, inner.width()));
     }
     p.restore();

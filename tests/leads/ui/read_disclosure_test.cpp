@@ -3,8 +3,8 @@
 // exactly its header, the copy button's check mark follows the earliest
 // click, copying replaces every clipboard format, the card chrome follows
 // the refined look, and the next-step card asks for a direct reply.
-#include "ui/leads/panel_pieces.h"
 #include "ui/leads/read_disclosure.h"
+#include "ui/leads/panel_pieces.h"
 
 #include "core/util/delay_scheduler.h"
 #include "core/util/notification_center.h"
@@ -91,11 +91,12 @@ protected:
         auto* column = new QVBoxLayout(lines);
         column->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < 12; ++i)
-            column->addWidget(new TextBlock(QStringLiteral("A long line of the read that wraps at this width %1").arg(i),
-                                            OS::tavikText(12.5), Qt::black));
-        card_ = std::make_unique<TavikReadDisclosure>(QStringLiteral("Key quotes"), LeadPanelMark::quote, detail,
-                                                      QColor(Qt::gray), QColor(242, 242, 247), expanded,
-                                                      [this] { ++toggles_; }, lines);
+            column->addWidget(
+                new TextBlock(QStringLiteral("A long line of the read that wraps at this width %1").arg(i),
+                              OS::tavikText(12.5), Qt::black));
+        card_ = std::make_unique<TavikReadDisclosure>(
+            QStringLiteral("Key quotes"), LeadPanelMark::quote, detail, QColor(Qt::gray), QColor(242, 242, 247),
+            expanded, [this] { ++toggles_; }, lines);
         card_->resize(320, card_->heightForWidth(320));
         card_->show();
         return card_.get();
