@@ -17,6 +17,7 @@
 #include "ui/leads/read_disclosure.h"
 #include "ui/team/team_slot_menu.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -205,6 +206,19 @@ void OSProfileTab::showLead(const ThreadRowModel& thread, std::int64_t revision)
     sync();
 }
 
+QSize OSProfileTab::sizeHint() const {
+    QWidget* page = scroll_->widget();
+    if (!page) return QWidget::sizeHint();
+    const int w = width() > 0 ? width() : page->sizeHint().width();
+    const int h = page->hasHeightForWidth() ? page->heightForWidth(w) : page->sizeHint().height();
+    return {page->sizeHint().width(), h};
+}
+
+bool OSProfileTab::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == scroll_->widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::eventFilter(watched, e);
+}
+
 void OSProfileTab::toggle(const std::string& key) { model_->toggle(key); }
 
 TavikReadDisclosure* OSProfileTab::foldCard(const std::string& key) const {
@@ -265,7 +279,9 @@ void OSProfileTab::build() {
     column_->addWidget(contactSection());
     column_->addStretch(1);
     scroll_->setWidget(page_);
+    page_->installEventFilter(this);
     rebuildContact();
+    updateGeometry();
 }
 
 void OSProfileTab::sync() {

@@ -111,6 +111,14 @@ public:
     ContactCell* contactCell(int index) const;
     QScrollArea* scroller() const { return scroll_; }
 
+    // As tall as the content at the current width: a host that places the
+    // tab at its ideal height gives it all the room it has, and the scroller
+    // takes over beyond that.
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void build();
     void sync();

@@ -231,6 +231,28 @@ void TavikReadDisclosure::paintEvent(QPaintEvent*) {
     p.fillPath(shape, fill_);
 }
 
+TavikReadDisclosure::HeaderFit TavikReadDisclosure::headerFit(double rowWidth, const QString& title,
+                                                              const QString& detail) {
+    // Title and detail share what the icon, the chevron, the gaps and the
+    // spacer's minimum leave; the capsule gives way first, the title is cut
+    // only once the capsule is down to its padding.
+    const bool hasDetail = !detail.isEmpty();
+    const double fixed = 2 * kHeadInset + kHeadIconFrame + kHeadGap + kHeadGap + kHeadSpacerMin + kHeadGap +
+                         (hasDetail ? kHeadGap : 0) + kHeadChevronWidth;
+    const double room = std::max(0.0, rowWidth - fixed);
+    HeaderFit fit;
+    fit.titleIdeal = QFontMetricsF(headerTitleFont()).horizontalAdvance(title);
+    fit.capsuleIdeal = hasDetail ? QFontMetricsF(headerDetailFont()).horizontalAdvance(detail) + 2 * kHeadCapsuleH : 0;
+    fit.title = fit.titleIdeal;
+    fit.capsule = fit.capsuleIdeal;
+    if (fit.titleIdeal + fit.capsuleIdeal > room) {
+        const double minCapsule = hasDetail ? 2 * kHeadCapsuleH : 0;
+        fit.capsule = std::max(minCapsule, room - fit.titleIdeal);
+        fit.title = std::max(0.0, room - fit.capsule);
+    }
+    return fit;
+}
+
 void TavikReadDisclosure::paintHeader(QPainter& p, const QRectF& bounds) {
     const QColor text = DesignEnvironment::resolve(OS::text(), this);
     const QColor dim = DesignEnvironment::resolve(OS::dim(), this);
@@ -251,22 +273,13 @@ void TavikReadDisclosure::paintHeader(QPainter& p, const QRectF& bounds) {
     SymbolView::paint(p, QStringLiteral("chevron.right"), kHeadChevronPoints, dim, chevron);
     p.restore();
 
-    // Title and detail share what is left; the capsule gives way first, the
-    // title is cut only once the capsule is down to its padding.
     const double titleLeft = r.left() + kHeadIconFrame + kHeadGap;
+    const HeaderFit fit = headerFit(bounds.width(), title_, detail_);
+    const double titleWidth = fit.title;
+    const double capsule = fit.capsule;
     const bool hasDetail = !detail_.isEmpty();
-    const double gaps = kHeadGap + kHeadSpacerMin + kHeadGap + (hasDetail ? kHeadGap : 0);
-    const double room = std::max(0.0, chevron.left() - titleLeft - gaps + kHeadGap);
     const QFontMetricsF tm(headerTitleFont());
     const QFontMetricsF dm(headerDetailFont());
-    const double titleIdeal = tm.horizontalAdvance(title_);
-    double capsule = hasDetail ? dm.horizontalAdvance(detail_) + 2 * kHeadCapsuleH : 0;
-    double titleWidth = titleIdeal;
-    if (titleIdeal + capsule > room) {
-        const double minCapsule = hasDetail ? 2 * kHeadCapsuleH : 0;
-        capsule = std::max(minCapsule, room - titleIdeal);
-        titleWidth = std::max(0.0, room - capsule);
-    }
 
     p.setFont(headerTitleFont());
     p.setPen(text);

@@ -100,6 +100,13 @@ public:
     QWidget* content() const { return content_; }
     // 0 pointing right, 1 turned a quarter clockwise (pointing down).
     double chevronTurn() const;
+    // How the header row shares its width: the ideal widths of the title and
+    // the detail capsule (padding included) and what each gets.
+    struct HeaderFit {
+        double titleIdeal = 0, capsuleIdeal = 0;
+        double title = 0, capsule = 0;
+    };
+    static HeaderFit headerFit(double rowWidth, const QString& title, const QString& detail);
     // What the header announces after its title.
     QString accessibleValue() const;
 

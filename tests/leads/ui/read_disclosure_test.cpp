@@ -90,10 +90,12 @@ protected:
         auto* lines = new QWidget;
         auto* column = new QVBoxLayout(lines);
         column->setContentsMargins(0, 0, 0, 0);
-        for (int i = 0; i < 12; ++i)
-            column->addWidget(
-                new TextBlock(QStringLiteral("A long line of the read that wraps at this width %1").arg(i),
-                              OS::tavikText(12.5), Qt::black));
+        for (int i = 0; i < 12; ++i) {
+            auto* line = new TextBlock(QStringLiteral("A long line of the read that wraps at this width %1").arg(i),
+                                       OS::tavikText(12.5), Qt::black);
+            line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            column->addWidget(line);
+        }
         card_ = std::make_unique<TavikReadDisclosure>(
             QStringLiteral("Key quotes"), LeadPanelMark::quote, detail, QColor(Qt::gray), QColor(242, 242, 247),
             expanded, [this] { ++toggles_; }, lines);
@@ -158,14 +160,32 @@ TEST_F(DisclosureTest, AnAnimatedUnfoldGrowsThroughHalfWithTheChevronTurning) {
 }
 
 TEST_F(DisclosureTest, TheDetailCapsuleGivesWayBeforeTheTitle) {
-    // An empty detail draws no capsule and a narrow row still shows the card.
-    TavikReadDisclosure* c = card(true, QString());
-    c->resize(140, c->heightForWidth(140));
-    saveShot(c, "read-disclosure-narrow-no-detail");
-    c = card(true, QStringLiteral("Objection \u2022 Price too high for now"));
+    const QString title = QStringLiteral("Buying signals");
+    const QString detail = QStringLiteral("Objection \u2022 Price too high for now");
+    // Wide: both at their ideal widths.
+    auto wide = TavikReadDisclosure::headerFit(600, title, detail);
+    EXPECT_DOUBLE_EQ(wide.title, wide.titleIdeal);
+    EXPECT_DOUBLE_EQ(wide.capsule, wide.capsuleIdeal);
+    // Narrower: the capsule shrinks, the title stays whole.
+    // The row's fixed part: the insets, the icon frame, four gaps, the
+    // spacer's minimum and the chevron's frame.
+    constexpr double fixedPart = 2 * 10 + 24 + 4 * 9 + 4 + 16;
+    const double squeezed = fixedPart + wide.titleIdeal + wide.capsuleIdeal / 2;
+    auto half = TavikReadDisclosure::headerFit(squeezed, title, detail);
+    EXPECT_DOUBLE_EQ(half.title, half.titleIdeal);
+    EXPECT_LT(half.capsule, half.capsuleIdeal);
+    // Narrowest: the capsule is down to its padding, then the title is cut.
+    auto narrow = TavikReadDisclosure::headerFit(fixedPart + half.titleIdeal / 2, title, detail);
+    EXPECT_DOUBLE_EQ(narrow.capsule, 14);
+    EXPECT_LT(narrow.title, narrow.titleIdeal);
+    // Without a detail there is no capsule and the title takes the room.
+    auto bare = TavikReadDisclosure::headerFit(squeezed, title, QString());
+    EXPECT_DOUBLE_EQ(bare.capsule, 0);
+    EXPECT_DOUBLE_EQ(bare.title, bare.titleIdeal);
+
+    TavikReadDisclosure* c = card(true, detail);
     c->resize(240, c->heightForWidth(240));
     saveShot(c, "read-disclosure-narrow-detail");
-    EXPECT_EQ(c->detail(), QStringLiteral("Objection \u2022 Price too high for now"));
 }
 
 TEST(CopyButtonTest, TwoClicksASecondApartClearTheCheckAfterTheFirst) {
