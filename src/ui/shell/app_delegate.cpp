@@ -82,9 +82,9 @@
 #include "ui/design/window_frame_meter.h"
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
+#include "ui/leads/os_profile_tab.h"
 #include "ui/leads/os_timeline_view.h"
 #include "ui/leads/reply_suggestions_row.h"
-#include "ui/leads/sales_evidence_card.h"
 #include "ui/messaging/instagram_connect_card.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/messaging/transcript_view.h"
@@ -371,7 +371,7 @@ void AppDelegate::openDatabase() {
     });
     LeadPaneViews::installTab(
         PanelTab::profile, [](const ThreadRowModel& lead, std::int64_t revision, QWidget* parent) {
-            return SalesEvidenceCard::profileTab(lead.id, lead.isPrivate || lead.archived, revision, parent);
+            return new OSProfileTab(lead, revision, parent);
         });
     TranscriptView::installPrewarm();
     LeadPaneViews::installTranscript([](const TranscriptArgs& a, QWidget* parent) {

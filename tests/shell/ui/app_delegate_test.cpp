@@ -29,6 +29,8 @@
 #include "ui/design/placeholder.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/leads/os_timeline_view.h"
+#include "ui/leads/os_profile_tab.h"
+#include "ui/leads/read_card.h"
 #include "ui/leads/sales_evidence_card.h"
 #include "ui/messaging/composer_view.h"
 #include "ui/messaging/inbox_bulk_bar.h"
@@ -64,6 +66,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -614,12 +617,31 @@ TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
     ASSERT_NE(panel, nullptr);
     QWidget* body = panel->tabBody(PanelTab::profile);
     ASSERT_NE(body, nullptr);
-    auto* card = body->findChild<SalesEvidenceCard*>(QStringLiteral("salesEvidenceCard"));
+    auto* tab = qobject_cast<OSProfileTab*>(body) ? qobject_cast<OSProfileTab*>(body) : body->findChild<OSProfileTab*>();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_EQ(tab->model().personId(), "inbox-room-1");
+    auto* card = tab->findChild<SalesEvidenceCard*>(QStringLiteral("salesEvidenceCard"));
     ASSERT_NE(card, nullptr);
-    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card, tab->salesEvidence());
     EXPECT_EQ(card->personId(), "inbox-room-1");
+    for (int i = 0; i < 100 && !tab->model().loaded(); ++i) {
+        MainThread::waitForWork(std::chrono::milliseconds(5));
+        launch.pass(0.05);
+    }
+    EXPECT_TRUE(tab->model().loaded());
     test::advanceAnimations(1000);
+    // At the panel's own width nothing of the tab is cut off sideways.
+    ASSERT_NE(tab->readCard(), nullptr);
+    const QRect page = tab->scroller()->viewport()->rect();
+    for (QWidget* piece : {static_cast<QWidget*>(tab->readCard()), static_cast<QWidget*>(card), tab->teamCard()}) {
+        ASSERT_NE(piece, nullptr);
+        const QRect r(piece->mapTo(tab->scroller()->viewport(), QPoint(0, 0)), piece->size());
+        EXPECT_GE(r.left(), page.left());
+        EXPECT_LE(r.right(), page.right());
+    }
     test::saveShot(window, "main-window-lead-sales-evidence");
+    test::saveShot(window, "main-window-lead-profile-tab");
 }
 
 TEST(AppDelegateTest, TheOpenConversationOffersSuggestedReplies) {
