@@ -23,12 +23,11 @@ namespace {
 TEST(MotionUITest, InterfaceSpringNumbers) {
     EXPECT_NEAR(MotionUI::response(380), 0.3223, 0.00005);
     EXPECT_NEAR(MotionUI::fraction(380, 30), 0.7695, 0.00005);
-    for (const MotionCurve* c : {&MotionUI::rows(), &MotionUI::notice(), &MotionUI::overlay()}) {
-        EXPECT_EQ(c->kind, MotionCurve::Kind::spring);
-        EXPECT_DOUBLE_EQ(c->spring.response, MotionUI::response(380));
-        EXPECT_DOUBLE_EQ(c->spring.damping, MotionUI::fraction(380, 30));
-    }
-    EXPECT_EQ(&MotionUI::rows(), &MotionUI::rows());  // made once and kept
+    const MotionCurve& c = MotionUI::spring();
+    EXPECT_EQ(c.kind, MotionCurve::Kind::spring);
+    EXPECT_DOUBLE_EQ(c.spring.response, MotionUI::response(380));
+    EXPECT_DOUBLE_EQ(c.spring.damping, MotionUI::fraction(380, 30));
+    EXPECT_EQ(&MotionUI::spring(), &MotionUI::spring());  // made once and kept
 }
 
 TEST(MotionUITest, SpringAnimationFollowsTheSpringAndEndsOnTarget) {
@@ -102,7 +101,7 @@ TEST(MotionUITest, EmergeShowsTheContentAtTheEndOrLeavesItHidden) {
     test::AnimationClockKeeper keep;
     Stage stage;
     stage.content->hide();
-    QPointer<EmergeOverlay> in = emerge(stage.content, QPointF(0.5, 1), 0.96, 0.9, true, MotionUI::rows());
+    QPointer<EmergeOverlay> in = emerge(stage.content, QPointF(0.5, 1), 0.96, 0.9, true, MotionUI::spring());
     ASSERT_TRUE(in);
     EXPECT_FALSE(stage.content->isVisible());
     EXPECT_DOUBLE_EQ(in->progress(), 0);
@@ -111,7 +110,7 @@ TEST(MotionUITest, EmergeShowsTheContentAtTheEndOrLeavesItHidden) {
     EXPECT_FALSE(in);
     EXPECT_TRUE(stage.content->isVisible());
 
-    QPointer<EmergeOverlay> out = emerge(stage.content, QPointF(0.5, 1), 0.96, 0.9, false, MotionUI::rows());
+    QPointer<EmergeOverlay> out = emerge(stage.content, QPointF(0.5, 1), 0.96, 0.9, false, MotionUI::spring());
     ASSERT_TRUE(out);
     test::pump(1000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

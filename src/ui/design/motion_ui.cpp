@@ -13,33 +13,17 @@
 namespace tavik {
 
 namespace {
-// The interface's springs share the board's hover-glow feel.
 constexpr double kUIStiffness = 380;
 constexpr double kUIDamping = 30;
-
-const MotionCurve& interfaceSpring() {
-    static const MotionCurve curve =
-        MotionCurve::springOf(MotionUI::response(kUIStiffness), MotionUI::fraction(kUIStiffness, kUIDamping));
-    return curve;
-}
 }  // namespace
 
 double MotionUI::response(double stiffness) { return 2 * std::numbers::pi / std::sqrt(stiffness); }
 
 double MotionUI::fraction(double stiffness, double damping) { return damping / (2 * std::sqrt(stiffness)); }
 
-const MotionCurve& MotionUI::rows() {
-    static const MotionCurve& curve = interfaceSpring();
-    return curve;
-}
-
-const MotionCurve& MotionUI::notice() {
-    static const MotionCurve& curve = interfaceSpring();
-    return curve;
-}
-
-const MotionCurve& MotionUI::overlay() {
-    static const MotionCurve& curve = interfaceSpring();
+const MotionCurve& MotionUI::spring() {
+    static const MotionCurve curve =
+        MotionCurve::springOf(MotionUI::response(kUIStiffness), MotionUI::fraction(kUIStiffness, kUIDamping));
     return curve;
 }
 

@@ -26,14 +26,11 @@ struct MotionUI {
     static double response(double stiffness);
     static double fraction(double stiffness, double damping);
 
-    // The interface's shared springs, all stiffness 380 and damping 30 (the
-    // board's hover glow): made on first use and kept.
-    // Flow face, chat thread and chapter rail, conversation rows.
-    static const MotionCurve& rows();
-    // The notice banner showing and leaving.
-    static const MotionCurve& notice();
-    // The performance overlay.
-    static const MotionCurve& overlay();
+    // The interface's shared response spring, stiffness 380 and damping 30
+    // (the board's hover glow): flow faces, chat threads and conversation
+    // rows, the notice banner, the performance overlay and the lead panel's
+    // small confirmations all move with it. Made on first use and kept.
+    static const MotionCurve& spring();
 };
 
 // A value animation along a unit-mass spring (stiffness, damping, starting at

@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace tavik {
@@ -161,9 +162,22 @@ QString ContactCell::shownText() const { return value_.isEmpty() ? QString::from
 
 // ---- OSProfileTab -----------------------------------------------------------
 
+namespace {
+
+// Loads and reads run on the application's pool, which the application
+// drains as it ends, so none outlives the program's state.
+void onPool(std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); }
+
+OSProfileTab::Env withPool(OSProfileTab::Env env) {
+    if (!env.model.runTask) env.model.runTask = onPool;
+    return env;
+}
+
+}  // namespace
+
 OSProfileTab::OSProfileTab(const ThreadRowModel& thread, std::int64_t revision, QWidget* parent, Env env)
     : QWidget(parent),
-      env_(std::move(env)),
+      env_(withPool(std::move(env))),
       model_(std::make_unique<ProfileTabModel>(env_.model)),
       engine_(env_.engine ? *env_.engine : SummaryEngine::shared()),
       teamStore_(env_.team ? *env_.team : TeamStore::shared()),

@@ -7,7 +7,7 @@
 #include "ui/design/charcoal_palette.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/display_font.h"
-#include "ui/design/motion.h"
+#include "ui/design/motion_ui.h"
 #include "ui/design/os.h"
 #include "ui/design/qt_delay_scheduler.h"
 #include "ui/design/row_hover.h"
@@ -117,7 +117,7 @@ void CopyButton::setDone(bool on) {
     if (done_ == on) return;
     done_ = on;
     setToolTip(on ? QStringLiteral("Copied") : QStringLiteral("Copy"));
-    check_->set(on ? 1 : 0, MotionCurve::springOf(kResponse, kDamping));
+    check_->set(on ? 1 : 0, MotionUI::spring());
     update();
 }
 

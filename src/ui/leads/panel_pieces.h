@@ -66,9 +66,6 @@ class CopyButton : public OSButton {
 public:
     static constexpr double kCheckSeconds = 1.4;
     static constexpr int kSide = 22;
-    // The shared response spring the check mark's change moves along.
-    static constexpr double kResponse = 0.3223206053652883;
-    static constexpr double kDamping = 0.7694837640638656;
 
     // `scheduler` runs the reset of the check mark; the button's own Qt
     // timers when null.

@@ -19,6 +19,7 @@
 #include "core/leads/lead_attribution.h"
 #include "core/leads/lead_stage_repair.h"
 #include "core/leads/leads_startup.h"
+#include "core/leads/summary_engine.h"
 #include "core/leads/tag_store.h"
 #include "core/leads/timeline_tidy.h"
 #include "core/messaging/active_thread.h"
@@ -112,6 +113,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyle>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
@@ -369,10 +371,14 @@ void AppDelegate::openDatabase() {
     LeadPaneViews::installTab(PanelTab::timeline, [](const ThreadRowModel& lead, std::int64_t, QWidget* parent) {
         return new OSTimelineView(lead.id, lead.shownName(), parent);
     });
-    LeadPaneViews::installTab(
-        PanelTab::profile, [](const ThreadRowModel& lead, std::int64_t revision, QWidget* parent) {
-            return new OSProfileTab(lead, revision, parent);
-        });
+    LeadPaneViews::installTab(PanelTab::profile,
+                              [](const ThreadRowModel& lead, std::int64_t revision, QWidget* parent) {
+                                  return new OSProfileTab(lead, revision, parent);
+                              });
+    // Fresh reads run on the application's pool, which the application drains
+    // as it ends, so no request outlives the program's state.
+    SummaryEngine::shared().setRunTask(
+        [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); });
     TranscriptView::installPrewarm();
     LeadPaneViews::installTranscript([](const TranscriptArgs& a, QWidget* parent) {
         auto* pane =
