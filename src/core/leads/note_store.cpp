@@ -5,24 +5,13 @@
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/util/clock.h"
+#include "core/util/comma_list.h"
 #include "core/util/utf8.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace tavik {
-
-std::vector<std::string> NoteStore::splitMentions(std::string_view stored) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    while (from <= stored.size()) {
-        std::size_t comma = stored.find(',', from);
-        if (comma == std::string_view::npos) comma = stored.size();
-        if (comma > from) out.emplace_back(stored.substr(from, comma - from));
-        from = comma + 1;
-    }
-    return out;
-}
 
 std::vector<PersonNote> NoteStore::load(const std::string& person, const LeadEnv& env) {
     std::vector<PersonNote> out;
@@ -36,7 +25,7 @@ std::vector<PersonNote> NoteStore::load(const std::string& person, const LeadEnv
         if (!st) return;
         st.bind(1, person);
         while (st.step() == SQLITE_ROW)
-            out.push_back({st.text(0), st.text(1), st.text(2), person, splitMentions(st.text(3)), st.real(4)});
+            out.push_back({st.text(0), st.text(1), st.text(2), person, commaList(st.text(3)), st.real(4)});
     });
     return out;
 }
@@ -45,21 +34,20 @@ std::vector<std::pair<PersonNote, std::string>> NoteStore::byAuthor(const std::s
                                                                     const LeadEnv& env) {
     std::vector<std::pair<PersonNote, std::string>> out;
     if (author.empty()) return out;
-    // The limit is a number this program chose, written as digits: nothing
-    // from outside reaches the SQL text.
-    const std::string sql =
+    // The limit is bound like the author: the statement's text never changes.
+    static constexpr const char* kSql =
         "SELECT n.id, n.body, n.author_id, IFNULL(n.mentions,''), n.created_at,\n"
         "       n.person_id, p.display_name\n"
         "  FROM notes n JOIN people p ON p.id = n.person_id\n"
         " WHERE n.author_id = ? AND p.deleted = 0\n"
-        " ORDER BY n.created_at DESC LIMIT " +
-        std::to_string(std::max(limit, 0));
+        " ORDER BY n.created_at DESC LIMIT ?";
     env.db.read([&](sqlite3* h) {
-        Statement st(h, sql);
+        Statement st(h, kSql);
         if (!st) return;
         st.bind(1, author);
+        st.bind(2, std::max(limit, 0));
         while (st.step() == SQLITE_ROW) {
-            PersonNote note{st.text(0), st.text(1), st.text(2), st.text(5), splitMentions(st.text(3)), st.real(4)};
+            PersonNote note{st.text(0), st.text(1), st.text(2), st.text(5), commaList(st.text(3)), st.real(4)};
             out.emplace_back(std::move(note), st.text(6));
         }
     });

@@ -49,10 +49,6 @@ public:
     // ignoring case, longest name first (so "@Ann Marie" also names an
     // "Ann"). A member without a name is never mentioned.
     static std::vector<std::string> mentions(std::string_view text, const std::vector<TeamMember>& roster);
-
-    // The stored mentions column: split at ",", empty pieces dropped,
-    // nothing trimmed.
-    static std::vector<std::string> splitMentions(std::string_view stored);
 };
 
 }  // namespace tavik

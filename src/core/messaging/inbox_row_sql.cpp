@@ -4,6 +4,7 @@
 #include "core/store/statement.h"
 #include "core/store/tavik_db.h"
 #include "core/store/tavik_schema.h"
+#include "core/util/comma_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,18 +28,6 @@ std::optional<double> optionalReal(const Statement& st, int column) {
 
 bool isOne(const Statement& st, int column) {
     return sqlite3_column_type(st.get(), column) == SQLITE_INTEGER && st.int64(column) == 1;
-}
-
-std::vector<std::string> commaList(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(',', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
 }
 
 }  // namespace
