@@ -1,5 +1,6 @@
 #include "core/messaging/conversation_read.h"
 
+#include "core/util/ascii.h"
 #include "core/util/utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -13,7 +14,10 @@ std::optional<std::string> readText(const json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_string()) return std::nullopt;
     std::string text = utf8::trimmed(it->get<std::string>());
-    if (text.empty() || utf8::lower(text) == "null" || text == "\u2014") return std::nullopt;
+    // Only the ASCII letters lower-case to "n", "u" and "l", so a "null" in
+    // any letter case is four bytes long.
+    if (text.empty() || (text.size() == 4 && equalsIgnoringAsciiCase(text, "null")) || text == "\u2014")
+        return std::nullopt;
     return text;
 }
 
