@@ -40,14 +40,11 @@ void ProfileTabModel::show(const ThreadRowModel& row, std::int64_t revision) {
         const bool readAllowed = !isPrivate();
         TavikDB* db = &leads().db;
         env_.runTask([this, alive = alive_.watch(), db, person = row_.id, generation, identity, readAllowed] {
-            PersonProfile profile = ProfileQuery::load(*db, person).value_or(PersonProfile{});
-            std::optional<ChatSummary> chat;
-            if (readAllowed) chat = SummaryStore::load(*db, person, "chat");
-            MainThread::post(
-                [this, alive, generation, identity, profile = std::move(profile), chat = std::move(chat)]() mutable {
-                    if (alive.expired()) return;
-                    land(generation, identity, std::move(profile), std::move(chat));
-                });
+            Loaded loaded = load(*db, person, readAllowed);
+            MainThread::post([this, alive, generation, identity, loaded = std::move(loaded)]() mutable {
+                if (alive.expired()) return;
+                land(generation, identity, std::move(loaded.person), std::move(loaded.chat));
+            });
         });
     }
     changed_.notify();
