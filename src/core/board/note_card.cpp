@@ -2,12 +2,10 @@
 
 #include "core/board/ask_face.h"
 #include "core/platform/graphemes.h"
-#include "core/platform/preferences.h"
 #include "core/util/clock.h"
 #include "core/util/utf8.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -16,9 +14,6 @@ namespace tavik {
 namespace {
 
 using nlohmann::json;
-
-// -1: no test override; 0: classic; 1: modern.
-std::atomic<int> faceOverride{-1};
 
 const json* noteMember(const json& data, const char* key) {
     if (!data.is_object()) return nullptr;
@@ -66,19 +61,6 @@ NoteChar noteCharAt(std::string_view text, std::size_t i) {
 std::string noteWhole(double value) { return std::to_string(static_cast<long long>(std::trunc(value))); }
 
 }  // namespace
-
-// ---- Card face setting ----------------------------------------------------
-
-bool modernCardFace() {
-    const int pinned = faceOverride.load();
-    if (pinned >= 0) return pinned == 1;
-    static const bool modern =
-        Preferences::standard().string("tavik.cardFace") != std::optional<std::string>("classic");
-    return modern;
-}
-
-CardFaceForTests::CardFaceForTests(bool modern) : previous_(faceOverride.exchange(modern ? 1 : 0)) {}
-CardFaceForTests::~CardFaceForTests() { faceOverride.store(previous_); }
 
 // ---- Text -----------------------------------------------------------------
 

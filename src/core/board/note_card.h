@@ -8,6 +8,7 @@
 //
 // Data readers are defensive: a key whose value has another type than the
 // one expected counts as absent.
+#include "core/board/card_face.h"
 #include "core/board/card_text.h"
 #include "core/board/step_card_hits.h"
 
@@ -23,24 +24,6 @@
 namespace tavik {
 
 class Clock;
-
-// Which card face the whole process shows: the modern (aurora) face unless
-// the preference "tavik.cardFace" holds "classic". Read once, on first use,
-// so a change takes effect at the next launch; safe from any thread.
-bool modernCardFace();
-
-// Pins the face for tests while it lives (the process-wide value is read
-// only once, so a test cannot pick a face through the preference).
-class CardFaceForTests {
-public:
-    explicit CardFaceForTests(bool modern);
-    ~CardFaceForTests();
-    CardFaceForTests(const CardFaceForTests&) = delete;
-    CardFaceForTests& operator=(const CardFaceForTests&) = delete;
-
-private:
-    int previous_;
-};
 
 // ---- Text -----------------------------------------------------------------
 

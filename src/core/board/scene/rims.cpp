@@ -2,7 +2,6 @@
 
 #include "core/board/scene/builders.h"
 #include "core/board/wire_look.h"
-#include "core/platform/preferences.h"
 
 #include <algorithm>
 
@@ -52,11 +51,6 @@ std::unordered_map<std::string, std::vector<RimContact>> computeRimContacts(cons
         list.resize(kMaxRimContacts);
     }
     return out;
-}
-
-bool classicCardFace() {
-    static const bool classic = Preferences::standard().string("tavik.cardFace") == std::string("classic");
-    return classic;
 }
 
 void SceneRims::build(const Canvas& canvas, const CardIndex& cards, const std::string& anchorId, bool light) {

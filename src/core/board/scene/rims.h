@@ -6,6 +6,7 @@
 //
 // Main thread, like the rest of the scene.
 #include "core/board/board_model.h"
+#include "core/board/card_face.h"
 #include "core/board/connector_geometry.h"
 #include "core/board/scene/card_index.h"
 #include "core/board/scene/gpu_buffers.h"
@@ -36,10 +37,6 @@ std::unordered_map<std::string, std::vector<RimContact>> computeRimContacts(cons
                                                                             const CardIndex& cards,
                                                                             const std::string& anchorId, bool light);
 
-// The card face the user chose ("tavik.cardFace"), read once per process:
-// only "classic" selects the classic face, which also gives note cards rims.
-bool classicCardFace();
-
 class SceneRims {
 public:
     explicit SceneRims(GpuBuffers& gpu) : gpu_(gpu) {}
@@ -49,7 +46,8 @@ public:
 
     bool rimEnabled = false;
     std::set<std::string> rimSelectedIds;
-    bool classicFace = classicCardFace();
+    // The classic face also gives note cards rims.
+    bool classicFace = !modernCardFace();
 
     bool rimBuf = false;
     int rimCount = 0;
