@@ -3,6 +3,8 @@
 // and their behaviour on cards and wires that make no sense.
 #include "core/board/scene/builders.h"
 
+#include "scene_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,17 +19,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-Node card(std::string type, double x, double y, double w, double h, std::string id = "c1") {
-    Node n;
-    n.id = std::move(id);
-    n.type = std::move(type);
-    n.x = x;
-    n.y = y;
-    n.w = w;
-    n.h = h;
-    return n;
-}
 
 // Float `slot` of vertex `v` in a layout of `stride` floats.
 float at(const std::vector<float>& out, std::size_t stride, std::size_t v, std::size_t slot) {
@@ -49,7 +40,7 @@ TEST(SceneBuildersTest, OutlineAndSilhouetteRadiiFollowTheCardType) {
     for (const Case& c : {Case{"note", 100, 20, 10, 18}, Case{"frame", 200, 100, 13, 13},
                           Case{"step", 200, 100, 16, 16}, Case{"note", 300, 300, 18, 18}}) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
-        const Node n = card(c.type, 40, 60, c.w, c.h);
+        const Node n = test::card("c1", 40, 60, c.w, c.h, c.type);
         const CardOutline o = roundedRectOutline(n);
         ASSERT_EQ(o.pts.size(), 32u);
         ASSERT_EQ(o.nrm.size(), 32u);
@@ -79,7 +70,7 @@ TEST(SceneBuildersTest, OutlineAndSilhouetteRadiiFollowTheCardType) {
 
 TEST(SceneBuildersTest, SilhouetteCornersRunInTriangleOrderAroundTheCentre) {
     std::vector<float> sil;
-    appendSilhouette(sil, card("step", 10, 20, 100, 40), 1);
+    appendSilhouette(sil, test::card("c1", 10, 20, 100, 40, "step"), 1);
     const float expected[6][4] = {{10, 20, -50, -20}, {110, 20, 50, -20}, {110, 60, 50, 20},
                                   {10, 20, -50, -20}, {110, 60, 50, 20},  {10, 60, -50, 20}};
     for (std::size_t v = 0; v < 6; ++v) {
@@ -91,7 +82,7 @@ TEST(SceneBuildersTest, SilhouetteCornersRunInTriangleOrderAroundTheCentre) {
 
 TEST(SceneBuildersTest, AnalysisEdgeRunsTheWholePerimeterAndEndsAtExactlyOne) {
     std::vector<float> out;
-    appendAnalysisEdge(out, card("step", 0, 0, 200, 100), 0.5f, AnalysisStamp{1, 2, 3});
+    appendAnalysisEdge(out, test::card("c1", 0, 0, 200, 100, "step"), 0.5f, AnalysisStamp{1, 2, 3});
     ASSERT_EQ(out.size(), 32 * 6 * kAnalysisEdgeFloats);
     const std::size_t last = 32 * 6 - 1;  // b+ of the closing band
     EXPECT_EQ(at(out, 12, last, 6), 1.0f);
@@ -117,7 +108,7 @@ TEST(SceneBuildersTest, AnalysisEdgeRunsTheWholePerimeterAndEndsAtExactlyOne) {
 
 TEST(SceneBuildersTest, RimCarriesItsContactRangeSelectionAndUnsignedNormalY) {
     std::vector<float> out;
-    appendRimEdge(out, card("note", 0, 0, 120, 80), 0.75f, true, 3, 2);
+    appendRimEdge(out, test::card("c1", 0, 0, 120, 80, "note"), 0.75f, true, 3, 2);
     ASSERT_EQ(out.size(), 32 * 6 * kRimEdgeFloats);
     for (std::size_t v = 0; v < 32 * 6; ++v) {
         EXPECT_EQ(at(out, 12, v, 4), 3.4f);
@@ -131,7 +122,7 @@ TEST(SceneBuildersTest, RimCarriesItsContactRangeSelectionAndUnsignedNormalY) {
         EXPECT_EQ(at(out, 12, v, 3), at(out, 12, v, 6) * at(out, 12, v, 8));
     }
     out.clear();
-    appendRimEdge(out, card("note", 0, 0, 120, 80), 0, false, 0, 0);
+    appendRimEdge(out, test::card("c1", 0, 0, 120, 80, "note"), 0, false, 0, 0);
     EXPECT_EQ(at(out, 12, 0, 9), 0.0f);
 }
 
@@ -273,7 +264,7 @@ TEST(SceneBuildersTest, RibbonHasOneColourAndEvaluatesWidthAndFlareAlongIt) {
 }
 
 TEST(SceneBuildersTest, LitGlowLightsEachCardSideOncePerEffect) {
-    const Node n = card("step", 100, 200, 80, 30, "s1");
+    const Node n = test::card("s1", 100, 200, 80, 30, "step");
     std::set<std::string> done;
     std::vector<float> out;
     addLit(out, n, "left", {100, 260}, 0.5f, done);
@@ -327,8 +318,8 @@ TEST(SceneBuildersTest, LitGlowLightsEachCardSideOncePerEffect) {
 
 TEST(SceneBuildersTest, HostileCardsAndWiresGiveBoundedOutput) {
     const Rgba tone{1, 1, 1, 1};
-    for (const Node& bad : {card("step", kNaN, 0, 100, 100), card("step", 0, kInf, 100, 100),
-                            card("note", 0, 0, kNaN, 10), card("frame", 0, 0, 10, -kInf)}) {
+    for (const Node& bad : {test::card("c1", kNaN, 0, 100, 100, "step"), test::card("c1", 0, kInf, 100, 100, "step"),
+                            test::card("c1", 0, 0, kNaN, 10, "note"), test::card("c1", 0, 0, 10, -kInf, "frame")}) {
         std::vector<float> out;
         appendSilhouette(out, bad, 0);
         appendAnalysisEdge(out, bad, 0, {});
@@ -339,7 +330,8 @@ TEST(SceneBuildersTest, HostileCardsAndWiresGiveBoundedOutput) {
         EXPECT_TRUE(roundedRectOutline(bad).pts.empty());
     }
     // Zero-sized and inverted cards still give finite vertices.
-    for (const Node& flat : {card("step", 5, 5, 0, 0), card("note", 5, 5, 0, 40), card("step", 5, 5, -10, 30)}) {
+    for (const Node& flat : {test::card("c1", 5, 5, 0, 0, "step"), test::card("c1", 5, 5, 0, 40, "note"),
+                             test::card("c1", 5, 5, -10, 30, "step")}) {
         std::vector<float> out;
         appendSilhouette(out, flat, 0);
         appendAnalysisEdge(out, flat, 0, {});
