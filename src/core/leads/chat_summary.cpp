@@ -10,16 +10,7 @@ std::optional<ChatSummary> ChatSummary::decode(std::string_view text) {
     auto read = ConversationRead::decode(std::string(text));
     if (!read) return std::nullopt;
     ChatSummary out;
-    out.reading = std::move(read->reading);
-    out.pains = std::move(read->pains);
-    out.outcomes = std::move(read->outcomes);
-    out.quotes = std::move(read->quotes);
-    out.questions = std::move(read->questions);
-    out.budget = std::move(read->budget);
-    out.objection = std::move(read->objection);
-    out.objectionKind = std::move(read->objectionKind);
-    out.sentiment = std::move(read->sentiment);
-    out.next = std::move(read->next);
+    static_cast<ConversationRead&>(out) = std::move(*read);
     return out;
 }
 

@@ -2,27 +2,17 @@
 // The assistant's read of one lead's conversation, with its provenance: how
 // many messages it rests on, when the newest of them was sent and when the
 // read was made. The service writes reads; this program only shows them.
+#include "core/messaging/conversation_read.h"
 #include "core/messaging/stage_tone.h"
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace tavik {
 
-struct ChatSummary {
-    std::optional<std::string> reading;
-    std::vector<std::string> pains;
-    std::vector<std::string> outcomes;
-    std::vector<std::string> quotes;
-    std::vector<std::string> questions;
-    std::optional<std::string> budget;
-    std::optional<std::string> objection;
-    std::string objectionKind = "none";
-    std::string sentiment = "neutral";
-    std::optional<std::string> next;
+// The read fields are a `ConversationRead`'s, in its body format.
+struct ChatSummary : ConversationRead {
     std::int64_t sourceCount = 0;
     std::optional<double> sourceLastAt;
     double generatedAt = 0;

@@ -28,8 +28,8 @@
 #include "ui/design/os_pill_button.h"
 #include "ui/design/placeholder.h"
 #include "ui/leads/conversation_privacy_window.h"
-#include "ui/leads/os_timeline_view.h"
 #include "ui/leads/os_profile_tab.h"
+#include "ui/leads/os_timeline_view.h"
 #include "ui/leads/read_card.h"
 #include "ui/leads/sales_evidence_card.h"
 #include "ui/messaging/composer_view.h"
@@ -72,6 +72,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace tavik;
 
@@ -157,6 +158,15 @@ struct InstagramAt {
 };
 
 // The inbox world behind the inbox slot's Instagram gate.
+// Lets the program's background work land, a twentieth of a second of the
+// program's clock per turn, until `done` holds or 200 turns have passed.
+void pumpUntil(Launch& launch, const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+        MainThread::waitForWork(std::chrono::milliseconds(5));
+        launch.pass(0.05);
+    }
+}
+
 InboxWorld* inboxWorldOf(Launch& launch) {
     const OSResidentLayout* slot = launch.delegate.roomHost()->slot(OSWorld::inbox);
     return slot ? slot->content()->findChild<InboxWorld*>() : nullptr;
@@ -191,10 +201,7 @@ InboxModel* seedInboxRoom(Launch& launch, int n) {
     InboxModel* inbox = InboxModel::live();
     if (!written || !inbox) return nullptr;
     inbox->reloadAll();
-    for (int i = 0; i < 200 && (inbox->busy() || inbox->rows().size() < std::size_t(n)); ++i) {
-        MainThread::waitForWork(std::chrono::milliseconds(5));
-        launch.pass(0.05);
-    }
+    pumpUntil(launch, [&] { return !inbox->busy() && inbox->rows().size() >= std::size_t(n); });
     return inbox;
 }
 
@@ -553,10 +560,7 @@ TEST(AppDelegateTest, TheSelectedConversationShowsItsTranscriptPane) {
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->isVisible());
     EXPECT_TRUE(pane->active());
-    for (int i = 0; i < 200 && !pane->rowFor("msg_pane-5"); ++i) {
-        MainThread::waitForWork(std::chrono::milliseconds(5));
-        launch.pass(0.05);
-    }
+    pumpUntil(launch, [&] { return pane->rowFor("msg_pane-5") != nullptr; });
     ASSERT_NE(pane->rowFor("msg_pane-5"), nullptr);
     EXPECT_TRUE(pane->rowFor("msg_pane-5")->isVisible());
     test::advanceAnimations(1000);
@@ -617,7 +621,8 @@ TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
     ASSERT_NE(panel, nullptr);
     QWidget* body = panel->tabBody(PanelTab::profile);
     ASSERT_NE(body, nullptr);
-    auto* tab = qobject_cast<OSProfileTab*>(body) ? qobject_cast<OSProfileTab*>(body) : body->findChild<OSProfileTab*>();
+    auto* tab =
+        qobject_cast<OSProfileTab*>(body) ? qobject_cast<OSProfileTab*>(body) : body->findChild<OSProfileTab*>();
     ASSERT_NE(tab, nullptr);
     EXPECT_TRUE(tab->isVisible());
     EXPECT_EQ(tab->model().personId(), "inbox-room-1");
@@ -625,10 +630,7 @@ TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card, tab->salesEvidence());
     EXPECT_EQ(card->personId(), "inbox-room-1");
-    for (int i = 0; i < 100 && !tab->model().loaded(); ++i) {
-        MainThread::waitForWork(std::chrono::milliseconds(5));
-        launch.pass(0.05);
-    }
+    pumpUntil(launch, [&] { return tab->model().loaded(); });
     EXPECT_TRUE(tab->model().loaded());
     test::advanceAnimations(1000);
     // At the panel's own width nothing of the tab is cut off sideways.
@@ -640,7 +642,6 @@ TEST(AppDelegateTest, TheLeadPanelsProfileTabShowsTheSalesEvidenceCard) {
         EXPECT_GE(r.left(), page.left());
         EXPECT_LE(r.right(), page.right());
     }
-    test::saveShot(window, "main-window-lead-sales-evidence");
     test::saveShot(window, "main-window-lead-profile-tab");
 }
 
