@@ -1,7 +1,7 @@
 #pragma once
 // Display links for a window on this desktop: a precise timer at the
 // refresh rate of the screen the host widget is on.
-#include "ui/design/window_frame_meter.h"
+#include "core/util/frame_link.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,25 +5,11 @@
 // runs only while read: each wake() keeps it alive, and a tick more than
 // 2.5 s after the last wake() stops the link, so an unread meter costs nothing.
 #include "core/util/clock.h"
+#include "core/util/frame_link.h"
 
-#include <functional>
 #include <memory>
 
 namespace tavik {
-
-// A running display link; it calls its tick once per frame until invalidated.
-class FrameLink {
-public:
-    virtual ~FrameLink() = default;
-    virtual void invalidate() = 0;
-};
-
-// The view that display links are made from.
-class FrameLinkHost {
-public:
-    virtual ~FrameLinkHost() = default;
-    virtual std::unique_ptr<FrameLink> makeLink(std::function<void()> tick) = 0;
-};
 
 class WindowFrameMeter {
 public:
