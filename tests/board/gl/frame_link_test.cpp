@@ -57,7 +57,9 @@ TEST(GLFrameLinkTest, AnIdleBoardDrawsNothingAndAWakeDrawsTheWarmFramesOnly) {
     driver.start();
     driver.evaluate();  // no flag holds: stays parked
 
-    pumpUntil([&] { return !paintsAtTick.empty(); }, 5000);
+    // A parked driver has no link, so nothing can tick; a few display
+    // frames of waiting are enough to see that none does.
+    pumpUntil([&] { return !paintsAtTick.empty(); }, 300);
     EXPECT_TRUE(paintsAtTick.empty());
     EXPECT_FALSE(driver.hasLink());
 
