@@ -86,6 +86,7 @@
 #include "ui/leads/os_profile_tab.h"
 #include "ui/leads/os_timeline_view.h"
 #include "ui/leads/reply_suggestions_row.h"
+#include "ui/messaging/draft_polish_preview.h"
 #include "ui/messaging/instagram_connect_card.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/messaging/transcript_view.h"
@@ -152,6 +153,8 @@ AppDelegate::~AppDelegate() {
     // The arrival signal and the automation push pace themselves on this
     // delegate's timers.
     MessagingPictures::uninstall();
+    // Composers made after this delegate is gone get no draft preview.
+    ComposerView::installPolish({});
     inboxChanges_ = {};
     inboxWatch_.reset();
     // The builders outlive this delegate; the inbox's reads its members.
@@ -368,6 +371,7 @@ void AppDelegate::openDatabase() {
     LeadsStartup::wire();
     ConversationPrivacyWindow::install();
     ComposerView::installSuggestions(ReplySuggestionsRow::factory());
+    DraftPolishPreview::install();
     LeadPaneViews::installTab(PanelTab::timeline, [](const ThreadRowModel& lead, std::int64_t, QWidget* parent) {
         return new OSTimelineView(lead.id, lead.shownName(), parent);
     });

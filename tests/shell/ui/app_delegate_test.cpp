@@ -693,3 +693,28 @@ TEST(AppDelegateTest, TheComposersClockGlyphOpensTheScheduler) {
     EXPECT_FALSE(calendar->geometry().intersects(time));
     test::saveShot(conversation, "main-window-inbox-composer-scheduler");
 }
+
+TEST(AppDelegateTest, TheComposersImproveActionOpensTheDraftPreview) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(instagram.launch(launch));
+    OSConversation* conversation = nullptr;
+    ComposerView* composer = openFirstComposer(launch, &conversation);
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(composer->isVisible());
+
+    // With nothing written the preview opens and asks for a draft; nothing is sent.
+    QTest::mouseClick(composer->input()->leadButton(), Qt::LeftButton);
+    launch.pass(0.2);
+    test::advanceAnimations(1000);
+    EXPECT_TRUE(composer->polishOpen());
+    auto* preview = composer->polishRegion()->findChild<QWidget*>(QStringLiteral("tavik.polish.preview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    auto* error = preview->findChild<QWidget*>(QStringLiteral("tavik.polish.error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->property("text").toString(), "Write a message first, then Tavik can clean it up.");
+    // The pane beside the lead panel is narrow: the line wraps and is shown whole.
+    EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+    test::saveShot(conversation, "main-window-inbox-composer-polish");
+}
