@@ -46,8 +46,9 @@ def folder_of(rel):
             return f"{parts[1]}/{parts[2]}"
         return parts[1]
     if parts[0] == "tests" and len(parts) > 2:
-        if len(parts) > 3 and parts[2] == "ui":
-            return f"tests/{parts[1]}/ui"
+        # Widget tests (ui) and GL tests (gl) follow the room's view folder.
+        if len(parts) > 3 and parts[2] in ("ui", "gl"):
+            return f"tests/{parts[1]}/{parts[2]}"
         return f"tests/{parts[1]}"
     return None
 
@@ -60,7 +61,7 @@ def rule_for(deps, folder):
             tested = None
             allowed = set(deps[folder]) | closure(deps, folder)
         else:
-            if name.endswith("/ui"):
+            if name.endswith("/ui") or name.endswith("/gl"):
                 tested = "ui/" + name[:-3]
             elif "core/" + name in deps:
                 tested = "core/" + name
