@@ -25,13 +25,12 @@ constexpr int kSkipAir = 8;
 
 // One textured quad: six vertices of x, y (board points), u, v, opacity. A
 // picture GL rendered itself has its top row last, so its v runs upwards.
-void appendQuad(std::vector<float>& out, double x0, double y0, double x1, double y1, float a, bool renderedByGL) {
+std::array<float, 30> quadVertices(double x0, double y0, double x1, double y1, float a, bool renderedByGL) {
     const float v0 = renderedByGL ? 1.0f : 0.0f;
     const float v1 = renderedByGL ? 0.0f : 1.0f;
     const float X0 = float(x0), Y0 = float(y0), X1 = float(x1), Y1 = float(y1);
-    const float verts[6][5] = {{X0, Y0, 0, v0, a}, {X1, Y0, 1, v0, a}, {X0, Y1, 0, v1, a},
-                               {X1, Y0, 1, v0, a}, {X1, Y1, 1, v1, a}, {X0, Y1, 0, v1, a}};
-    for (const auto& v : verts) out.insert(out.end(), v, v + 5);
+    return {X0, Y0, 0, v0, a, X1, Y0, 1, v0, a, X0, Y1, 0, v1, a,
+            X1, Y0, 1, v0, a, X1, Y1, 1, v1, a, X0, Y1, 0, v1, a};
 }
 
 }  // namespace
@@ -164,13 +163,15 @@ void GLSceneRenderer::requestCapture(bool excludeBrain) {
 }
 
 std::optional<CachePixels> GLSceneRenderer::takeCaptured(CapturedTexture which) {
-    if (!hasCapture_) return std::nullopt;
-    const TextureTarget& t = captured_[which == CapturedTexture::wires ? 0 : 1];
-    return readTarget(*device_, t);
+    const int i = which == CapturedTexture::wires ? 0 : 1;
+    if (!hasCapture_ || taken_[i]) return std::nullopt;
+    taken_[i] = true;
+    if (taken_[0] && taken_[1]) hasCapture_ = false;
+    return readTarget(*device_, captured_[i]);
 }
 
 std::optional<QImage> GLSceneRenderer::takeCapturedWorld() {
-    if (!hasCapture_) return std::nullopt;
+    if (!hasCapture_ || taken_[0] || taken_[1]) return std::nullopt;
     hasCapture_ = false;
     cacheTarget_.setCaptured(&captured_[0], &captured_[1]);
     std::optional<CachePixels> px = compositeFreeze(cacheTarget_);
@@ -235,9 +236,10 @@ void GLSceneRenderer::drawFullScreen() {
 
 void GLSceneRenderer::drawQuad(const Quad& q) {
     bindTexture(q.texture);
+    device_->setFloats("quad", q.vertices.data(), int(q.vertices.size()));
     auto& gl = device_->gl();
     gl.glBindVertexArray(device_->emptyVertexArray());
-    gl.glDrawArrays(GL_TRIANGLES, q.first, 6);
+    gl.glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 void GLSceneRenderer::useUniforms(const UniformArray& u) { device_->setUniforms(u); }
@@ -277,6 +279,7 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
             }
         }
         hasCapture_ = false;
+        taken_ = {false, false};
         wiresTarget = captured_[0].framebuffer;
     }
     const FrameClock::time_point t1 = FrameClock::now();
@@ -407,13 +410,8 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
         replay = connCacheReplayParams(cache_, replayScene, camera, moved);
     }
 
-    // Every textured quad of the frame goes into one buffer; each draw takes
-    // its six vertices.
-    std::vector<float> quadFloats;
-    const auto addQuad = [&](GLuint texture, double x0, double y0, double x1, double y1, float a, bool glMade) {
-        const Quad q{texture, int(quadFloats.size() / 5)};
-        appendQuad(quadFloats, x0, y0, x1, y1, a, glMade);
-        return q;
+    const auto addQuad = [](GLuint texture, double x0, double y0, double x1, double y1, float a, bool glMade) {
+        return Quad{texture, quadVertices(x0, y0, x1, y1, a, glMade)};
     };
     std::vector<Quad> ghostQuads;
     if (const GLTexture* gw = sceneTexture(content.ghostWires); gw && content.ghostRect.w > 0) {
@@ -460,7 +458,7 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
                 }
                 if (!texture || a <= 0.001f) continue;
                 const CardGeom& g = geom->second;
-                const double lift = g.lift > 0 ? g.lift : 1.0;
+                const double lift = g.lift;  // scales the card about its centre
                 const double cx = g.x + g.w / 2, cy = g.y + g.h / 2;
                 const double hw = g.w / 2 * lift, hh = g.h / 2 * lift;
                 cardQuads.push_back(addQuad(texture, cx - hw, cy - hh, cx + hw, cy + hh, a, false));
@@ -471,7 +469,6 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
     const double sc = std::max(double(args.scale), 1e-6);
     const Quad fxQuad = addQuad(dev.fxTex().texture, -args.pan[0] / sc, -args.pan[1] / sc,
                                 (args.viewport[0] - args.pan[0]) / sc, (args.viewport[1] - args.pan[1]) / sc, 1, true);
-    const bool quadsReady = dev.makeBuffer(quadFloats, "quads");
 
     // The wires pass.
     beginTimed("wires.main");
@@ -483,7 +480,7 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
     if (!plain && args.tempIntensity > 0 && !(skipMask & kSkipAir) && dev.use("ambientPipe")) drawFullScreen();
     if (!(skipMask & kSkipAir) && dev.use("dotsPipe")) drawFullScreen();
     const auto drawQuads = [&](const std::vector<Quad>& qs, const char* pipe) {
-        if (qs.empty() || !quadsReady || !dev.use(pipe) || !bindVertexData(dev, "quads")) return;
+        if (qs.empty() || !dev.use(pipe)) return;
         for (const Quad& q : qs) drawQuad(q);
     };
     drawQuads(ghostQuads, "cardTexPipe");
@@ -509,13 +506,9 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
                 ++counters_.tileFrames;
                 cached = true;
             } else if (replay && dev.use("connCachePipe")) {
-                UniformArray r = u;
-                // The replay values travel in slots no other pass reads here.
-                for (int i = 0; i < 6; ++i) r[200 + i] = (*replay)[i];
-                useUniforms(r);
+                dev.setFloats("replay", replay->data(), int(replay->size()));
                 bindTexture(front.texture);
                 drawFullScreen();
-                useUniforms(u);
                 ++counters_.connReplays;
                 ++counters_.replayFrames;
                 cached = true;
@@ -650,7 +643,7 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
             drawFullScreen();
         }
         endTimed();
-    } else if (!capture && quadsReady && dev.use("cardTexPipe") && bindVertexData(dev, "quads")) {
+    } else if (!capture && dev.use("cardTexPipe")) {
         beginTimed("composite");
         gl.glBindFramebuffer(GL_FRAMEBUFFER, wiresTarget);
         gl.glViewport(0, 0, w, h);

@@ -111,9 +111,10 @@ public:
 
 private:
     class TileSink;
+    // A textured quad: six vertices of x, y, u, v, opacity.
     struct Quad {
         GLuint texture = 0;
-        int first = 0;
+        std::array<float, 30> vertices{};
     };
 
     const GLTexture* sceneTexture(const SceneTexture& t) const;
@@ -141,6 +142,7 @@ private:
     bool captureExcludesBrain_ = false;
     std::array<TextureTarget, 2> captured_{};
     bool hasCapture_ = false;
+    std::array<bool, 2> taken_{};  // which captured texture was read back
 
     bool presented_ = false;
     double lastPresentPanX_ = 0;
