@@ -7,7 +7,12 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QSurfaceFormat>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tavik::test {
 namespace {
@@ -22,6 +27,21 @@ struct GLState {
 GLState& state() {
     static GLState s;
     return s;
+}
+
+// Marks every loaded DRI driver as never to be unloaded.
+void pinGLDrivers() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers)
+        if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
 }
 
 // The application, then the context; the context goes first at the end.
@@ -52,6 +72,10 @@ public:
         }
         s.gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(s.context.get());
         if (!s.gl || !s.gl->initializeOpenGLFunctions()) s.failure = "no OpenGL 3.3 core functions";
+        // The GL driver stays loaded to the end: unloaded with the display,
+        // its globals would vanish and what they still hold would read as
+        // leaks of this process.
+        pinGLDrivers();
     }
 
     void TearDown() override {
@@ -114,14 +138,14 @@ QImage GLTest::readPixels(GLuint framebuffer, int x, int y, int w, int h) {
             f.glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(bound));
         }
     }
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(w, h, QImage::Format_RGBA8888_Premultiplied);
     f.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     f.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     // GL counts rows from the bottom: the image's top row y is GL row
     // height − y − h … height − y − 1, read bottom-up and flipped.
-    f.glReadPixels(x, height - y - h, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, image.bits());
+    f.glReadPixels(x, height - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
     f.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-    return image.mirrored(false, true);
+    return image.mirrored(false, true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage GLTest::readTexture(GLuint texture, int w, int h) {

@@ -37,7 +37,8 @@ QByteArray shaderSource(const char* function, const char* suffix) {
     QFile common(QStringLiteral(":/board/gl/shaders/common.glsl"));
     QFile body(QStringLiteral(":/board/gl/shaders/%1.%2").arg(QLatin1String(function), QLatin1String(suffix)));
     if (!common.open(QIODevice::ReadOnly) || !body.open(QIODevice::ReadOnly)) return {};
-    return "#version 330 core\n" + common.readAll() + "\n#line 1\n" + body.readAll();
+    const QByteArray stage = std::strcmp(suffix, "frag") == 0 ? "#define FRAGMENT_STAGE\n" : "#define VERTEX_STAGE\n";
+    return "#version 330 core\n" + stage + common.readAll() + "\n#line 1\n" + body.readAll();
 }
 
 GLuint compile(QOpenGLFunctions_3_3_Core& gl, GLenum stage, const QByteArray& source, std::string& log) {
@@ -157,8 +158,8 @@ SampleChoice supportedSampleCount(int requested, int maxSamples) {
             best = n;
         if (n > INT_MAX / 2) break;
     }
-    return {best, "TAVIK_MSAA " + std::to_string(requested) + " cannot be rendered; using " + std::to_string(best) +
-                      " samples"};
+    return {best, "TAVIK_MSAA asks for " + std::to_string(requested) +
+                      " samples, which this device cannot render with; using " + std::to_string(best)};
 }
 
 std::unique_ptr<SceneDevice> SceneDevice::create(std::string* error) {
@@ -283,6 +284,36 @@ void SceneDevice::setUniforms(const UniformArray& u) {
     gl_->glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(float) * u.size(), u.data());
     gl_->glBindBuffer(GL_UNIFORM_BUFFER, 0);
     gl_->glBindBufferBase(GL_UNIFORM_BUFFER, kUniformBinding, uniformBuffer_);
+}
+
+bool SceneDevice::setFloats(const char* name, const float* values, int count) {
+    GLint program = 0;
+    gl_->glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (!program) return false;
+    const GLint at = gl_->glGetUniformLocation(static_cast<GLuint>(program), name);
+    if (at < 0) return false;
+    gl_->glUniform1fv(at, count, values);
+    return true;
+}
+
+namespace {
+
+bool bindBuffer(QOpenGLFunctions_3_3_Core& gl, const PooledBuffer* b, int unit) {
+    if (!b) return false;
+    gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    gl.glBindTexture(GL_TEXTURE_BUFFER, b->texture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
+}  // namespace
+
+bool SceneDevice::bindVertexData(const std::string& key) { return bindBuffer(*gl_, buffer(key), 1); }
+bool SceneDevice::bindRimContacts(const std::string& key) { return bindBuffer(*gl_, buffer(key), 2); }
+
+void SceneDevice::bindTexture(GLuint texture) {
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glBindTexture(GL_TEXTURE_2D, texture);
 }
 
 // ---- Targets ----

@@ -134,6 +134,16 @@ public:
 
     // Copies the uniform array into the block at binding 1.
     void setUniforms(const UniformArray& u);
+    // Sets a float array uniform of the current program: "quad" (a textured
+    // quad, six vertices of x, y, u, v, opacity) or "replay" (the six wire
+    // cache replay values). False when the program has no such uniform.
+    bool setFloats(const char* name, const float* values, int count);
+    // Binds the buffer `key` filled last as the vertex data (unit 1), or as
+    // the rim contacts (unit 2). False when the key holds no buffer.
+    bool bindVertexData(const std::string& key);
+    bool bindRimContacts(const std::string& key);
+    // Binds a 2D texture as the sampled texture (unit 0).
+    void bindTexture(GLuint texture);
 
     // Sizes the targets to the view. Answers whether they were remade.
     bool resize(double widthPoints, double heightPoints, double backing);

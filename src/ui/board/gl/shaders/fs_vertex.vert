@@ -1,4 +1,3 @@
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
+// A full-screen pass: three vertices, no vertex data.
+out vec2 vUV;
+void main() { gl_Position = fullScreen(vUV); }

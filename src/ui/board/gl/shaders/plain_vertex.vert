@@ -1,4 +1,10 @@
+// Flat wires, 9 floats a vertex: centre x, y; offset x, y; side (±1 on the
+// band, 1 on a cap rim, 0 at a cap centre); tone r, g, b, a.
+out float vSide;
+out vec4 vTone;
 void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+    const int S = 9;
+    vSide = vd(S, 4);
+    vTone = vec4(vd(S, 5), vd(S, 6), vd(S, 7), vd(S, 8));
+    gl_Position = boardToClip(vd2(S, 0) + vd2(S, 2), 0.5);
 }
