@@ -158,6 +158,28 @@ protected:
         EXPECT_TRUE(settle(a, [&] { return renderer->counters().replayFrames > before; }));
         return readPixels(fbo, 0, 0, kW, kH);
     }
+    // The cached wires are drawn with one sample. Where the live target has
+    // one too the pictures are the same within 1/255; a driver that gives a
+    // one-sample request more samples antialiases the live edges, so only
+    // those edge pixels (far fewer than one stale wire makes) may differ.
+    void expectSamePicture(const QImage& cached, const QImage& live) {
+        auto& f = gl();
+        f.glBindFramebuffer(GL_FRAMEBUFFER, renderer->device().wiresMSAA().framebuffer);
+        GLint samples = 0;
+        f.glGetIntegerv(GL_SAMPLES, &samples);
+        f.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (samples <= 1) {
+            EXPECT_LE(maxDiff(cached, live), 1);
+            return;
+        }
+        int differing = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) differing += maxChannelDiff(cached.pixel(x, y), live.pixel(x, y)) > 1;
+        }
+        EXPECT_LE(differing, 200) << "the live target has " << samples << " samples; cache "
+                                  << renderer->counters().tileFrames << " " << renderer->counters().replayFrames
+                                  << " bloom " << renderer->counters().bloomFrames;
+    }
     QImage liveFrame(const FrameArgs& a) {
         const bool tiles = renderer->worldCacheOn, replay = renderer->connRestReplay;
         renderer->worldCacheOn = false;
@@ -280,7 +302,7 @@ TEST_F(GLSceneRendererTest, AtRestTheWiresComeFromTilesOrTheReplayAndMatchALiveF
     // Tiles serve a resting frame, and the next live frame asks for 8.
     ASSERT_TRUE(settle(at(), [&] { return renderer->counters().tileFrames > 0; }));
     const QImage tiled = readPixels(fbo, 0, 0, kW, kH);
-    EXPECT_LE(maxDiff(tiled, live), 1);
+    expectSamePicture(tiled, live);
     ASSERT_TRUE(draw(at()));
     EXPECT_EQ(renderer->lastTileBudget(), kWireTileBudget);
     content->fx.establishBirth["w"] = elapsed;  // an establishing wire is drawn live
@@ -296,7 +318,7 @@ TEST_F(GLSceneRendererTest, AtRestTheWiresComeFromTilesOrTheReplayAndMatchALiveF
     // The six-slice connector cache, replayed, gives the live picture.
     const QImage replayed = replayedFrame(at());
     EXPECT_GE(renderer->connCache().connBuildsDone, 1);
-    EXPECT_LE(maxDiff(replayed, live), 1);
+    expectSamePicture(replayed, liveFrame(at()));  // at this frame's time: the dots drift
 }
 
 TEST_F(GLSceneRendererTest, ARemovedWireLeavesNoGhostInTheRebuiltCache) {
@@ -313,7 +335,7 @@ TEST_F(GLSceneRendererTest, ARemovedWireLeavesNoGhostInTheRebuiltCache) {
         {test::card("a", 40, 60, 120, 80), test::card("b", 480, 60, 120, 80), test::card("c", 480, 280, 120, 80)},
         {test::wire("w", "a", "b")}));
     const QImage replayed = replayedFrame(at(10, 0), true);
-    EXPECT_LE(maxDiff(replayed, liveFrame(at(10, 0))), 1);
+    expectSamePicture(replayed, liveFrame(at(10, 0)));
 }
 
 TEST_F(GLSceneRendererTest, AGeneratedBoardFrameIsSavedAsAPicture) {

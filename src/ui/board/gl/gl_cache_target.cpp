@@ -6,22 +6,6 @@
 
 namespace tavik {
 
-namespace {
-
-constexpr GLenum kVertexDataUnit = GL_TEXTURE1;
-
-}  // namespace
-
-bool bindVertexData(SceneDevice& device, const std::string& key) {
-    const PooledBuffer* buf = device.buffer(key);
-    if (!buf || !buf->texture) return false;
-    auto& gl = device.gl();
-    gl.glActiveTexture(kVertexDataUnit);
-    gl.glBindTexture(GL_TEXTURE_BUFFER, buf->texture);
-    gl.glActiveTexture(GL_TEXTURE0);
-    return true;
-}
-
 std::optional<CachePixels> readTarget(SceneDevice& device, const TextureTarget& target) {
     if (!target.framebuffer || target.width < 1 || target.height < 1) return std::nullopt;
     auto& gl = device.gl();
@@ -64,6 +48,7 @@ bool GLCacheTarget::beginSlice(CacheTexture which, bool clear, const std::string
     gl.glViewport(0, 0, t->width, t->height);
     gl.glDisable(GL_SCISSOR_TEST);
     if (clear) {
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl.glClearColor(0, 0, 0, 0);
         gl.glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -80,7 +65,7 @@ void GLCacheTarget::scissor(int x, int y, int width, int height) {
 }
 
 void GLCacheTarget::drawWires(const UniformArray& u, int vertexCount) {
-    if (!open_ || vertexCount < 1 || !bindVertexData(device_, "conn")) return;
+    if (!open_ || vertexCount < 1 || !device_.bindVertexData("conn")) return;
     device_.use("connCachePopPipe");
     device_.setUniforms(u);
     auto& gl = device_.gl();

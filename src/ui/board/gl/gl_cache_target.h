@@ -49,10 +49,6 @@ private:
     std::vector<std::string> labels_;
 };
 
-// Binds the pooled buffer last filled for `key` as the vertex data the
-// programs read (unit 1); false when there is none.
-bool bindVertexData(SceneDevice& device, const std::string& key);
-
 // Reads a single-sample texture target back as top-down BGRA; none when it is
 // missing or empty.
 std::optional<CachePixels> readTarget(SceneDevice& device, const TextureTarget& target);

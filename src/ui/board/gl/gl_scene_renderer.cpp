@@ -29,8 +29,7 @@ std::array<float, 30> quadVertices(double x0, double y0, double x1, double y1, f
     const float v0 = renderedByGL ? 1.0f : 0.0f;
     const float v1 = renderedByGL ? 0.0f : 1.0f;
     const float X0 = float(x0), Y0 = float(y0), X1 = float(x1), Y1 = float(y1);
-    return {X0, Y0, 0, v0, a, X1, Y0, 1, v0, a, X0, Y1, 0, v1, a,
-            X1, Y0, 1, v0, a, X1, Y1, 1, v1, a, X0, Y1, 0, v1, a};
+    return {X0, Y0, 0, v0, a, X1, Y0, 1, v0, a, X0, Y1, 0, v1, a, X1, Y0, 1, v0, a, X1, Y1, 1, v1, a, X0, Y1, 0, v1, a};
 }
 
 }  // namespace
@@ -73,11 +72,12 @@ public:
         }
         gl.glViewport(0, 0, kWireTilePixels, kWireTilePixels);
         gl.glDisable(GL_SCISSOR_TEST);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl.glClearColor(0, 0, 0, 0);
         gl.glClear(GL_COLOR_BUFFER_BIT);
         device_.use("connCachePopPipe");
         device_.setUniforms(u);
-        bindVertexData(device_, "conn");
+        device_.bindVertexData("conn");
         gl.glBindVertexArray(device_.emptyVertexArray());
         gl.glDrawArrays(GL_TRIANGLES, 0, connCount);
         fbos_[tex] = fbo;
@@ -222,11 +222,7 @@ void GLSceneRenderer::collectGpuTimes(bool wait) {
     pendingQueries_.clear();
 }
 
-void GLSceneRenderer::bindTexture(GLuint texture) {
-    auto& gl = device_->gl();
-    gl.glActiveTexture(GL_TEXTURE0);
-    gl.glBindTexture(GL_TEXTURE_2D, texture);
-}
+void GLSceneRenderer::bindTexture(GLuint texture) { device_->bindTexture(texture); }
 
 void GLSceneRenderer::drawFullScreen() {
     auto& gl = device_->gl();
@@ -303,6 +299,9 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
     const bool blur = !ripple && blurTaps >= 2 && hasSceneTex && hasFxTex && (smearLen > 1.0f || warpBlur > 0.0015f);
     writeCameraBlur(u, blur, cameraSmear, blurTaps, warpBlur);
 
+    // Clears obey the colour mask, and the silhouettes leave it off: every
+    // frame starts with all channels writable.
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glDisable(GL_DEPTH_TEST);
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glBindVertexArray(dev.emptyVertexArray());
@@ -320,7 +319,7 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
         gl.glBindFramebuffer(GL_FRAMEBUFFER, a.framebuffer);
         gl.glClearColor(0, 0, 0, 0);
         gl.glClear(GL_COLOR_BUFFER_BIT);
-        if (dev.use("connBloomPipe") && bindVertexData(dev, "conn")) {
+        if (dev.use("connBloomPipe") && dev.bindVertexData("conn")) {
             UniformArray core = u;
             ConnectorUniforms::pack(core, params, 2, backing * 0.25f);
             useUniforms(core);
@@ -494,7 +493,7 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
             drawFullScreen();
         }
         if (plain) {
-            if (content.plainBuf && content.plainCount >= 1 && dev.use("plainPipe") && bindVertexData(dev, "plain")) {
+            if (content.plainBuf && content.plainCount >= 1 && dev.use("plainPipe") && dev.bindVertexData("plain")) {
                 gl.glDrawArrays(GL_TRIANGLES, 0, content.plainCount);
                 ++counters_.plainFrames;
             }
@@ -512,14 +511,31 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
                 ++counters_.connReplays;
                 ++counters_.replayFrames;
                 cached = true;
-            } else if (dev.use("connPipe") && bindVertexData(dev, "conn")) {
-                gl.glDrawArrays(GL_TRIANGLES, 0, content.connCount);
+            } else if (dev.use("connPipe") && dev.bindVertexData("conn")) {
+                // Drawn through the connector cache's placement (the view
+                // widened by its margin, the viewport moved out by as much),
+                // so a replayed cache and a live frame are the same pixels
+                // and the switch between them never shows.
+                const TextureTarget& cacheTex = dev.connCacheTexA();
+                const int m = (cacheTex.width - w) / 2;
+                if (cacheTex.texture && m > 0 && cacheTex.height == h + 2 * m) {
+                    UniformArray wide = connCacheUniforms(u, {args.pan[0], args.pan[1]}, args.scale, args.viewport[0],
+                                                          args.viewport[1]);
+                    wide[uslot::kHeartbeatCount] = u[uslot::kHeartbeatCount];
+                    useUniforms(wide);
+                    gl.glViewport(-m, -m, w + 2 * m, h + 2 * m);
+                    gl.glDrawArrays(GL_TRIANGLES, 0, content.connCount);
+                    gl.glViewport(0, 0, w, h);
+                    useUniforms(u);
+                } else {
+                    gl.glDrawArrays(GL_TRIANGLES, 0, content.connCount);
+                }
                 ++counters_.connLives;
                 cache_.connLastFrameLive = true;
             }
             if (cached) {
                 cache_.connLastFrameLive = false;
-                if (u[uslot::kHeartbeatCount] >= 0.5f && dev.use("connPipe") && bindVertexData(dev, "conn")) {
+                if (u[uslot::kHeartbeatCount] >= 0.5f && dev.use("connPipe") && dev.bindVertexData("conn")) {
                     UniformArray beat = u;
                     beat[224] = 1.0f;
                     useUniforms(beat);
@@ -531,7 +547,7 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
     }
     drawQuads(cardQuads, "cardTexPipe");
     if (!plain && content.connBuf && content.connCount > 0 && wiresOn && params.overGain > 0.001f &&
-        !(skipMask & kSkipWires) && dev.use("connPipe") && bindVertexData(dev, "conn")) {
+        !(skipMask & kSkipWires) && dev.use("connPipe") && dev.bindVertexData("conn")) {
         UniformArray over = u;
         ConnectorUniforms::pack(over, params, 1, 0);
         useUniforms(over);
@@ -540,7 +556,7 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
         ++counters_.overglowFrames;
     }
     if (content.endcapBuf && content.endcapCount > 0 && wiresOn && content.endcap.opacity > 0.0001f &&
-        !(skipMask & kSkipWires) && dev.use("endcapPipe") && bindVertexData(dev, "endcap")) {
+        !(skipMask & kSkipWires) && dev.use("endcapPipe") && dev.bindVertexData("endcap")) {
         useUniforms(content.endcapUniforms());
         gl.glDrawArrays(GL_TRIANGLES, 0, content.endcapCount);
         useUniforms(u);
@@ -573,19 +589,15 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
     useUniforms(u);
     if (!(skipMask & kSkipFx)) {
         if (content.silhouetteBuf && content.silhouetteCount > 0 && dev.use("silhouettePipe") &&
-            bindVertexData(dev, "silhouette")) {
+            dev.bindVertexData("silhouette")) {
             dev.useDepth(DepthState::silhouette);
             gl.glDrawArrays(GL_TRIANGLES, 0, content.silhouetteCount);
         }
         dev.useDepth(DepthState::lit);
         const SceneRims& rims = content.rims;
         if (args.rimsDrawn && rims.rimBuf && rims.rimCount > 0 && rims.rimContactBuf && dev.use("rimPipe") &&
-            bindVertexData(dev, "rim")) {
-            if (const PooledBuffer* contacts = dev.buffer("rimContact")) {
-                gl.glActiveTexture(GL_TEXTURE2);
-                gl.glBindTexture(GL_TEXTURE_BUFFER, contacts->texture);
-                gl.glActiveTexture(GL_TEXTURE0);
-            }
+            dev.bindVertexData("rim")) {
+            dev.bindRimContacts("rimContact");
             const auto range = rims.rimBrainRange;
             if (capture && captureExcludesBrain_ && range && range->second >= 1 &&
                 range->first + range->second <= rims.rimCount) {
@@ -597,26 +609,27 @@ bool GLSceneRenderer::render(SceneContent& content, const FrameArgs& args, unsig
             }
         }
         if (content.analysisBuf && content.analysisCount > 0 && dev.use("analysisPipe") &&
-            bindVertexData(dev, "analysis")) {
+            dev.bindVertexData("analysis")) {
             gl.glDrawArrays(GL_TRIANGLES, 0, content.analysisCount);
         }
         if (u[uslot::kFlare] > 0.002f) {
             if (content.fx.fxHaloBuf && content.fx.fxHaloCount > 0 && dev.use("flareHaloPipe") &&
-                bindVertexData(dev, "fxHalo")) {
+                dev.bindVertexData("fxHalo")) {
                 gl.glDrawArrays(GL_TRIANGLES, 0, content.fx.fxHaloCount);
             }
             if (content.fx.fxBarBuf && content.fx.fxBarCount > 0 && dev.use("flareBarPipe") &&
-                bindVertexData(dev, "fxBar")) {
+                dev.bindVertexData("fxBar")) {
                 gl.glDrawArrays(GL_TRIANGLES, 0, content.fx.fxBarCount);
             }
         }
         if (content.fx.previewBuf && content.fx.previewCount > 0 && dev.use("previewFxPipe") &&
-            bindVertexData(dev, "preview")) {
+            dev.bindVertexData("preview")) {
             dev.useDepth(DepthState::none);
             gl.glDrawArrays(GL_TRIANGLES, 0, content.fx.previewCount);
         }
     }
     gl.glDisable(GL_DEPTH_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const GLuint fxResolve = capture && !blur ? captured_[1].framebuffer : dev.fxTex().framebuffer;
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, dev.fxMSAA().framebuffer);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fxResolve);
