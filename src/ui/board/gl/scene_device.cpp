@@ -102,6 +102,27 @@ GLuint link(QOpenGLFunctions_3_3_Core& gl, const PipelineSpec& spec, std::string
     return program;
 }
 
+struct BlendFactors {
+    GLenum srcColour, dstColour, srcAlpha, dstAlpha, equation;
+};
+
+BlendFactors blendFactors(Blend blend) {
+    switch (blend) {
+        case Blend::alphaOver:
+            return {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD};
+        case Blend::additiveAlpha:
+            return {GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE, GL_FUNC_ADD};
+        case Blend::maxOne:
+            return {GL_ONE, GL_ONE, GL_ONE, GL_ONE, GL_MAX};
+        case Blend::premulOver:
+            return {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD};
+        case Blend::addOne:
+        case Blend::off:
+            break;
+    }
+    return {GL_ONE, GL_ONE, GL_ONE, GL_ONE, GL_FUNC_ADD};
+}
+
 bool isSupportedCount(int n, int maxSamples) { return n >= 1 && n <= maxSamples && (n & (n - 1)) == 0; }
 
 }  // namespace
@@ -232,31 +253,13 @@ bool SceneDevice::use(std::string_view pipeline) {
     gl_->glBindVertexArray(vao_);
     const bool colour = p->spec->writesColour;
     gl_->glColorMask(colour, colour, colour, colour);
-    switch (p->spec->blend) {
-        case Blend::off:
-            gl_->glDisable(GL_BLEND);
-            return true;
-        case Blend::alphaOver:
-            gl_->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            gl_->glBlendEquation(GL_FUNC_ADD);
-            break;
-        case Blend::additiveAlpha:
-            gl_->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
-            gl_->glBlendEquation(GL_FUNC_ADD);
-            break;
-        case Blend::maxOne:
-            gl_->glBlendFunc(GL_ONE, GL_ONE);
-            gl_->glBlendEquation(GL_MAX);
-            break;
-        case Blend::premulOver:
-            gl_->glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            gl_->glBlendEquation(GL_FUNC_ADD);
-            break;
-        case Blend::addOne:
-            gl_->glBlendFunc(GL_ONE, GL_ONE);
-            gl_->glBlendEquation(GL_FUNC_ADD);
-            break;
+    if (p->spec->blend == Blend::off) {
+        gl_->glDisable(GL_BLEND);
+        return true;
     }
+    const BlendFactors b = blendFactors(p->spec->blend);
+    gl_->glBlendFuncSeparate(b.srcColour, b.dstColour, b.srcAlpha, b.dstAlpha);
+    gl_->glBlendEquation(b.equation);
     gl_->glEnable(GL_BLEND);
     return true;
 }
