@@ -6,5 +6,7 @@ void main() {
     const int S = 9;
     vSide = vd(S, 4);
     vTone = vec4(vd(S, 5), vd(S, 6), vd(S, 7), vd(S, 8));
-    gl_Position = boardToClip(vd2(S, 0) + vd2(S, 2), 0.5);
+    // The band's two sides share one mitred normal: the side (±1) picks the
+    // edge; a cap's rim has side 1 and its centre side 0.
+    gl_Position = boardToClip(vd2(S, 0) + vd2(S, 2) * vd(S, 4), 0.5);
 }
