@@ -147,7 +147,6 @@ protected:
         }
         return false;
     }
-    // A resting frame whose wires were replayed from the connector cache.
     // A resting frame replayed from the connector cache; with `rebuilt`, from
     // a cache finished after this call began.
     QImage replayedFrame(const FrameArgs& a, bool rebuilt = false) {

@@ -322,17 +322,26 @@ void SceneDevice::bindTexture(GLuint texture) {
 // ---- Targets ----
 
 MsaaTarget SceneDevice::makeMSAA(int w, int h, bool withDepth) {
+    // One sample means plain storage: drivers may round a multisample request
+    // of one up to their smallest multisample count, and the cached wires,
+    // drawn with one sample, would then no longer match the live ones.
+    auto storage = [&](GLenum format) {
+        if (samples_ > 1)
+            gl_->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, format, w, h);
+        else
+            gl_->glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    };
     MsaaTarget t;
     gl_->glGenFramebuffers(1, &t.framebuffer);
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     gl_->glGenRenderbuffers(1, &t.colour);
     gl_->glBindRenderbuffer(GL_RENDERBUFFER, t.colour);
-    gl_->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+    storage(GL_RGBA8);
     gl_->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colour);
     if (withDepth) {
         gl_->glGenRenderbuffers(1, &t.depth);
         gl_->glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        gl_->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT32F, w, h);
+        storage(GL_DEPTH_COMPONENT32F);
         gl_->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     const bool complete = gl_->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
