@@ -30,7 +30,10 @@ MessageWebPreviewStore::MessageWebPreviewStore(Options options)
     cache_.reserve(kCapacity + 1);
 }
 
-MessageWebPreviewStore::~MessageWebPreviewStore() = default;
+MessageWebPreviewStore::~MessageWebPreviewStore() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return inFlight_ == 0; });
+}
 
 MessageWebPreviewStore& MessageWebPreviewStore::shared() {
     // Left standing at exit: a fetch still running may finish into it.
@@ -80,11 +83,18 @@ void MessageWebPreviewStore::metadata(const std::string& url, const std::string&
 }
 
 void MessageWebPreviewStore::start(const std::shared_ptr<Flight>& flight) {
-    auto work = [this, flight] { finish(flight, fetch_(flight->url)); };
+    auto work = [this, flight] {
+        finish(flight, fetch_(flight->url));
+        // Notified under the lock: the store cannot be gone before it is released.
+        std::lock_guard lock(mutex_);
+        --inFlight_;
+        idle_.notify_all();
+    };
     RunTask run;
     {
         std::lock_guard lock(mutex_);
         run = runTask_;
+        ++inFlight_;
     }
     if (run)
         run(std::move(work));

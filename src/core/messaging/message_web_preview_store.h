@@ -10,6 +10,7 @@
 #include "core/messaging/message_web_metadata.h"
 #include "core/messaging/public_preview_request.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -44,6 +45,7 @@ public:
 
     MessageWebPreviewStore() : MessageWebPreviewStore(Options()) {}
     explicit MessageWebPreviewStore(Options options);
+    // Waits for the fetches under way to answer.
     ~MessageWebPreviewStore();
     MessageWebPreviewStore(const MessageWebPreviewStore&) = delete;
     MessageWebPreviewStore& operator=(const MessageWebPreviewStore&) = delete;
@@ -87,6 +89,8 @@ private:
     RunTask runTask_;
 
     mutable std::mutex mutex_;
+    std::condition_variable idle_;
+    std::size_t inFlight_ = 0;  // fetches started and not yet answered
     std::unordered_map<std::string, Entry, KeyHash, KeyEqual> cache_;
     std::unordered_map<std::string, std::shared_ptr<Flight>, KeyHash, KeyEqual> running_;
     std::size_t active_ = 0;

@@ -34,6 +34,7 @@
 #include "core/messaging/inbox_startup.h"
 #include "core/messaging/instagram_link.h"
 #include "core/messaging/intent_tags.h"
+#include "core/messaging/message_web_preview_store.h"
 #include "core/messaging/outbound.h"
 #include "core/messaging/picture_sync.h"
 #include "core/messaging/thread_list_lines.h"
@@ -87,6 +88,7 @@
 #include "ui/leads/os_timeline_view.h"
 #include "ui/leads/reply_suggestions_row.h"
 #include "ui/messaging/instagram_connect_card.h"
+#include "ui/messaging/message_web_thumbnails.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/messaging/transcript_view.h"
 #include "ui/messaging/user_notifications_dbus.h"
@@ -367,6 +369,10 @@ void AppDelegate::openDatabase() {
     InboxStartup::wire();
     LeadsStartup::wire();
     ConversationPrivacyWindow::install();
+    // Link previews under messages: pictures read by Qt, fetches on the pool.
+    MessageWebThumbnails::install();
+    MessageWebPreviewStore::shared().setRunTask(
+        [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); });
     ComposerView::installSuggestions(ReplySuggestionsRow::factory());
     LeadPaneViews::installTab(PanelTab::timeline, [](const ThreadRowModel& lead, std::int64_t, QWidget* parent) {
         return new OSTimelineView(lead.id, lead.shownName(), parent);
