@@ -165,8 +165,8 @@ void MessageWebPreview::land(std::shared_ptr<const MessageWebMetadata> value, co
     });
 }
 
-int MessageWebPreview::textHeight() const {
-    const double inner = kWidth - 2 * kPadding;
+int MessageWebPreview::textHeight(int width) const {
+    const double inner = std::max(1, width - 2 * kPadding);
     const QFontMetricsF title(webCardTitleFont()), detail(webCardDetailFont()), footer(webCardFooterFont());
     double h = kPadding + webCardLines(titleLine(), webCardTitleFont(), inner, 2).size() * title.lineSpacing();
     if (!metadata_.detail.empty())
@@ -177,8 +177,10 @@ int MessageWebPreview::textHeight() const {
     return int(std::ceil(h));
 }
 
-QSize MessageWebPreview::sizeHint() const {
-    return QSize(kWidth, (picture_.isNull() ? 0 : kPictureHeight) + textHeight());
+QSize MessageWebPreview::sizeHint() const { return QSize(kWidth, heightForWidth(kWidth)); }
+
+int MessageWebPreview::heightForWidth(int width) const {
+    return (picture_.isNull() ? 0 : kPictureHeight) + textHeight(width);
 }
 
 void MessageWebPreview::paintEvent(QPaintEvent*) {
@@ -199,7 +201,7 @@ void MessageWebPreview::paintEvent(QPaintEvent*) {
     double y = 0;
     if (!picture_.isNull()) {
         // Scaled to fill, keeping its proportions; the overflow is clipped.
-        const QRectF box(0, 0, kWidth, kPictureHeight);
+        const QRectF box(0, 0, width(), kPictureHeight);
         const double scale = std::max(box.width() / picture_.width(), box.height() / picture_.height());
         const QSizeF drawn(picture_.width() * scale, picture_.height() * scale);
         p.save();
@@ -211,7 +213,7 @@ void MessageWebPreview::paintEvent(QPaintEvent*) {
         y = kPictureHeight;
     }
 
-    const double inner = kWidth - 2 * kPadding;
+    const double inner = std::max(1, width() - 2 * kPadding);
     y += kPadding;
     const QColor text = DesignEnvironment::resolve(OS::text(), this);
     const QColor dim = DesignEnvironment::resolve(OS::dim(), this);

@@ -47,8 +47,10 @@ public:
     // The footer's text: the host, else the whole address.
     QString footerLine() const;
 
+    // 260 points wide, narrower only where the message has less room.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -61,7 +63,7 @@ private:
     void land(std::shared_ptr<const MessageWebMetadata> value, const std::string& scope);
     void refreshAccessibility();
     void open() const;
-    int textHeight() const;
+    int textHeight(int width) const;
 
     std::string url_;
     QString host_;

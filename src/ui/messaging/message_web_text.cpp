@@ -93,7 +93,8 @@ void MessageWebText::setLabelText() {
 int MessageWebText::heightForWidth(int width) const {
     int h = label_->heightForWidth(width);
     if (h < 0) h = label_->sizeHint().height();
-    for (auto* card : cards_) h += kSpacing + card->sizeHint().height();
+    const int cardWidth = std::min(MessageWebPreview::kWidth, width);
+    for (auto* card : cards_) h += kSpacing + card->heightForWidth(cardWidth);
     return h;
 }
 
@@ -121,9 +122,10 @@ void MessageWebText::place() {
     int y = h;
     for (auto* card : cards_) {
         y += kSpacing;
-        const QSize s = card->sizeHint();
-        card->setGeometry(0, y, s.width(), s.height());
-        y += s.height();
+        const int w = std::min(MessageWebPreview::kWidth, width());
+        const int cardHeight = card->heightForWidth(w);
+        card->setGeometry(0, y, w, cardHeight);
+        y += cardHeight;
     }
 }
 
