@@ -4,6 +4,7 @@
 #include "core/platform/preferences.h"
 #include "core/util/ascii.h"
 
+#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <vector>
@@ -20,20 +21,12 @@ bool isHexId(std::string_view id) {
     return true;
 }
 
-std::string percentEncoded(std::string_view text) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
+// Everything but the unreserved characters escaped, as a query value needs.
+std::string percentEncoded(const std::string& text) {
+    char* escaped = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
+    if (!escaped) return {};
+    std::string out(escaped);
+    curl_free(escaped);
     return out;
 }
 
