@@ -8,9 +8,9 @@
 #include "ui/design/picture_slot.h"
 #include "ui/design/startup_piece.h"
 #include "ui/design/symbol_view.h"
-#include "ui/design/text_block.h"
 #include "ui/messaging/avatar.h"
 #include "ui/messaging/media_paint.h"
+#include "ui/messaging/message_web_text.h"
 #include "ui/messaging/photo_bubble.h"
 #include "ui/messaging/shared_post_card.h"
 #include "ui/messaging/tag_art.h"
@@ -405,11 +405,7 @@ void MessageRow::build() {
             } else if (TappedMessage::carriesTaps(text)) {
                 content_ = new TappedMessage(TappedMessage::Message{text, m_.outbound}, this);
             } else {
-                const QColor ink = m_.outbound
-                                       ? kMrOutboundInk
-                                       : DesignEnvironment::resolve(OS::text(), parentWidget() ? parentWidget() : this);
-                auto* words = new TextBlock(shownText(text), OS::tavikText(14), ink, this);
-                content_ = words;
+                content_ = new MessageWebText(shownText(text), m_.outbound, this);
             }
             break;
     }
@@ -524,8 +520,8 @@ bool MessageRow::event(QEvent* e) {
         update();
     }
     if (type == DesignEnvironment::changedEvent() || type == QEvent::ParentChange || type == QEvent::Polish) {
-        if (auto* words = dynamic_cast<TextBlock*>(content_))
-            words->setColor(m_.outbound ? kMrOutboundInk : DesignEnvironment::resolve(OS::text(), this));
+        if (auto* words = dynamic_cast<MessageWebText*>(content_))
+            words->setInk(m_.outbound ? kMrOutboundInk : DesignEnvironment::resolve(OS::text(), this));
         update();
     }
     return QWidget::event(e);

@@ -34,6 +34,7 @@
 #include "core/messaging/inbox_startup.h"
 #include "core/messaging/instagram_link.h"
 #include "core/messaging/intent_tags.h"
+#include "core/messaging/message_web_preview_store.h"
 #include "core/messaging/outbound.h"
 #include "core/messaging/picture_sync.h"
 #include "core/messaging/thread_list_lines.h"
@@ -89,6 +90,7 @@
 #include "ui/leads/reply_suggestions_row.h"
 #include "ui/messaging/draft_polish_preview.h"
 #include "ui/messaging/instagram_connect_card.h"
+#include "ui/messaging/message_web_thumbnails.h"
 #include "ui/messaging/messaging_pictures.h"
 #include "ui/messaging/transcript_view.h"
 #include "ui/messaging/user_notifications_dbus.h"
@@ -373,6 +375,10 @@ void AppDelegate::openDatabase() {
     ConversationPrivacyWindow::install();
     TranscriptView::installReadOnly(
         [](const std::string& person, QWidget* parent) { return new LeadReadOnlyNotice(person, parent); });
+    // Link previews under messages: pictures read by Qt, fetches on the pool.
+    MessageWebThumbnails::install();
+    MessageWebPreviewStore::shared().setRunTask(
+        [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); });
     ComposerView::installSuggestions(ReplySuggestionsRow::factory());
     DraftPolishPreview::install();
     LeadPaneViews::installTab(PanelTab::timeline, [](const ThreadRowModel& lead, std::int64_t, QWidget* parent) {

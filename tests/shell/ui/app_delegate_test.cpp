@@ -4,6 +4,8 @@
 #include "core/leads/private_leads.h"
 #include "core/messaging/inbox_model.h"
 #include "core/messaging/instagram_link.h"
+#include "core/messaging/public_preview_request.h"
+#include "core/net/public_host_guard.h"
 #include "core/platform/preferences.h"
 #include "core/shell/app_activity.h"
 #include "core/shell/boot.h"
@@ -41,6 +43,8 @@
 #include "ui/messaging/instagram_connect_card.h"
 #include "ui/messaging/instagram_reconnect_notice.h"
 #include "ui/messaging/instagram_setup_card.h"
+#include "ui/messaging/message_web_preview.h"
+#include "ui/messaging/message_web_text.h"
 #include "ui/messaging/os_search_bar.h"
 #include "ui/messaging/os_search_field.h"
 #include "ui/messaging/scheduler_card.h"
@@ -71,6 +75,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <filesystem>
 #include <functional>
@@ -754,4 +761,64 @@ TEST(AppDelegateTest, ATeammateWhoMayNotReplySeesTheReadOnlyNotice) {
     EXPECT_EQ(pane->findChild<ComposerView*>(), nullptr);
     test::advanceAnimations(1000);
     test::saveShot(pane, "main-window-inbox-read-only-notice");
+}
+
+TEST(AppDelegateTest, AMessageWithWebLinksShowsPreviewCards) {
+    // The loopback web host plays a public one for the link previews only.
+    test::TestGateway web;
+    web.on("GET", "/offer", test::Reply::text("<html><title>Offer</title></html>", 200, "text/html"));
+    web.on("GET", "/faq", test::Reply::text("<html><title>FAQ</title></html>", 200, "text/html"));
+    const int port = web.port();
+    const std::string base = web.baseUrl();
+    PublicPreviewRequest::setDefaultHostCheck(PublicPreviewRequest::HostCheck{
+        [base](const std::string& url) { return url.rfind(base + "/", 0) == 0 || PublicHost::allows(url); },
+        [port](const sockaddr* sa, socklen_t length) {
+            if (sa->sa_family == AF_INET) {
+                auto* in = reinterpret_cast<const sockaddr_in*>(sa);
+                if (ntohl(in->sin_addr.s_addr) == INADDR_LOOPBACK && ntohs(in->sin_port) == port) return true;
+            }
+            return PublicHost::allowsAddress(sa, length);
+        }});
+    struct ResetHostCheck {
+        ~ResetHostCheck() { PublicPreviewRequest::setDefaultHostCheck(std::nullopt); }
+    } resetHostCheck;
+
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(instagram.launch(launch));
+    InboxModel* inbox = seedInboxRoom(launch, 3);
+    ASSERT_NE(inbox, nullptr);
+    const std::string body = "Here is the offer " + base + "/offer and the answers " + base + "/faq";
+    ASSERT_TRUE(TavikDB::shared().writeLocal([&](sqlite3* h) {
+        const double at = 1'800'000'000.0 - 60;
+        return DemoSeed::exec(h,
+                              "INSERT OR REPLACE INTO messages(id, thread_id, direction, kind, body, sent_at, "
+                              "updated_at) VALUES ('links', 't_inbox-room-1', 'in', 'text', ?, ?, ?)",
+                              {body, at, at});
+    }));
+    auto* world = showInboxWorld(launch);
+    ASSERT_NE(world, nullptr);
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
+    ASSERT_NE(row, nullptr);
+    OSConversation* conversation = world->conversation(row->id);
+    ASSERT_NE(conversation, nullptr);
+    auto* pane = conversation->findChild<TranscriptView*>();
+    ASSERT_NE(pane, nullptr);
+    pumpUntil(launch, [&] { return pane->rowFor("msg_links") != nullptr; });
+    QWidget* message = pane->rowFor("msg_links");
+    ASSERT_NE(message, nullptr);
+    auto* text = message->findChild<MessageWebText*>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->cards().size(), 2u);
+    EXPECT_EQ(text->cards()[0]->url(), base + "/offer");
+    pumpUntil(launch, [&] { return web.requests("/offer").size() == 1 && web.requests("/faq").size() == 1; });
+    EXPECT_EQ(web.requests("/offer").size(), 1u);
+    EXPECT_EQ(web.requests("/faq").size(), 1u);
+    // Without the tracked-link page parser a page preview shows its host.
+    for (auto* card : text->cards()) {
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(card->titleLine(), "127.0.0.1");
+    }
+    test::advanceAnimations(1000);
+    test::saveShot(conversation, "main-window-inbox-message-link-previews");
 }
