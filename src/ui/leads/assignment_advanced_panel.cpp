@@ -1,6 +1,6 @@
 #include "ui/leads/assignment_advanced_panel.h"
 
-#include "core/leads/assignment_editor.h"
+#include "ui/leads/assignment_model.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/symbols.h"
@@ -20,12 +20,11 @@ namespace tavik {
 
 namespace {
 
-QColor token(const DynamicColor& c, const QWidget* w) { return DesignEnvironment::resolve(c, w); }
 
 const std::vector<std::pair<const char*, const char*>> kSources = {
     {"Any source", "any"}, {"DM", "dm"}, {"Comment", "comment"}, {"Story reply", "story_reply"}};
 
-QComboBox* picker(const QString& name, int width, QWidget* parent) {
+QComboBox* rulePicker(const QString& name, int width, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setAccessibleName(name);
     box->setFixedWidth(width);
@@ -34,7 +33,7 @@ QComboBox* picker(const QString& name, int width, QWidget* parent) {
 }
 
 // Selects the entry holding `value`; none when no entry holds it.
-void select(QComboBox* box, const std::string& value) {
+void pickValue(QComboBox* box, const std::string& value) {
     const QSignalBlocker quiet(box);
     box->setCurrentIndex(box->findData(QString::fromStdString(value)));
 }
@@ -52,7 +51,7 @@ AssignmentAdvancedPanel::AssignmentAdvancedPanel(AssignmentEditor& editor, QWidg
     auto* fallbackRow = new QHBoxLayout();
     fallbackRow->setSpacing(8);
     fallbackRow->addWidget(tintedLabel(QStringLiteral("If everyone is paused or at capacity"), assignmentFont(12),
-                                       token(OS::text(), this), this));
+                                       assignmentToken(OS::text(), this), this));
     fallback_ = new QComboBox(this);
     fallback_->setAccessibleName(QStringLiteral("If everyone is paused or at capacity"));
     fallback_->addItem(QStringLiteral("Send to the owner"), QStringLiteral("owner"));
@@ -64,32 +63,32 @@ AssignmentAdvancedPanel::AssignmentAdvancedPanel(AssignmentEditor& editor, QWidg
     content->addLayout(fallbackRow);
     auto* explain = tintedLabel(QStringLiteral("The owner fallback is an explicit exception to shares and capacity. "
                                                "Choose unassigned if even the owner should receive no overflow."),
-                                assignmentFont(11.5), token(OS::dim(), this), this);
+                                assignmentFont(11.5), assignmentToken(OS::dim(), this), this);
     explain->setWordWrap(true);
     content->addWidget(explain);
 
     exceptions_ = new AssignmentDisclosure(QStringLiteral("Source and keyword exceptions"), 14, this);
     auto* rulesExplain =
         tintedLabel(QStringLiteral("Checked from top to bottom before the general split. Pauses and capacity still apply."),
-                    assignmentFont(11.5), token(OS::dim(), this), this);
+                    assignmentFont(11.5), assignmentToken(OS::dim(), this), this);
     rulesExplain->setWordWrap(true);
     exceptions_->content()->addWidget(rulesExplain);
     rowsLayout_ = new QVBoxLayout();
     rowsLayout_->setSpacing(8);
     exceptions_->content()->addLayout(rowsLayout_);
     add_ = new QPushButton(QStringLiteral("Add exception"), this);
-    add_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("plus"), 12, token(OS::text(), this), devicePixelRatioF())));
+    add_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("plus"), 12, assignmentToken(OS::text(), this), devicePixelRatioF())));
     connect(add_, &QPushButton::clicked, this, [this] { addException(); });
     exceptions_->content()->addWidget(add_, 0, Qt::AlignLeft);
     content->addWidget(exceptions_);
 
     previewGroup_ = new AssignmentDisclosure(QStringLiteral("Preview an assignment"), 12, this);
-    previewExplain_ = tintedLabel({}, assignmentFont(12), token(OS::dim(), this), this);
+    previewExplain_ = tintedLabel({}, assignmentFont(12), assignmentToken(OS::dim(), this), this);
     previewExplain_->setWordWrap(true);
     previewGroup_->content()->addWidget(previewExplain_);
     auto* previewRow = new QHBoxLayout();
     previewRow->setSpacing(8);
-    previewSource_ = picker(QStringLiteral("Source"), 170, this);
+    previewSource_ = rulePicker(QStringLiteral("Source"), 170, this);
     for (const auto& [label, value] : kSources)
         if (std::string_view(value) != "any") previewSource_->addItem(QString::fromUtf8(label), QString::fromUtf8(value));
     connect(previewSource_, &QComboBox::activated, this,
@@ -105,7 +104,7 @@ AssignmentAdvancedPanel::AssignmentAdvancedPanel(AssignmentEditor& editor, QWidg
     connect(previewButton_, &QPushButton::clicked, this, [this] { runPreview(); });
     previewRow->addWidget(previewButton_);
     previewGroup_->content()->addLayout(previewRow);
-    previewLine_ = tintedLabel({}, assignmentFont(12), token(OS::text(), this), this);
+    previewLine_ = tintedLabel({}, assignmentFont(12), assignmentToken(OS::text(), this), this);
     previewLine_->setTextFormat(Qt::PlainText);
     previewLine_->setWordWrap(true);
     previewGroup_->content()->addWidget(previewLine_);
@@ -150,15 +149,20 @@ void AssignmentAdvancedPanel::runPreview() {
 }
 
 void AssignmentAdvancedPanel::commit() {
-    if (opening_->text().toStdString() != editor_.opening()) editor_.setOpening(opening_->text().toStdString());
-    for (const Row& row : rows_) {
-        const std::string typed = row.keyword->text().toStdString();
-        for (const AssignmentException& r : editor_.plan().rules)
-            if (r.id == row.id && r.keyword != typed) {
-                editRule(row.id, [&](AssignmentException& e) { e.keyword = typed; });
-                break;
+    // Read every field before writing any: a write redraws the rows.
+    const std::string opening = opening_->text().toStdString();
+    std::vector<std::pair<std::string, std::string>> keywords;
+    for (const Row& row : rows_) keywords.emplace_back(row.id, row.keyword->text().toStdString());
+    if (opening != editor_.opening()) editor_.setOpening(opening);
+    AssignmentPlan plan = editor_.plan();
+    bool changed = false;
+    for (const auto& [id, typed] : keywords)
+        for (AssignmentException& r : plan.rules)
+            if (r.id == id && r.keyword != typed) {
+                r.keyword = typed;
+                changed = true;
             }
-    }
+    if (changed) editor_.setPlan(std::move(plan));
 }
 
 void AssignmentAdvancedPanel::fillTargets(Row& row) {
@@ -185,17 +189,17 @@ void AssignmentAdvancedPanel::rebuildRows() {
         auto* h = new QHBoxLayout(row.widget);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
-        row.source = picker(QStringLiteral("Source"), 160, row.widget);
+        row.source = rulePicker(QStringLiteral("Source"), 160, row.widget);
         for (const auto& [label, value] : kSources) row.source->addItem(QString::fromUtf8(label), QString::fromUtf8(value));
         row.keyword = new QLineEdit(row.widget);
         row.keyword->setFont(assignmentFont(12));
         row.keyword->setPlaceholderText(QStringLiteral("Opening keyword (optional)"));
         row.keyword->setAccessibleName(row.keyword->placeholderText());
-        row.target = picker(QStringLiteral("Assign to"), 190, row.widget);
+        row.target = rulePicker(QStringLiteral("Assign to"), 190, row.widget);
         row.remove = new AssignmentButton({.glyph = QStringLiteral("minus.circle"),
                                            .text = {},
                                            .font = assignmentFont(12),
-                                           .ink = [](const QWidget* w) { return token(OS::dim(), w); },
+                                           .ink = [](const QWidget* w) { return assignmentToken(OS::dim(), w); },
                                            .fill = {},
                                            .pad = QMargins(6, 6, 6, 6),
                                            .glyphPoints = 14},
@@ -226,7 +230,7 @@ void AssignmentAdvancedPanel::rebuildRows() {
 
 void AssignmentAdvancedPanel::refresh() {
     const AssignmentPlan& plan = editor_.plan();
-    select(fallback_, plan.fallback);
+    pickValue(fallback_, plan.fallback);
     // Rows are made again only when the list of exceptions changed; a row
     // being typed in keeps its field.
     bool same = rows_.size() == plan.rules.size();
@@ -235,17 +239,17 @@ void AssignmentAdvancedPanel::refresh() {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
         const AssignmentException& rule = plan.rules[i];
-        select(row.source, rule.source);
+        pickValue(row.source, rule.source);
         if (row.keyword->text().toStdString() != rule.keyword) row.keyword->setText(QString::fromStdString(rule.keyword));
         fillTargets(row);
-        select(row.target, rule.target);
+        pickValue(row.target, rule.target);
     }
     add_->setEnabled(!plan.members.empty() && int(plan.rules.size()) < kMostExceptions);
 
     previewExplain_->setText(editor_.slot() == "closer"
                                  ? QStringLiteral("This preview assumes a confirmed booking and no manual handoff.")
                                  : QStringLiteral("Try a sample opening message. No lead is created or changed."));
-    select(previewSource_, editor_.source());
+    pickValue(previewSource_, editor_.source());
     if (opening_->text().toStdString() != editor_.opening()) opening_->setText(QString::fromStdString(editor_.opening()));
     const auto& preview = editor_.preview();
     previewLine_->setVisible(bool(preview));

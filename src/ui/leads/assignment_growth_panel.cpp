@@ -1,6 +1,6 @@
 #include "ui/leads/assignment_growth_panel.h"
 
-#include "core/leads/assignment_editor.h"
+#include "ui/leads/assignment_model.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/tinted_label.h"
@@ -17,7 +17,6 @@ namespace tavik {
 
 namespace {
 
-QColor token(const DynamicColor& c, const QWidget* w) { return DesignEnvironment::resolve(c, w); }
 
 const std::vector<std::pair<const char*, const char*>> kReviews = {
     {"Off", "off"}, {"Suggest changes", "recommend"}, {"Adjust within my limits", "automatic"}};
@@ -35,7 +34,7 @@ AssignmentGrowthPanel::AssignmentGrowthPanel(AssignmentEditor& editor, QWidget* 
 
     auto* pickerRow = new QHBoxLayout();
     pickerRow->setSpacing(8);
-    pickerRow->addWidget(tintedLabel(QStringLiteral("Weekly review"), assignmentFont(12), token(OS::text(), this), this));
+    pickerRow->addWidget(tintedLabel(QStringLiteral("Weekly review"), assignmentFont(12), assignmentToken(OS::text(), this), this));
     review_ = new QComboBox(this);
     review_->setAccessibleName(QStringLiteral("Weekly review"));
     review_->setMaximumWidth(380);
@@ -47,7 +46,7 @@ AssignmentGrowthPanel::AssignmentGrowthPanel(AssignmentEditor& editor, QWidget* 
     content->addLayout(pickerRow);
 
     percentNote_ = tintedLabel(QStringLiteral("Weekly share adjustments apply only to percentage distribution."),
-                               assignmentFont(12), token(OS::dim(), this), this);
+                               assignmentFont(12), assignmentToken(OS::dim(), this), this);
     percentNote_->setWordWrap(true);
     content->addWidget(percentNote_);
 
@@ -83,20 +82,20 @@ AssignmentGrowthPanel::AssignmentGrowthPanel(AssignmentEditor& editor, QWidget* 
         editor_.setPlan(std::move(plan));
     });
     column->addLayout(steppers);
-    explain_ = tintedLabel({}, assignmentFont(12), token(OS::dim(), this), block_);
+    explain_ = tintedLabel({}, assignmentFont(12), assignmentToken(OS::dim(), this), block_);
     explain_->setWordWrap(true);
     column->addWidget(explain_);
     evidenceRows_ = new QVBoxLayout();
     evidenceRows_->setSpacing(6);
     column->addLayout(evidenceRows_);
-    suggestion_ = tintedLabel({}, assignmentFont(12), token(OS::text(), this), block_);
+    suggestion_ = tintedLabel({}, assignmentFont(12), assignmentToken(OS::text(), this), block_);
     suggestion_->setWordWrap(true);
     column->addWidget(suggestion_);
     use_ = new AssignmentButton({.glyph = {},
                                  .text = QStringLiteral("Use this suggestion"),
                                  .font = assignmentFont(12, QFont::Medium),
-                                 .ink = [](const QWidget* w) { return token(OS::text(), w); },
-                                 .fill = [](const QWidget* w) { return token(OS::field(), w); }},
+                                 .ink = [](const QWidget* w) { return assignmentToken(OS::text(), w); },
+                                 .fill = [](const QWidget* w) { return assignmentToken(OS::field(), w); }},
                                 OSFeedbackShape::rounded(8), block_);
     connect(use_, &QAbstractButton::clicked, this, [this] { useSuggestion(); });
     column->addWidget(use_, 0, Qt::AlignLeft);
@@ -104,7 +103,7 @@ AssignmentGrowthPanel::AssignmentGrowthPanel(AssignmentEditor& editor, QWidget* 
         QStringLiteral("Automatic reviews run before the next assignment when a week is due. Results describe "
                        "observed outcomes; lead quality can differ. Locked shares and minimums protect your newer "
                        "teammates."),
-        assignmentFont(11), token(OS::faint(), this), block_);
+        assignmentFont(11), assignmentToken(OS::faint(), this), block_);
     foot->setWordWrap(true);
     column->addWidget(foot);
     content->addWidget(block_);
@@ -190,10 +189,10 @@ void AssignmentGrowthPanel::refresh() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
-        h->addWidget(tintedLabel(line.name, assignmentFont(11.5), token(OS::text(), this), row));
+        h->addWidget(tintedLabel(line.name, assignmentFont(11.5), assignmentToken(OS::text(), this), row));
         h->addStretch(1);
-        h->addWidget(tintedLabel(line.counts, OS::tavikNumber(11.5), token(OS::text(), this), row));
-        h->addWidget(tintedLabel(line.status, assignmentFont(11.5), token(OS::faint(), this), row));
+        h->addWidget(tintedLabel(line.counts, OS::tavikNumber(11.5), assignmentToken(OS::text(), this), row));
+        h->addWidget(tintedLabel(line.status, assignmentFont(11.5), assignmentToken(OS::faint(), this), row));
         row->setAccessibleName(line.name + ' ' + line.counts + ' ' + line.status);
         evidenceRows_->addWidget(row);
     }
@@ -201,7 +200,7 @@ void AssignmentGrowthPanel::refresh() {
     const bool suggested = snapshot && snapshot->recommendation(editor_.slot());
     suggestion_->setText(suggestionText());
     QPalette pal = suggestion_->palette();
-    pal.setColor(QPalette::WindowText, token(suggested ? OS::text() : OS::dim(), this));
+    pal.setColor(QPalette::WindowText, assignmentToken(suggested ? OS::text() : OS::dim(), this));
     suggestion_->setPalette(pal);
     use_->setVisible(suggested);
     use_->setEnabled(!editor_.dirty());

@@ -1,7 +1,6 @@
 #include "ui/leads/assignment_member_row.h"
 
-#include "core/leads/assignment_editor.h"
-#include "core/leads/assignment_shares.h"
+#include "ui/leads/assignment_model.h"
 #include "core/team/team_store.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
@@ -26,7 +25,6 @@ namespace tavik {
 
 namespace {
 
-QColor token(const DynamicColor& c, const QWidget* w) { return DesignEnvironment::resolve(c, w); }
 
 // The display label of a workspace role.
 QString teamRoleLabel(const std::string& role) {
@@ -40,7 +38,7 @@ QString teamRoleLabel(const std::string& role) {
     return text;
 }
 
-QSpinBox* stepper(const QString& prefix, const QString& suffix, QWidget* parent) {
+QSpinBox* limitStepper(const QString& prefix, const QString& suffix, QWidget* parent) {
     auto* box = new QSpinBox(parent);
     box->setPrefix(prefix);
     box->setSuffix(suffix);
@@ -56,7 +54,7 @@ AssignmentButton::Face capsuleFace(const QString& glyph, const QString& text, As
             .text = text,
             .font = assignmentFont(11, QFont::Medium),
             .ink = std::move(ink),
-            .fill = [](const QWidget* w) { return token(OS::floor(), w); },
+            .fill = [](const QWidget* w) { return assignmentToken(OS::floor(), w); },
             .pad = QMargins(10, 7, 10, 7)};
 }
 
@@ -83,8 +81,8 @@ AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string m
     header->addWidget(avatar_);
     auto* names = new QVBoxLayout();
     names->setSpacing(4);
-    name_ = tintedLabel({}, assignmentFont(14, QFont::DemiBold), token(OS::text(), this), this);
-    count_ = tintedLabel({}, assignmentFont(11), token(OS::dim(), this), this);
+    name_ = tintedLabel({}, assignmentFont(14, QFont::DemiBold), assignmentToken(OS::text(), this), this);
+    count_ = tintedLabel({}, assignmentFont(11), assignmentToken(OS::dim(), this), this);
     names->addWidget(name_);
     names->addWidget(count_);
     header->addLayout(names, 1);
@@ -94,7 +92,7 @@ AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string m
     limits_ = new AssignmentButton({.glyph = QStringLiteral("slider.horizontal.3"),
                                     .text = {},
                                     .font = assignmentFont(13),
-                                    .ink = [](const QWidget* w) { return token(OS::dim(), w); },
+                                    .ink = [](const QWidget* w) { return assignmentToken(OS::dim(), w); },
                                     .fill = {},
                                     .pad = {},
                                     .glyphPoints = 14},
@@ -131,11 +129,11 @@ AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string m
     field_->setFixedSize(58, 36);
     connect(field_, &QLineEdit::editingFinished, this, [this] { commit(); });
     editorRow->addWidget(field_);
-    editorRow->addWidget(tintedLabel(QStringLiteral("%"), assignmentFont(14), token(OS::dim(), this), shareEditor_));
+    editorRow->addWidget(tintedLabel(QStringLiteral("%"), assignmentFont(14), assignmentToken(OS::dim(), this), shareEditor_));
     lock_ = new AssignmentButton({.glyph = QStringLiteral("lock.open"),
                                   .text = {},
                                   .font = assignmentFont(13),
-                                  .ink = [](const QWidget* w) { return token(OS::dim(), w); },
+                                  .ink = [](const QWidget* w) { return assignmentToken(OS::dim(), w); },
                                   .fill = {},
                                   .pad = {},
                                   .glyphPoints = 13},
@@ -144,12 +142,12 @@ AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string m
     connect(lock_, &QAbstractButton::clicked, this, [this] { toggleLocked(); });
     editorRow->addWidget(lock_);
     column->addWidget(shareEditor_);
-    shareLine_ = tintedLabel({}, assignmentFont(12), token(OS::dim(), this), this);
+    shareLine_ = tintedLabel({}, assignmentFont(12), assignmentToken(OS::dim(), this), this);
     shareLine_->setWordWrap(true);
     column->addWidget(shareLine_);
 
     // 3. The explanation.
-    explanation_ = tintedLabel({}, assignmentFont(11), token(OS::faint(), this), this);
+    explanation_ = tintedLabel({}, assignmentFont(11), assignmentToken(OS::faint(), this), this);
     explanation_->setWordWrap(true);
     column->addWidget(explanation_);
 
@@ -164,10 +162,10 @@ AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string m
     limitsColumn->addWidget(rule);
     auto* steppers = new QHBoxLayout();
     steppers->setSpacing(20);
-    capacity_ = stepper(QStringLiteral("Open lead limit: "), {}, limitsSection_);
+    capacity_ = limitStepper(QStringLiteral("Open lead limit: "), {}, limitsSection_);
     capacity_->setRange(1, 1000);
-    min_ = stepper(QStringLiteral("Minimum: "), QStringLiteral("%"), limitsSection_);
-    max_ = stepper(QStringLiteral("Maximum: "), QStringLiteral("%"), limitsSection_);
+    min_ = limitStepper(QStringLiteral("Minimum: "), QStringLiteral("%"), limitsSection_);
+    max_ = limitStepper(QStringLiteral("Maximum: "), QStringLiteral("%"), limitsSection_);
     for (QSpinBox* box : {capacity_, min_, max_}) steppers->addWidget(box);
     steppers->addStretch(1);
     connect(capacity_, &QSpinBox::valueChanged, this, [this](int v) { edit([v](AssignmentMember& m) { m.capacity = v; }); });
@@ -177,7 +175,7 @@ AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string m
     auto* note = tintedLabel(
         QStringLiteral(
             "Weekly adjustments respect these bounds. Pausing blocks new assignments without revoking access."),
-        assignmentFont(11), token(OS::dim(), this), limitsSection_);
+        assignmentFont(11), assignmentToken(OS::dim(), this), limitsSection_);
     note->setWordWrap(true);
     limitsColumn->addWidget(note);
     column->addWidget(limitsSection_);
@@ -283,10 +281,12 @@ void AssignmentMemberRow::moveShare(int share) {
 
 void AssignmentMemberRow::commit() {
     const auto m = member();
-    if (!m || !shareEditor_->isVisible() || !field_->isEnabled()) return;
+    // Only a number typed since the field last showed the share is pending.
+    if (!m || !field_->isModified()) return;
+    field_->setModified(false);
     bool ok = false;
     const int typed = QLocale().toInt(field_->text().trimmed(), &ok);
-    if (!ok || typed == m->share) {
+    if (!ok || m->locked || editor_.plan().mode != "percent") {
         refresh();  // not a whole number: the field shows the share again
         return;
     }
@@ -305,7 +305,7 @@ void AssignmentMemberRow::refresh() {
     const QString label = participation();
     const bool receiving = !paused && m->share != 0;
     participation_->setFace(capsuleFace(participationGlyph(), label, [receiving](const QWidget* w) {
-        return receiving ? good(w) : token(OS::dim(), w);
+        return receiving ? good(w) : assignmentToken(OS::dim(), w);
     }));
 
     limits_->setFace([&] {
@@ -321,7 +321,7 @@ void AssignmentMemberRow::refresh() {
         const QSignalBlocker quiet(slider_);
         slider_->setValue(share);
     }
-    if (!field_->hasFocus() || field_->text().isEmpty()) field_->setText(QLocale().toString(m->share));
+    if (!field_->isModified()) field_->setText(QLocale().toString(m->share));
     slider_->setEnabled(!m->locked);
     field_->setEnabled(!m->locked);
     slider_->setAccessibleName(shown + QStringLiteral(" lead share"));
@@ -351,7 +351,7 @@ void AssignmentMemberRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(token(OS::paper(), this));
+    p.setBrush(assignmentToken(OS::paper(), this));
     p.drawRoundedRect(QRectF(rect()), 19, 19);
 }
 

@@ -6,7 +6,7 @@
 // limits. The row keeps only whether its limits are open: every change goes
 // through the editor's plan, and a share change rebalances the others.
 // Main thread only.
-#include "core/leads/assignment_policy.h"
+#include "ui/leads/assignment_model.h"
 #include "core/util/subscription.h"
 
 #include <QString>

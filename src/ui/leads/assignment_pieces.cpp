@@ -18,6 +18,7 @@ namespace tavik {
 
 QFont assignmentFont(double size, QFont::Weight weight) { return OS::tavikText(size, weight); }
 
+QColor assignmentToken(const DynamicColor& color, const QWidget* w) { return DesignEnvironment::resolve(color, w); }
 QColor good(const QWidget* w) { return StageColor::of(StageTone::good, w); }
 QColor warn(const QWidget* w) { return StageColor::of(StageTone::warn, w); }
 

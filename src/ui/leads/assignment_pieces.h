@@ -6,6 +6,7 @@
 // - AssignmentDisclosure: a title that opens and closes the content below it;
 // - symbolLine: a symbol and words in one colour.
 // Main thread only.
+#include "ui/design/dynamic_color.h"
 #include "ui/design/os_button.h"
 
 #include <QColor>
@@ -98,7 +99,8 @@ QWidget* symbolLine(const QString& glyph, const QString& text, const QFont& font
                     QWidget* parent = nullptr, bool wraps = false);
 // The font of the program's text at a size in design points.
 QFont assignmentFont(double size, QFont::Weight weight = QFont::Normal);
-// A colour token of the look `w` is drawn in.
+// A colour token in the look `w` is drawn in, and the stage tones' good and warn colours.
+QColor assignmentToken(const DynamicColor& color, const QWidget* w);
 QColor good(const QWidget* w);
 QColor warn(const QWidget* w);
 

@@ -7,6 +7,7 @@
 #include "ui/design/symbol_view.h"
 #include "ui/design/tinted_label.h"
 #include "ui/leads/assignment_pieces.h"
+#include "ui/leads/lead_help_panel.h"
 #include "ui/team/team_slot_menu.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,8 +27,8 @@ namespace tavik {
 namespace {
 
 // Fixed colours of the header: the same in the light and the dark look.
-const QColor kCharcoal(24, 24, 28);
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
+const QColor kPickerCharcoal(24, 24, 28);
+QColor pickerWhite(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 
 class HeaderCard : public QWidget {
 public:
@@ -37,7 +39,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(kCharcoal);
+        p.setBrush(kPickerCharcoal);
         p.drawRoundedRect(QRectF(rect()), 18, 18);
     }
 };
@@ -57,7 +59,6 @@ protected:
     }
 };
 
-QColor ink(const DynamicColor& c, const QWidget* w) { return DesignEnvironment::resolve(c, w); }
 
 }  // namespace
 
@@ -71,7 +72,7 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
       changed_(std::move(changed)) {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, ink(OS::paper(), this));
+    pal.setColor(QPalette::Window, assignmentToken(OS::paper(), this));
     setPalette(pal);
 
     auto* column = new QVBoxLayout(this);
@@ -85,8 +86,8 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     headerRow->setSpacing(12);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(5);
-    titles->addWidget(tintedLabel(QString::fromUtf8(kTitle), OS::tavikDisplay(19, QFont::DemiBold), white(0.92), header));
-    nameLine_ = tintedLabel(QString::fromStdString(name_), assignmentFont(12), white(0.62), header);
+    titles->addWidget(tintedLabel(QString::fromUtf8(kTitle), OS::tavikDisplay(19, QFont::DemiBold), pickerWhite(0.92), header));
+    nameLine_ = tintedLabel(QString::fromStdString(name_), assignmentFont(12), pickerWhite(0.62), header);
     nameLine_->setWordWrap(true);
     nameLine_->setMaximumHeight(int(std::ceil(QFontMetricsF(nameLine_->font()).lineSpacing() * 2)) + 1);
     titles->addWidget(nameLine_);
@@ -94,8 +95,8 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     close_ = new AssignmentButton({.glyph = QStringLiteral("xmark"),
                                    .text = {},
                                    .font = assignmentFont(11, QFont::DemiBold),
-                                   .ink = [](const QWidget*) { return white(0.92); },
-                                   .fill = [](const QWidget*) { return white(0.07); },
+                                   .ink = [](const QWidget*) { return pickerWhite(0.92); },
+                                   .fill = [](const QWidget*) { return pickerWhite(0.07); },
                                    .pad = {},
                                    .glyphPoints = 11},
                                   OSFeedbackShape::rounded(14), header);
@@ -111,12 +112,12 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     auto* failureColumn = new QVBoxLayout(failure_);
     failureColumn->setContentsMargins(0, 0, 0, 0);
     failureColumn->setSpacing(8);
-    failureColumn->addWidget(tintedLabel(QString::fromUtf8(kNotLoaded), assignmentFont(12), ink(OS::dim(), this)));
+    failureColumn->addWidget(tintedLabel(QString::fromUtf8(kNotLoaded), assignmentFont(12), assignmentToken(OS::dim(), this)));
     tryAgain_ = new AssignmentButton({.glyph = {},
                                       .text = QStringLiteral("Try again"),
                                       .font = assignmentFont(12, QFont::Medium),
-                                      .ink = [](const QWidget* w) { return ink(OS::text(), w); },
-                                      .fill = [](const QWidget* w) { return ink(OS::field(), w); },
+                                      .ink = [](const QWidget* w) { return assignmentToken(OS::text(), w); },
+                                      .fill = [](const QWidget* w) { return assignmentToken(OS::field(), w); },
                                       .pad = QMargins(14, 7, 14, 7)},
                                      OSFeedbackShape::rounded(18), failure_);
     connect(tryAgain_, &QAbstractButton::clicked, this, [this] { reload(); });
@@ -132,7 +133,7 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     auto* noteColumn = new QVBoxLayout();
     noteColumn->setSpacing(7);
     noteColumn->addWidget(tintedLabel(QStringLiteral("Handoff note \u00b7 optional"), assignmentFont(11, QFont::Medium),
-                                      ink(OS::dim(), this)));
+                                      assignmentToken(OS::dim(), this)));
     auto* frame = new NoteFrame(this);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(12, 12, 12, 12);
@@ -149,7 +150,7 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     frameLayout->addWidget(note_);
     noteColumn->addWidget(frame);
     noteColumn->addWidget(tintedLabel(QStringLiteral("Add a note before choosing a teammate."), assignmentFont(10.5),
-                                      ink(OS::faint(), this)));
+                                      assignmentToken(OS::faint(), this)));
     column->addLayout(noteColumn);
     connect(note_, &QPlainTextEdit::textChanged, this, [this] {
         fitNote();
@@ -160,7 +161,7 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
 
     // 4. "Assignment saved".
     savedRow_ = symbolLine(QStringLiteral("checkmark.circle.fill"), QString::fromUtf8(kSaved),
-                           assignmentFont(12, QFont::Medium), ink(OS::text(), this), this);
+                           assignmentFont(12, QFont::Medium), assignmentToken(OS::text(), this), this);
     savedLine_ = savedRow_->findChild<QLabel*>();
     column->addWidget(savedRow_);
 
@@ -168,8 +169,8 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     invite_ = new AssignmentButton({.glyph = QStringLiteral("person.badge.plus"),
                                     .text = QStringLiteral("Invite to help"),
                                     .font = assignmentFont(12, QFont::DemiBold),
-                                    .ink = [](const QWidget* w) { return ink(OS::text(), w); },
-                                    .fill = [](const QWidget* w) { return ink(OS::field(), w); },
+                                    .ink = [](const QWidget* w) { return assignmentToken(OS::text(), w); },
+                                    .fill = [](const QWidget* w) { return assignmentToken(OS::field(), w); },
                                     .pad = QMargins(12, 10, 12, 10)},
                                    OSFeedbackShape::rounded(22), this);
     invite_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -258,6 +259,13 @@ void LeadHandoffPicker::dismiss() {
 
 void LeadHandoffPicker::inviteToHelp() {
     if (helping()) return;
+    LeadHelpPanel::Env env;
+    env.team = &team_;
+    env.model.runTask = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
+    auto* panel = new LeadHelpPanel(personId_, env);
+    panel->setFixedWidth(kHelpWidth);
+    // Above the button, its arrow on the popover's bottom edge.
+    help_ = OSPopover::open(invite_, panel, OSPopover::Edge::top);
 }
 
 }  // namespace tavik

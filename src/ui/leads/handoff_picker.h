@@ -10,6 +10,7 @@
 // lead again, shows "Assignment saved", empties the note and calls
 // `changed`. Main thread only.
 #include "core/leads/profile_query.h"
+#include "ui/design/os_popover.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +26,6 @@ class QVBoxLayout;
 namespace tavik {
 
 class AssignmentButton;
-class OSPopover;
 class TavikDB;
 class TeamSlotMenu;
 class TeamStore;
