@@ -40,12 +40,12 @@ std::set<std::string> LeadAccess::helping() {
     return leads;
 }
 
-void LeadAccess::wire() {
+void LeadAccess::wire(const LeadEnv& env) {
     LeadServices services = LeadServices::installed();
-    services.canReply = [](const std::string& person) { return canReply(person); };
+    services.canReply = [env](const std::string& person) { return canReply(person, env); };
     services.helping = [] { return helping(); };
     LeadServices::install(std::move(services));
-    TeamStore::installReplyCheck([](const std::string& person) { return canReply(person); });
+    TeamStore::installReplyCheck([env](const std::string& person) { return canReply(person, env); });
 }
 
 }  // namespace tavik

@@ -36,8 +36,9 @@ public:
     static std::set<std::string> helping();
 
     // Puts `canReply` and `helping` behind the inbox's lead services and the
-    // roster's check on assignments made by hand. Once, at start-up.
-    static void wire();
+    // roster's check on assignments made by hand, reading `env`. Once, at
+    // start-up.
+    static void wire(const LeadEnv& env = LeadEnv::app());
 };
 
 }  // namespace tavik

@@ -1,7 +1,9 @@
 #include "core/leads/leads_startup.h"
 
 #include "core/account/ai_sync.h"
+#include "core/leads/lead_access.h"
 #include "core/leads/lead_attribution.h"
+#include "core/leads/lead_router.h"
 #include "core/leads/lead_stage_repair.h"
 #include "core/leads/private_leads.h"
 #include "core/leads/stage_move.h"
@@ -28,6 +30,9 @@ void LeadsStartup::wire() {
     services.observeTags = [](std::function<void()> changed) { return TagStore::shared().observe(std::move(changed)); };
     services.isPrivate = [](const std::string& person) { return PrivateLeads::isPrivate(person); };
     LeadServices::install(std::move(services));
+    // One answer to who may reply, for the inbox screens and the roster's
+    // assignments made by hand alike.
+    LeadAccess::wire();
 
     InboxHooks inbox = InboxHooks::installed();
     inbox.forgetLead = [](const std::string& person, const std::string& name, const std::string& handle) {
@@ -51,6 +56,7 @@ void LeadsStartup::wire() {
         LeadAttribution::note(media.id, media.kind, media.caption, media.permalink, media.postedAt);
     };
     IGHooks::install(std::move(ig));
+    LeadRouter::wire();
 
     AISync::installReconcile([] { PrivateLeads::reconcileOwnerOnly(); });
 }

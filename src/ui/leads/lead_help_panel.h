@@ -19,10 +19,11 @@
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
-class QPushButton;
+class QProgressBar;
 
 namespace tavik {
 
+class OSButton;
 class TeamStore;
 
 struct LeadHelpPanelEnv {
@@ -47,7 +48,7 @@ public:
     ~LeadHelpPanel() override;
 
     // Another lead: a fresh model that loads its list.
-    void show(const std::string& personId);
+    void setLead(const std::string& personId);
     LeadHelpModel& model() { return *model_; }
 
     // What the panel shows now (tests).
@@ -75,15 +76,15 @@ private:
     Subscription modelWatch_;
     Subscription teamWatch_;
     QVBoxLayout* list_ = nullptr;
-    QLabel* busy_ = nullptr;
+    QProgressBar* busy_ = nullptr;
     QLabel* error_ = nullptr;
     QLabel* nobody_ = nullptr;
-    QPushButton* tryAgain_ = nullptr;
+    OSButton* tryAgain_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     struct Row {
         std::string memberId;
         QLabel* subtitle = nullptr;
-        QPushButton* button = nullptr;
+        OSButton* button = nullptr;
     };
     std::vector<Row> rows_;
 };

@@ -9,9 +9,9 @@
 
 #include <string>
 
-class QPushButton;
-
 namespace tavik {
+
+class OSButton;
 
 class LeadReadOnlyNotice : public QWidget {
     Q_OBJECT
@@ -24,11 +24,11 @@ public:
     explicit LeadReadOnlyNotice(std::string personId, QWidget* parent = nullptr);
 
     const std::string& personId() const { return personId_; }
-    QPushButton* teamChatButton() const { return teamChat_; }
+    OSButton* teamChatButton() const { return teamChat_; }
 
 private:
     std::string personId_;
-    QPushButton* teamChat_ = nullptr;
+    OSButton* teamChat_ = nullptr;
 };
 
 }  // namespace tavik

@@ -120,6 +120,17 @@ TranscriptView::~TranscriptView() {
     model_->unwatch();
 }
 
+namespace {
+
+TranscriptView::ReadOnlyFactory& installedReadOnly() {
+    static TranscriptView::ReadOnlyFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void TranscriptView::installReadOnly(ReadOnlyFactory factory) { installedReadOnly() = std::move(factory); }
+
 void TranscriptView::installPrewarm() {
     TranscriptModel::installPrewarm([](const std::vector<ThreadArt::Want>& wants) {
         std::vector<std::pair<std::string, QSizeF>> pictures;
@@ -387,6 +398,8 @@ void TranscriptView::syncFooter() {
         }
         footer_ = composer_;
         footer_->show();
+    } else if (const auto& readOnly = installedReadOnly()) {
+        footer_ = readOnly(args_.personId, this);
     } else {
         footer_ = plainLine(QStringLiteral("Only assigned teammates and the owner can reply to this lead."),
                             QStringLiteral("tavik.transcript.readOnly"), this);

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,10 @@ public:
     // Hands the model's picture prewarming to the shared image cache (once
     // for the program).
     static void installPrewarm();
+    // What stands in the composer's place when the signed-in member may not
+    // reply to the lead. Installed once for the program; none: a plain line.
+    using ReadOnlyFactory = std::function<QWidget*(const std::string& personId, QWidget* parent)>;
+    static void installReadOnly(ReadOnlyFactory factory);
 
     // Whether this is the conversation in front (default true).
     void setActive(bool active);

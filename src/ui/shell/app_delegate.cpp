@@ -84,6 +84,7 @@
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/leads/handoff_picker.h"
+#include "ui/leads/lead_read_only_notice.h"
 #include "ui/leads/os_profile_tab.h"
 #include "ui/leads/os_timeline_view.h"
 #include "ui/leads/reply_suggestions_row.h"
@@ -368,6 +369,8 @@ void AppDelegate::openDatabase() {
     InboxStartup::wire();
     LeadsStartup::wire();
     ConversationPrivacyWindow::install();
+    TranscriptView::installReadOnly(
+        [](const std::string& person, QWidget* parent) { return new LeadReadOnlyNotice(person, parent); });
     ComposerView::installSuggestions(ReplySuggestionsRow::factory());
     LeadPaneViews::installTab(PanelTab::timeline, [](const ThreadRowModel& lead, std::int64_t, QWidget* parent) {
         return new OSTimelineView(lead.id, lead.shownName(), parent);
