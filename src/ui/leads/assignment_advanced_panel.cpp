@@ -1,10 +1,10 @@
 #include "ui/leads/assignment_advanced_panel.h"
 
-#include "ui/leads/assignment_model.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/symbols.h"
 #include "ui/design/tinted_label.h"
+#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_pieces.h"
 
 #include <QComboBox>
@@ -19,7 +19,6 @@
 namespace tavik {
 
 namespace {
-
 
 const std::vector<std::pair<const char*, const char*>> kSources = {
     {"Any source", "any"}, {"DM", "dm"}, {"Comment", "comment"}, {"Story reply", "story_reply"}};
@@ -68,16 +67,17 @@ AssignmentAdvancedPanel::AssignmentAdvancedPanel(AssignmentEditor& editor, QWidg
     content->addWidget(explain);
 
     exceptions_ = new AssignmentDisclosure(QStringLiteral("Source and keyword exceptions"), 14, this);
-    auto* rulesExplain =
-        tintedLabel(QStringLiteral("Checked from top to bottom before the general split. Pauses and capacity still apply."),
-                    assignmentFont(11.5), assignmentToken(OS::dim(), this), this);
+    auto* rulesExplain = tintedLabel(
+        QStringLiteral("Checked from top to bottom before the general split. Pauses and capacity still apply."),
+        assignmentFont(11.5), assignmentToken(OS::dim(), this), this);
     rulesExplain->setWordWrap(true);
     exceptions_->content()->addWidget(rulesExplain);
     rowsLayout_ = new QVBoxLayout();
     rowsLayout_->setSpacing(8);
     exceptions_->content()->addLayout(rowsLayout_);
     add_ = new QPushButton(QStringLiteral("Add exception"), this);
-    add_->setIcon(QIcon(Symbols::pixmap(QStringLiteral("plus"), 12, assignmentToken(OS::text(), this), devicePixelRatioF())));
+    add_->setIcon(
+        QIcon(Symbols::pixmap(QStringLiteral("plus"), 12, assignmentToken(OS::text(), this), devicePixelRatioF())));
     connect(add_, &QPushButton::clicked, this, [this] { addException(); });
     exceptions_->content()->addWidget(add_, 0, Qt::AlignLeft);
     content->addWidget(exceptions_);
@@ -90,7 +90,8 @@ AssignmentAdvancedPanel::AssignmentAdvancedPanel(AssignmentEditor& editor, QWidg
     previewRow->setSpacing(8);
     previewSource_ = rulePicker(QStringLiteral("Source"), 170, this);
     for (const auto& [label, value] : kSources)
-        if (std::string_view(value) != "any") previewSource_->addItem(QString::fromUtf8(label), QString::fromUtf8(value));
+        if (std::string_view(value) != "any")
+            previewSource_->addItem(QString::fromUtf8(label), QString::fromUtf8(value));
     connect(previewSource_, &QComboBox::activated, this,
             [this](int i) { editor_.setSource(previewSource_->itemData(i).toString().toStdString()); });
     previewRow->addWidget(previewSource_);
@@ -190,7 +191,8 @@ void AssignmentAdvancedPanel::rebuildRows() {
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
         row.source = rulePicker(QStringLiteral("Source"), 160, row.widget);
-        for (const auto& [label, value] : kSources) row.source->addItem(QString::fromUtf8(label), QString::fromUtf8(value));
+        for (const auto& [label, value] : kSources)
+            row.source->addItem(QString::fromUtf8(label), QString::fromUtf8(value));
         row.keyword = new QLineEdit(row.widget);
         row.keyword->setFont(assignmentFont(12));
         row.keyword->setPlaceholderText(QStringLiteral("Opening keyword (optional)"));
@@ -240,7 +242,8 @@ void AssignmentAdvancedPanel::refresh() {
         Row& row = rows_[i];
         const AssignmentException& rule = plan.rules[i];
         pickValue(row.source, rule.source);
-        if (row.keyword->text().toStdString() != rule.keyword) row.keyword->setText(QString::fromStdString(rule.keyword));
+        if (row.keyword->text().toStdString() != rule.keyword)
+            row.keyword->setText(QString::fromStdString(rule.keyword));
         fillTargets(row);
         pickValue(row.target, rule.target);
     }
@@ -250,7 +253,8 @@ void AssignmentAdvancedPanel::refresh() {
                                  ? QStringLiteral("This preview assumes a confirmed booking and no manual handoff.")
                                  : QStringLiteral("Try a sample opening message. No lead is created or changed."));
     pickValue(previewSource_, editor_.source());
-    if (opening_->text().toStdString() != editor_.opening()) opening_->setText(QString::fromStdString(editor_.opening()));
+    if (opening_->text().toStdString() != editor_.opening())
+        opening_->setText(QString::fromStdString(editor_.opening()));
     const auto& preview = editor_.preview();
     previewLine_->setVisible(bool(preview));
     previewLine_->setText(preview ? QString::fromStdString(*preview) : QString());

@@ -1,9 +1,9 @@
 #include "ui/leads/assignment_growth_panel.h"
 
-#include "ui/leads/assignment_model.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/tinted_label.h"
+#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_pieces.h"
 
 #include <QComboBox>
@@ -16,7 +16,6 @@
 namespace tavik {
 
 namespace {
-
 
 const std::vector<std::pair<const char*, const char*>> kReviews = {
     {"Off", "off"}, {"Suggest changes", "recommend"}, {"Adjust within my limits", "automatic"}};
@@ -34,7 +33,8 @@ AssignmentGrowthPanel::AssignmentGrowthPanel(AssignmentEditor& editor, QWidget* 
 
     auto* pickerRow = new QHBoxLayout();
     pickerRow->setSpacing(8);
-    pickerRow->addWidget(tintedLabel(QStringLiteral("Weekly review"), assignmentFont(12), assignmentToken(OS::text(), this), this));
+    pickerRow->addWidget(
+        tintedLabel(QStringLiteral("Weekly review"), assignmentFont(12), assignmentToken(OS::text(), this), this));
     review_ = new QComboBox(this);
     review_->setAccessibleName(QStringLiteral("Weekly review"));
     review_->setMaximumWidth(380);
@@ -130,7 +130,7 @@ std::vector<AssignmentGrowthPanel::EvidenceLine> AssignmentGrowthPanel::evidence
         out.push_back({person ? QString::fromStdString(person->name) : QStringLiteral("Teammate"),
                        QString::number(e.wins) + QStringLiteral(" / ") + QString::number(e.sample) + ' ' + outcome,
                        e.sample < editor_.plan().growth.minSample ? QStringLiteral("Still gathering evidence")
-                                                                   : QStringLiteral("Ready for review")});
+                                                                  : QStringLiteral("Ready for review")});
     }
     return out;
 }

@@ -1,10 +1,10 @@
 #include "ui/leads/assignment_member_row.h"
 
-#include "ui/leads/assignment_model.h"
 #include "core/team/team_store.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/tinted_label.h"
+#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_pieces.h"
 #include "ui/messaging/avatar.h"
 
@@ -24,7 +24,6 @@
 namespace tavik {
 
 namespace {
-
 
 // The display label of a workspace role.
 QString teamRoleLabel(const std::string& role) {
@@ -129,7 +128,8 @@ AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string m
     field_->setFixedSize(58, 36);
     connect(field_, &QLineEdit::editingFinished, this, [this] { commit(); });
     editorRow->addWidget(field_);
-    editorRow->addWidget(tintedLabel(QStringLiteral("%"), assignmentFont(14), assignmentToken(OS::dim(), this), shareEditor_));
+    editorRow->addWidget(
+        tintedLabel(QStringLiteral("%"), assignmentFont(14), assignmentToken(OS::dim(), this), shareEditor_));
     lock_ = new AssignmentButton({.glyph = QStringLiteral("lock.open"),
                                   .text = {},
                                   .font = assignmentFont(13),
@@ -168,7 +168,8 @@ AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string m
     max_ = limitStepper(QStringLiteral("Maximum: "), QStringLiteral("%"), limitsSection_);
     for (QSpinBox* box : {capacity_, min_, max_}) steppers->addWidget(box);
     steppers->addStretch(1);
-    connect(capacity_, &QSpinBox::valueChanged, this, [this](int v) { edit([v](AssignmentMember& m) { m.capacity = v; }); });
+    connect(capacity_, &QSpinBox::valueChanged, this,
+            [this](int v) { edit([v](AssignmentMember& m) { m.capacity = v; }); });
     connect(min_, &QSpinBox::valueChanged, this, [this](int v) { edit([v](AssignmentMember& m) { m.min = v; }); });
     connect(max_, &QSpinBox::valueChanged, this, [this](int v) { edit([v](AssignmentMember& m) { m.max = v; }); });
     limitsColumn->addLayout(steppers);
@@ -219,7 +220,8 @@ QString AssignmentMemberRow::shareLine() const {
     const std::string& mode = editor_.plan().mode;
     const auto m = member();
     if (mode == "percent" || !m) return {};
-    if (m->share < 1) return QStringLiteral("Excluded. Switch to percentages and give this teammate a share to include them.");
+    if (m->share < 1)
+        return QStringLiteral("Excluded. Switch to percentages and give this teammate a share to include them.");
     QString phrase = QStringLiteral("workload-based selection");
     if (mode == "even") phrase = QStringLiteral("the equal split");
     if (mode == "random") phrase = QStringLiteral("random selection");
@@ -263,8 +265,12 @@ void AssignmentMemberRow::edit(const std::function<void(AssignmentMember&)>& cha
         }
 }
 
-void AssignmentMemberRow::togglePaused() { edit([](AssignmentMember& m) { m.paused = !m.paused; }); }
-void AssignmentMemberRow::toggleLocked() { edit([](AssignmentMember& m) { m.locked = !m.locked; }); }
+void AssignmentMemberRow::togglePaused() {
+    edit([](AssignmentMember& m) { m.paused = !m.paused; });
+}
+void AssignmentMemberRow::toggleLocked() {
+    edit([](AssignmentMember& m) { m.locked = !m.locked; });
+}
 
 void AssignmentMemberRow::moveShare(int share) {
     const auto m = member();

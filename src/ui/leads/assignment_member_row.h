@@ -6,8 +6,8 @@
 // limits. The row keeps only whether its limits are open: every change goes
 // through the editor's plan, and a share change rebalances the others.
 // Main thread only.
-#include "ui/leads/assignment_model.h"
 #include "core/util/subscription.h"
+#include "ui/leads/assignment_model.h"
 
 #include <QString>
 #include <QWidget>

@@ -126,8 +126,8 @@ void AssignmentDisclosure::setExpanded(bool on) {
     header_->setFace(face);
 }
 
-QWidget* symbolLine(const QString& glyph, const QString& text, const QFont& font, const QColor& color,
-                    QWidget* parent, bool wraps) {
+QWidget* symbolLine(const QString& glyph, const QString& text, const QFont& font, const QColor& color, QWidget* parent,
+                    bool wraps) {
     auto* line = new QWidget(parent);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);

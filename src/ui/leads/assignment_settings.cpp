@@ -1,6 +1,5 @@
 #include "ui/leads/assignment_settings.h"
 
-#include "ui/leads/assignment_model.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/os_pill_button.h"
@@ -9,6 +8,7 @@
 #include "ui/leads/assignment_advanced_panel.h"
 #include "ui/leads/assignment_growth_panel.h"
 #include "ui/leads/assignment_member_row.h"
+#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_pieces.h"
 
 #include <QComboBox>
@@ -26,8 +26,10 @@ namespace {
 
 QColor bannerWhite(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
 
-const std::vector<std::pair<const char*, const char*>> kModes = {
-    {"Set percentages", "percent"}, {"Split evenly", "even"}, {"Least busy", "least_loaded"}, {"Random choice", "random"}};
+const std::vector<std::pair<const char*, const char*>> kModes = {{"Set percentages", "percent"},
+                                                                 {"Split evenly", "even"},
+                                                                 {"Least busy", "least_loaded"},
+                                                                 {"Random choice", "random"}};
 
 // The save bar's rounded floor.
 class SaveBar : public QWidget {
@@ -60,7 +62,8 @@ AssignmentFlowHeader::AssignmentFlowHeader(QWidget* parent) : QWidget(parent) {
     const QFont small = assignmentFont(12);
     const QColor soft = bannerWhite(0.85);
     auto arrow = [this] { return new SymbolView(QStringLiteral("arrow.right"), 11, bannerWhite(0.35), this); };
-    flow->addWidget(symbolLine(QStringLiteral("person.crop.circle.badge.plus"), QStringLiteral("New lead"), small, soft, this));
+    flow->addWidget(
+        symbolLine(QStringLiteral("person.crop.circle.badge.plus"), QStringLiteral("New lead"), small, soft, this));
     flow->addWidget(arrow());
     flow->addWidget(tintedLabel(QStringLiteral("Setter"), assignmentFont(12, QFont::DemiBold), soft, this));
     flow->addWidget(arrow());
@@ -105,11 +108,13 @@ AssignmentAllocationBoard::AssignmentAllocationBoard(AssignmentEditor& editor, T
 
     auto* top = new QHBoxLayout();
     top->setSpacing(8);
-    top->addWidget(tintedLabel(QStringLiteral("Distribution"), assignmentFont(12), assignmentToken(OS::text(), this), group_));
+    top->addWidget(
+        tintedLabel(QStringLiteral("Distribution"), assignmentFont(12), assignmentToken(OS::text(), this), group_));
     distribution_ = new QComboBox(group_);
     distribution_->setAccessibleName(QStringLiteral("Distribution"));
     distribution_->setMaximumWidth(300);
-    for (const auto& [label, value] : kModes) distribution_->addItem(QString::fromUtf8(label), QString::fromUtf8(value));
+    for (const auto& [label, value] : kModes)
+        distribution_->addItem(QString::fromUtf8(label), QString::fromUtf8(value));
     connect(distribution_, &QComboBox::activated, this,
             [this](int i) { setMode(distribution_->itemData(i).toString().toStdString()); });
     top->addWidget(distribution_, 1);
@@ -250,16 +255,21 @@ LeadAssignmentSettings::LeadAssignmentSettings(AssignmentEditor& editor, TeamSto
     tabs->setSpacing(8);
     auto makeTab = [this](const char* slot, const char* title, const char* glyph) {
         const std::string value = slot;
-        auto* button = new AssignmentButton(
-            {.glyph = QString::fromUtf8(glyph),
-             .text = QString::fromUtf8(title),
-             .font = assignmentFont(13, QFont::DemiBold),
-             .ink = [this, value](const QWidget* w) { return editor_.slot() == value ? Qt::white : assignmentToken(OS::dim(), w); },
-             .fill = [this, value](const QWidget* w) {
-                 return editor_.slot() == value ? QColor::fromRgbF(0.09f, 0.09f, 0.09f) : assignmentToken(OS::floor(), w);
-             },
-             .pad = QMargins(18, 12, 18, 12)},
-            OSFeedbackShape::capsule(), loaded_);
+        auto* button =
+            new AssignmentButton({.glyph = QString::fromUtf8(glyph),
+                                  .text = QString::fromUtf8(title),
+                                  .font = assignmentFont(13, QFont::DemiBold),
+                                  .ink =
+                                      [this, value](const QWidget* w) {
+                                          return editor_.slot() == value ? Qt::white : assignmentToken(OS::dim(), w);
+                                      },
+                                  .fill =
+                                      [this, value](const QWidget* w) {
+                                          return editor_.slot() == value ? QColor::fromRgbF(0.09f, 0.09f, 0.09f)
+                                                                         : assignmentToken(OS::floor(), w);
+                                      },
+                                  .pad = QMargins(18, 12, 18, 12)},
+                                 OSFeedbackShape::capsule(), loaded_);
         connect(button, &QAbstractButton::clicked, this, [this, value] { chooseSlot(value); });
         return button;
     };
@@ -268,7 +278,8 @@ LeadAssignmentSettings::LeadAssignmentSettings(AssignmentEditor& editor, TeamSto
     tabs->addWidget(setterTab_);
     tabs->addWidget(closerTab_);
     tabs->addStretch(1);
-    unsaved_ = tintedLabel(QStringLiteral("Unsaved changes"), assignmentFont(11), assignmentToken(OS::dim(), this), loaded_);
+    unsaved_ =
+        tintedLabel(QStringLiteral("Unsaved changes"), assignmentFont(11), assignmentToken(OS::dim(), this), loaded_);
     tabs->addWidget(unsaved_);
     page->addLayout(tabs);
 
@@ -310,18 +321,19 @@ LeadAssignmentSettings::LeadAssignmentSettings(AssignmentEditor& editor, TeamSto
     connect(discard_, &QAbstractButton::clicked, this, [this] { discard(); });
     barRow->addWidget(discard_);
     auto pill = [&](const char* label) {
-        return new OSPillButton({.glyph = QStringLiteral("checkmark"),
-                                 .glyphTrails = false,
-                                 .label = QString::fromUtf8(label),
-                                 .filled = true,
-                                 .wide = false,
-                                 .height = 36,
-                                 .fontSize = 12.5},
-                                [this](OSPillButton::Done done) {
-                                    pressSave();
-                                    done();
-                                },
-                                bar);
+        return new OSPillButton(
+            {.glyph = QStringLiteral("checkmark"),
+             .glyphTrails = false,
+             .label = QString::fromUtf8(label),
+             .filled = true,
+             .wide = false,
+             .height = 36,
+             .fontSize = 12.5},
+            [this](OSPillButton::Done done) {
+                pressSave();
+                done();
+            },
+            bar);
     };
     save_ = pill("Save assignments");
     saving_ = pill("Saving\u2026");
@@ -384,11 +396,9 @@ void LeadAssignmentSettings::commitFields() {
 bool LeadAssignmentSettings::needsConfirmation() const {
     const auto& snapshot = editor_.snapshot();
     const AssignmentPolicy& draft = editor_.draft();
-    if (draft.setter.growth.mode == "automatic" &&
-        (!snapshot || snapshot->policy.setter.growth.mode != "automatic"))
+    if (draft.setter.growth.mode == "automatic" && (!snapshot || snapshot->policy.setter.growth.mode != "automatic"))
         return true;
-    return draft.closer.growth.mode == "automatic" &&
-           (!snapshot || snapshot->policy.closer.growth.mode != "automatic");
+    return draft.closer.growth.mode == "automatic" && (!snapshot || snapshot->policy.closer.growth.mode != "automatic");
 }
 
 void LeadAssignmentSettings::pressSave() {

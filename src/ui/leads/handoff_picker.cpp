@@ -59,7 +59,6 @@ protected:
     }
 };
 
-
 }  // namespace
 
 LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string personId, std::string name,
@@ -86,7 +85,8 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     headerRow->setSpacing(12);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(5);
-    titles->addWidget(tintedLabel(QString::fromUtf8(kTitle), OS::tavikDisplay(19, QFont::DemiBold), pickerWhite(0.92), header));
+    titles->addWidget(
+        tintedLabel(QString::fromUtf8(kTitle), OS::tavikDisplay(19, QFont::DemiBold), pickerWhite(0.92), header));
     nameLine_ = tintedLabel(QString::fromStdString(name_), assignmentFont(12), pickerWhite(0.62), header);
     nameLine_->setWordWrap(true);
     nameLine_->setMaximumHeight(int(std::ceil(QFontMetricsF(nameLine_->font()).lineSpacing() * 2)) + 1);
@@ -112,7 +112,8 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     auto* failureColumn = new QVBoxLayout(failure_);
     failureColumn->setContentsMargins(0, 0, 0, 0);
     failureColumn->setSpacing(8);
-    failureColumn->addWidget(tintedLabel(QString::fromUtf8(kNotLoaded), assignmentFont(12), assignmentToken(OS::dim(), this)));
+    failureColumn->addWidget(
+        tintedLabel(QString::fromUtf8(kNotLoaded), assignmentFont(12), assignmentToken(OS::dim(), this)));
     tryAgain_ = new AssignmentButton({.glyph = {},
                                       .text = QStringLiteral("Try again"),
                                       .font = assignmentFont(12, QFont::Medium),

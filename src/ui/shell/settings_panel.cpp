@@ -1,23 +1,23 @@
 #include "ui/shell/settings_panel.h"
 
-#include "ui/leads/assignment_model.h"
 #include "core/shell/shell_model.h"
 #include "core/team/team_store.h"
 #include "ui/account/about_tavik_settings.h"
 #include "ui/design/os.h"
 #include "ui/design/placeholder.h"
 #include "ui/design/symbols.h"
+#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_settings.h"
 
 #include <QHBoxLayout>
 
-#include <algorithm>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tavik {
 

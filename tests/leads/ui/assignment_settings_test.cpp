@@ -135,7 +135,9 @@ TEST_F(AssignmentSettingsTest, TurningGrowthAutomaticAsksFirstAndSavesOnceWhenCo
     EXPECT_TRUE(page.noticeLine()->isVisible());
     EXPECT_EQ(page.noticeText()->text(), "Saved. Applies to future assignments.");
     EXPECT_FALSE(editor_->dirty());
-    for (QWidget* w : controls) EXPECT_TRUE(w->isEnabled()) << w->accessibleName().toStdString();
+    for (QWidget* w : controls)
+        if (w != page.discardButton()) EXPECT_TRUE(w->isEnabled()) << w->accessibleName().toStdString();
+    EXPECT_FALSE(page.discardButton()->isEnabled()) << "nothing left to discard";
     test::saveShot(&page, "assignment_settings_saved");
 
     // Automatic is saved now: another change goes out without a question.

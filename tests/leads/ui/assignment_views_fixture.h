@@ -48,8 +48,8 @@ protected:
     }
 
     static json member(const std::string& id, int share, bool paused = false, bool locked = false) {
-        return {{"id", id},         {"share", share}, {"paused", paused}, {"locked", locked},
-                {"capacity", 20},   {"min", 0},       {"max", 100}};
+        return {{"id", id},       {"share", share}, {"paused", paused}, {"locked", locked},
+                {"capacity", 20}, {"min", 0},       {"max", 100}};
     }
     static json plan(json members, const std::string& growth = "off", const std::string& mode = "percent") {
         return {{"mode", mode},
@@ -66,16 +66,20 @@ protected:
           {"updatedAt", 1700000000.5},
           {"setter", plan({member("o1", 50), member("a1", 50)}, "recommend")},
           {"closer", plan({member("o1", 40), member("c1", 60)})}}},
-        {"team", {{{"id", "o1"}, {"name", "Olive"}, {"role", "owner"}},
-                  {{"id", "a1"}, {"name", "Ann"}, {"role", "setter"}},
-                  {{"id", "c1"}, {"name", "Cal"}, {"role", "closer"}}}},
+        {"team",
+         {{{"id", "o1"}, {"name", "Olive"}, {"role", "owner"}},
+          {{"id", "a1"}, {"name", "Ann"}, {"role", "setter"}},
+          {{"id", "c1"}, {"name", "Cal"}, {"role", "closer"}}}},
         {"loads", {{"setter", {{"o1", 4}, {"a1", 7}}}, {"closer", json::object()}}},
         {"evidence",
          {{"setter", {{{"id", "o1"}, {"sample", 20}, {"wins", 6}}, {{"id", "a1"}, {"sample", 12}, {"wins", 3}}}},
           {"closer", json::array()}}},
         {"recommendations",
          {{"setter",
-           {{"from", "o1"}, {"to", "a1"}, {"points", 5}, {"reason", "Ann books more calls."},
+           {{"from", "o1"},
+            {"to", "a1"},
+            {"points", 5},
+            {"reason", "Ann books more calls."},
             {"shares", {{"o1", 45}, {"a1", 55}}}}},
           {"closer", nullptr}}}};
 

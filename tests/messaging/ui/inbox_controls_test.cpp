@@ -11,6 +11,7 @@
 #include "support/qt/animation_clock.h"
 #include "support/qt/shots.h"
 #include "ui/account/toggle_switch.h"
+#include "ui/design/os.h"
 #include "ui/design/os_button.h"
 #include "ui/messaging/flow_chips.h"
 #include "ui/messaging/group_chip.h"
