@@ -20,18 +20,18 @@ namespace {
 // The last snapshot an account loaded or saved, kept for the life of the
 // process so a reopened settings window shows the policy at once. Touched on
 // the main thread only.
-struct Remembered {
+struct RememberedSnapshot {
     std::string key;
     AssignmentSnapshot snapshot;
     double at = 0;
 };
 
-std::optional<Remembered>& remembered() {
-    static std::optional<Remembered> value;
+std::optional<RememberedSnapshot>& remembered() {
+    static std::optional<RememberedSnapshot> value;
     return value;
 }
 
-bool eligible(const AssignmentPerson& person, const std::string& slot) {
+bool holdsSlot(const AssignmentPerson& person, const std::string& slot) {
     return person.role == "owner" || person.role == "both" || person.role == slot;
 }
 
@@ -206,7 +206,7 @@ void AssignmentEditor::land(const std::string& action, const std::string& key, c
             error_ = "The assignment settings could not be read. " + problem;
         } else {
             const double now = clock().now();
-            if (!key.empty()) remembered() = Remembered{key, *decoded, now};
+            if (!key.empty()) remembered() = RememberedSnapshot{key, *decoded, now};
             // A load that the user edited past is not adopted: it would
             // overwrite their edits.
             if (action != "load" || draft_ == before) {
@@ -233,7 +233,7 @@ void AssignmentEditor::reconcile() {
         AssignmentPlan plan = std::string(slot) == "setter" ? draft_.setter : draft_.closer;
         std::vector<std::string> ids;
         for (const auto& person : snapshot_->team)
-            if (eligible(person, slot)) ids.push_back(person.id);
+            if (holdsSlot(person, slot)) ids.push_back(person.id);
         const auto isEligible = [&](const std::string& id) {
             return std::find(ids.begin(), ids.end(), id) != ids.end();
         };

@@ -90,6 +90,7 @@ public:
     void request(const std::string& action);
     void load() { request("load"); }
     void save() { request("save"); }
+    // The "preview" action; `preview()` is its result line.
     void previewDraft() { request("preview"); }
 
     // Any field above changed.

@@ -15,10 +15,10 @@ using nlohmann::json;
 // Each record names its fields once, for both directions: `each` hands every
 // field with its key to a writer or a reader.
 template <typename T>
-struct Fields;
+struct PolicyFields;
 
 template <>
-struct Fields<AssignmentMember> {
+struct PolicyFields<AssignmentMember> {
     template <typename M, typename F>
     static void each(M& m, F& f) {
         f("id", m.id);
@@ -31,7 +31,7 @@ struct Fields<AssignmentMember> {
     }
 };
 template <>
-struct Fields<AssignmentGrowth> {
+struct PolicyFields<AssignmentGrowth> {
     template <typename G, typename F>
     static void each(G& g, F& f) {
         f("mode", g.mode);
@@ -40,7 +40,7 @@ struct Fields<AssignmentGrowth> {
     }
 };
 template <>
-struct Fields<AssignmentException> {
+struct PolicyFields<AssignmentException> {
     template <typename E, typename F>
     static void each(E& e, F& f) {
         f("id", e.id);
@@ -50,7 +50,7 @@ struct Fields<AssignmentException> {
     }
 };
 template <>
-struct Fields<AssignmentPlan> {
+struct PolicyFields<AssignmentPlan> {
     template <typename P, typename F>
     static void each(P& p, F& f) {
         f("mode", p.mode);
@@ -61,7 +61,7 @@ struct Fields<AssignmentPlan> {
     }
 };
 template <>
-struct Fields<AssignmentPolicy> {
+struct PolicyFields<AssignmentPolicy> {
     template <typename P, typename F>
     static void each(P& p, F& f) {
         f("version", p.version);
@@ -71,7 +71,7 @@ struct Fields<AssignmentPolicy> {
     }
 };
 template <>
-struct Fields<AssignmentPerson> {
+struct PolicyFields<AssignmentPerson> {
     template <typename P, typename F>
     static void each(P& p, F& f) {
         f("id", p.id);
@@ -80,7 +80,7 @@ struct Fields<AssignmentPerson> {
     }
 };
 template <>
-struct Fields<AssignmentEvidence> {
+struct PolicyFields<AssignmentEvidence> {
     template <typename E, typename F>
     static void each(E& e, F& f) {
         f("id", e.id);
@@ -90,7 +90,7 @@ struct Fields<AssignmentEvidence> {
     }
 };
 template <>
-struct Fields<AssignmentSuggestion> {
+struct PolicyFields<AssignmentSuggestion> {
     template <typename S, typename F>
     static void each(S& s, F& f) {
         f("from", s.from);
@@ -101,7 +101,7 @@ struct Fields<AssignmentSuggestion> {
     }
 };
 template <>
-struct Fields<AssignmentSnapshot> {
+struct PolicyFields<AssignmentSnapshot> {
     template <typename S, typename F>
     static void each(S& s, F& f) {
         f("configured", s.configured);
@@ -114,67 +114,67 @@ struct Fields<AssignmentSnapshot> {
 };
 
 template <typename T>
-concept Record = requires {
-    sizeof(Fields<T>);
+concept PolicyRecord = requires {
+    sizeof(PolicyFields<T>);
 };
 
 template <typename T>
-json encode(const T& value);
+json encodeValue(const T& value);
 template <typename T>
-json encode(const std::vector<T>& values);
+json encodeValue(const std::vector<T>& values);
 template <typename T>
-json encode(const std::map<std::string, T>& values);
+json encodeValue(const std::map<std::string, T>& values);
 template <typename T>
-json encode(const std::optional<T>& value);
+json encodeValue(const std::optional<T>& value);
 
-struct Writer {
+struct PolicyWriter {
     json out = json::object();
 
     template <typename T>
     void operator()(const char* key, const T& value) {
-        out[key] = encode(value);
+        out[key] = encodeValue(value);
     }
     // An optional field (the evidence rate) is left out when empty.
     template <typename T>
     void operator()(const char* key, const std::optional<T>& value) {
-        if (value) out[key] = encode(*value);
+        if (value) out[key] = encodeValue(*value);
     }
 };
 
 template <typename T>
-json encode(const T& value) {
-    if constexpr (Record<T>) {
-        Writer w;
-        Fields<T>::each(value, w);
+json encodeValue(const T& value) {
+    if constexpr (PolicyRecord<T>) {
+        PolicyWriter w;
+        PolicyFields<T>::each(value, w);
         return std::move(w.out);
     } else {
         return json(value);
     }
 }
 template <typename T>
-json encode(const std::vector<T>& values) {
+json encodeValue(const std::vector<T>& values) {
     json out = json::array();
-    for (const auto& v : values) out.push_back(encode(v));
+    for (const auto& v : values) out.push_back(encodeValue(v));
     return out;
 }
 template <typename T>
-json encode(const std::map<std::string, T>& values) {
+json encodeValue(const std::map<std::string, T>& values) {
     json out = json::object();
-    for (const auto& [key, v] : values) out[key] = encode(v);
+    for (const auto& [key, v] : values) out[key] = encodeValue(v);
     return out;
 }
 // Inside a map (a slot without a suggestion) an empty value is null.
 template <typename T>
-json encode(const std::optional<T>& value) {
-    return value ? encode(*value) : json();
+json encodeValue(const std::optional<T>& value) {
+    return value ? encodeValue(*value) : json();
 }
 
 // Reads one JSON object into a record, keeping the first failure: its
 // description names the value's place in the whole reply, like
 // "policy.setter.members[0].capacity".
-class Reader {
+class PolicyReader {
 public:
-    Reader(const json& j, std::string& error, std::string at) : j_(j), error_(error), at_(std::move(at)) {
+    PolicyReader(const json& j, std::string& error, std::string at) : j_(j), error_(error), at_(std::move(at)) {
         if (!j_.is_object())
             fail("The value at " + (at_.empty() ? std::string("the top level") : at_) + " is not an object.");
     }
@@ -236,7 +236,7 @@ private:
         if (!fits) fail(at + " is out of range.");
         return fits;
     }
-    template <Record T>
+    template <PolicyRecord T>
     bool read(const json& v, const std::string& at, T& out) {
         std::string inner;
         auto decoded = T::decodeAt(v, inner, at);
@@ -292,16 +292,16 @@ private:
 };
 
 template <typename T>
-std::optional<T> decode(const json& j, std::string& error, const std::string& at) {
+std::optional<T> decodeRecord(const json& j, std::string& error, const std::string& at) {
     T value{};
-    Reader r(j, error, at);
-    Fields<T>::each(value, r);
+    PolicyReader r(j, error, at);
+    PolicyFields<T>::each(value, r);
     if (!r.ok()) return std::nullopt;
     return value;
 }
 
-std::string label(const std::vector<std::string>& values, const std::vector<const char*>& labels,
-                  const std::string& value) {
+std::string labelFor(const std::vector<std::string>& values, const std::vector<const char*>& labels,
+                     const std::string& value) {
     for (std::size_t i = 0; i < values.size(); ++i)
         if (values[i] == value) return labels[i];
     return value;
@@ -310,12 +310,12 @@ std::string label(const std::vector<std::string>& values, const std::vector<cons
 }  // namespace
 
 #define TAVIK_ASSIGNMENT_JSON(Type)                                                                          \
-    nlohmann::json Type::toJson() const { return encode(*this); }                                            \
+    nlohmann::json Type::toJson() const { return encodeValue(*this); }                                       \
     std::optional<Type> Type::fromJson(const nlohmann::json& j, std::string& error) {                        \
-        return decode<Type>(j, error, "");                                                                   \
+        return decodeRecord<Type>(j, error, "");                                                             \
     }                                                                                                        \
     std::optional<Type> Type::decodeAt(const nlohmann::json& j, std::string& error, const std::string& at) { \
-        return decode<Type>(j, error, at);                                                                   \
+        return decodeRecord<Type>(j, error, at);                                                             \
     }
 
 TAVIK_ASSIGNMENT_JSON(AssignmentMember)
@@ -368,18 +368,18 @@ const std::vector<std::string>& AssignmentLabels::sources() {
     return values;
 }
 
-std::string AssignmentLabels::slot(const std::string& value) { return label(slots(), {"Setter", "Closer"}, value); }
+std::string AssignmentLabels::slot(const std::string& value) { return labelFor(slots(), {"Setter", "Closer"}, value); }
 std::string AssignmentLabels::planMode(const std::string& value) {
-    return label(planModes(), {"Set percentages", "Split evenly", "Least busy", "Random choice"}, value);
+    return labelFor(planModes(), {"Set percentages", "Split evenly", "Least busy", "Random choice"}, value);
 }
 std::string AssignmentLabels::fallback(const std::string& value) {
-    return label(fallbacks(), {"Send to the owner", "Leave unassigned for review"}, value);
+    return labelFor(fallbacks(), {"Send to the owner", "Leave unassigned for review"}, value);
 }
 std::string AssignmentLabels::growthMode(const std::string& value) {
-    return label(growthModes(), {"Off", "Suggest changes", "Adjust within my limits"}, value);
+    return labelFor(growthModes(), {"Off", "Suggest changes", "Adjust within my limits"}, value);
 }
 std::string AssignmentLabels::source(const std::string& value) {
-    return label(sources(), {"Any source", "DM", "Comment", "Story reply"}, value);
+    return labelFor(sources(), {"Any source", "DM", "Comment", "Story reply"}, value);
 }
 
 }  // namespace tavik

@@ -19,6 +19,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavik {
 namespace {
 
@@ -83,7 +85,10 @@ LeadHelpPanel::LeadHelpPanel(std::string personId, Env env, QWidget* parent) : Q
     busy_->setRange(0, 0);
     busy_->setTextVisible(false);
     busy_->setFixedWidth(80);
-    busy_->setStyle(new TavikProgressStyle);
+    auto* style = new TavikProgressStyle;
+    style->setParent(busy_);
+    busy_->setStyle(style);
+    busy_->setFixedHeight(TavikProgressStyle::kHeight);
     column->addWidget(busy_);
 
     // The warning amber of the stage tones.
@@ -96,14 +101,16 @@ LeadHelpPanel::LeadHelpPanel(std::string personId, Env env, QWidget* parent) : Q
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setMaximumHeight(kListHeight);
     auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
     list_ = new QVBoxLayout(body);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(8);
     scroll_->setWidget(body);
+    // The rows sit on the panel's grey, not on a filled list.
+    QPalette grey = scroll_->palette();
+    grey.setColor(QPalette::Base, kPanelFill);
+    grey.setColor(QPalette::Window, kPanelFill);
+    scroll_->setPalette(grey);
     column->addWidget(scroll_);
 
     nobody_ = textLabel(QString::fromUtf8(kNobody), OS::tavikText(12), OS::dim().light);
@@ -141,7 +148,11 @@ void LeadHelpPanel::rebuild() {
     tryAgain_->setVisible(m.error().has_value());
 
     while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        // Hidden at once: the press that got here may come from this row.
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     rows_.clear();
@@ -177,6 +188,12 @@ void LeadHelpPanel::rebuild() {
         rows_.push_back({member.id, subtitle, button});
     }
     list_->addStretch(1);
+    // As tall as the rows, up to the list's limit (rows just added are not
+    // shown yet, so the layout would not count them).
+    int height = 0;
+    for (int i = 0; i < list_->count(); ++i)
+        if (QWidget* w = list_->itemAt(i)->widget()) height += w->sizeHint().height() + (height > 0 ? 8 : 0);
+    scroll_->setFixedHeight(std::min(kListHeight, height));
     scroll_->setVisible(!offered.empty());
     nobody_->setVisible(offered.empty());
 }

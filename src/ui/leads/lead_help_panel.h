@@ -62,6 +62,7 @@ public:
         QString subtitle;
         QString button;
         bool enabled = false;
+        bool operator==(const RowState&) const = default;
     };
     std::vector<RowState> rows() const;
     // Presses the button of the member's row, or "Try again".

@@ -33,6 +33,7 @@
 #include "ui/leads/assignment_settings.h"
 #include "ui/leads/conversation_privacy_window.h"
 #include "ui/leads/handoff_picker.h"
+#include "ui/leads/lead_read_only_notice.h"
 #include "ui/leads/os_profile_tab.h"
 #include "ui/leads/os_timeline_view.h"
 #include "ui/leads/read_card.h"
@@ -803,4 +804,40 @@ TEST(AppDelegateTest, TheConversationHeaderOpensTheHandoffPicker) {
     picker->closeButton()->click();
     launch.pass(0.3);
     EXPECT_FALSE(open && open->isVisible());
+}
+
+TEST(AppDelegateTest, ATeammateWhoMayNotReplySeesTheReadOnlyNotice) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(instagram.launch(launch));
+    InboxModel* inbox = seedInboxRoom(launch, 3);
+    ASSERT_NE(inbox, nullptr);
+    // A manager of the team, and nobody assigned to the lead: managers read
+    // every lead but reply only to their own.
+    AccountCredential manager;
+    manager.token = "tok";
+    manager.email = "manager@example.com";
+    manager.team = "team-1";
+    manager.role = "manager";
+    AccountCredential::installSource([manager] { return std::optional<AccountCredential>(manager); });
+    ASSERT_EQ(Actor::role(), "manager");
+
+    auto* world = showInboxWorld(launch);
+    ASSERT_NE(world, nullptr);
+    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
+    ASSERT_NE(row, nullptr);
+    OSConversation* conversation = world->conversation(row->id);
+    ASSERT_NE(conversation, nullptr);
+    auto* pane = conversation->findChild<TranscriptView*>();
+    ASSERT_NE(pane, nullptr);
+    launch.pass(0.3);
+
+    auto* notice = qobject_cast<LeadReadOnlyNotice*>(pane->footer());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->personId(), "inbox-room-1");
+    EXPECT_EQ(pane->composer(), nullptr);
+    EXPECT_EQ(pane->findChild<ComposerView*>(), nullptr);
+    test::advanceAnimations(1000);
+    test::saveShot(pane, "main-window-inbox-read-only-notice");
 }
