@@ -4,6 +4,7 @@
 // gets disabled menus.
 #include "ui/leads/handoff_picker.h"
 
+#include "core/leads/lead_access.h"
 #include "core/team/team_store.h"
 #include "leads/leads_fixture.h"
 #include "support/qt/shots.h"
@@ -29,7 +30,7 @@ protected:
         Actor::setMe("team_owner");
         exec(
             "INSERT INTO team(id, name, email, role, active, updated_at) VALUES"
-            "('team_owner', 'Boss', '', 'owner', 1, 1), ('a1', 'Ann', '', 'setter', 1, 1),"
+            "('team_owner', 'Boss', '', 'owner', 1, 1), ('a1', 'Ann', 'coach@example.com', 'setter', 1, 1),"
             "('c1', 'Cal', '', 'closer', 1, 1)");
         team_ = std::make_unique<TeamStore>(*db_, clock_);
         team_->load();
@@ -130,11 +131,20 @@ TEST_F(HandoffPickerTest, ALeadThatCannotBeReadOffersTryAgainAndKeepsTheNote) {
 }
 
 TEST_F(HandoffPickerTest, BothMenusAreDisabledForAUserWhoMayNotReply) {
-    TeamStore::installReplyCheck([](const std::string&) { return false; });
+    // Ann, signed in as a setter, holds neither slot of the lead: she may not reply to it.
+    TeamStore::installReplyCheck([this](const std::string& person) { return LeadAccess::canReply(person, env()); });
+    signInAs("setter");
+    exec("UPDATE people SET setter_id = 'c1' WHERE id = 'p1'");
     auto& picker = open("p1");
     ASSERT_TRUE(picker.setterMenu() && picker.closerMenu());
     EXPECT_FALSE(picker.setterMenu()->control()->isEnabled());
     EXPECT_FALSE(picker.closerMenu()->control()->isEnabled());
+
+    // Made the lead's setter, the same person may hand it on.
+    exec("UPDATE people SET setter_id = 'a1' WHERE id = 'p1'");
+    auto& again = open("p1");
+    EXPECT_TRUE(again.setterMenu()->control()->isEnabled());
+    EXPECT_TRUE(again.closerMenu()->control()->isEnabled());
 }
 
 }  // namespace
