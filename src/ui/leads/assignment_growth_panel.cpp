@@ -181,7 +181,11 @@ void AssignmentGrowthPanel::refresh() {
                                            "attributed payments. Unknown attendance and unverified sales are "
                                            "excluded."));
     while (QLayoutItem* item = evidenceRows_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        // A row waiting for deletion is still drawn: hide it now.
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     for (const EvidenceLine& line : evidence()) {

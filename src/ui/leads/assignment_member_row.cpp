@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPainter>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -61,7 +60,11 @@ AssignmentButton::Face capsuleFace(const QString& glyph, const QString& text, As
 
 AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string memberId, TeamStore* team,
                                          QWidget* parent)
-    : QWidget(parent), editor_(editor), memberId_(std::move(memberId)), team_(team) {
+    : AssignmentSurface(
+          19, [](const QWidget* w) { return assignmentToken(OS::paper(), w); }, parent),
+      editor_(editor),
+      memberId_(std::move(memberId)),
+      team_(team) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
@@ -351,14 +354,6 @@ void AssignmentMemberRow::refresh() {
     min_->setValue(m->min);
     max_->setRange(share, 100);
     max_->setValue(m->max);
-}
-
-void AssignmentMemberRow::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(assignmentToken(OS::paper(), this));
-    p.drawRoundedRect(QRectF(rect()), 19, 19);
 }
 
 }  // namespace tavik

@@ -8,6 +8,7 @@
 // Main thread only.
 #include "core/util/subscription.h"
 #include "ui/leads/assignment_model.h"
+#include "ui/leads/assignment_pieces.h"
 
 #include <QString>
 #include <QWidget>
@@ -22,12 +23,11 @@ class QSpinBox;
 
 namespace tavik {
 
-class AssignmentButton;
 class AssignmentEditor;
 class Avatar;
 class TeamStore;
 
-class AssignmentMemberRow : public QWidget {
+class AssignmentMemberRow : public AssignmentSurface {
     Q_OBJECT
 public:
     // `team` gives the teammate's picture; none without it.
@@ -73,9 +73,6 @@ public:
     QLabel* shareText() const { return shareLine_; }
     QLabel* explanationText() const { return explanation_; }
     QWidget* limitsSection() const { return limitsSection_; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
 
 private:
     void edit(const std::function<void(AssignmentMember&)>& change);

@@ -1,5 +1,6 @@
 #pragma once
 // Small pieces the lead assignment views share:
+// - AssignmentSurface: a rounded fill behind whatever it holds;
 // - AssignmentGroup: a titled group of settings rows on the floor colour;
 // - AssignmentButton: a feedback button drawing an optional fill, symbol and
 //   words, sized to fit them;
@@ -23,7 +24,22 @@ class QVBoxLayout;
 
 namespace tavik {
 
-class AssignmentGroup : public QWidget {
+class AssignmentSurface : public QWidget {
+    Q_OBJECT
+public:
+    using Paint = std::function<QColor(const QWidget*)>;
+    // `fill` is read each time the surface is drawn, so it follows the look.
+    AssignmentSurface(double radius, Paint fill, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    double radius_;
+    Paint fill_;
+};
+
+class AssignmentGroup : public AssignmentSurface {
     Q_OBJECT
 public:
     static constexpr int kInset = 22;
@@ -34,9 +50,6 @@ public:
     // Where the group's rows go, 18 points below the heading.
     QVBoxLayout* content() const { return content_; }
     QLabel* title() const { return title_; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
 
 private:
     QLabel* title_;

@@ -31,21 +31,6 @@ const std::vector<std::pair<const char*, const char*>> kModes = {{"Set percentag
                                                                  {"Least busy", "least_loaded"},
                                                                  {"Random choice", "random"}};
 
-// The save bar's rounded floor.
-class SaveBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(assignmentToken(OS::floor(), this));
-        p.drawRoundedRect(QRectF(rect()), 20, 20);
-    }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -304,7 +289,8 @@ LeadAssignmentSettings::LeadAssignmentSettings(AssignmentEditor& editor, TeamSto
     noticeRow->addWidget(noticeText_, 1);
     page->addWidget(notice_);
 
-    auto* bar = new SaveBar(loaded_);
+    auto* bar = new AssignmentSurface(
+        20, [](const QWidget* w) { return assignmentToken(OS::floor(), w); }, loaded_);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(20, 20, 20, 20);
     barRow->setSpacing(12);

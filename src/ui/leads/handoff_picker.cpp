@@ -13,7 +13,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QThreadPool>
@@ -29,35 +28,6 @@ namespace {
 // Fixed colours of the header: the same in the light and the dark look.
 const QColor kPickerCharcoal(24, 24, 28);
 QColor pickerWhite(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
-
-class HeaderCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kPickerCharcoal);
-        p.drawRoundedRect(QRectF(rect()), 18, 18);
-    }
-};
-
-// The note's rounded field fill, 12 points around the text.
-class NoteFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(DesignEnvironment::resolve(OS::field(), this));
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
-    }
-};
 
 }  // namespace
 
@@ -79,7 +49,8 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     column->setSpacing(16);
 
     // 1. The header card.
-    auto* header = new HeaderCard(this);
+    auto* header = new AssignmentSurface(
+        18, [](const QWidget*) { return kPickerCharcoal; }, this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 16, 16, 16);
     headerRow->setSpacing(12);
@@ -135,7 +106,8 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     noteColumn->setSpacing(7);
     noteColumn->addWidget(tintedLabel(QStringLiteral("Handoff note \u00b7 optional"), assignmentFont(11, QFont::Medium),
                                       assignmentToken(OS::dim(), this)));
-    auto* frame = new NoteFrame(this);
+    auto* frame = new AssignmentSurface(
+        14, [](const QWidget* w) { return assignmentToken(OS::field(), w); }, this);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(12, 12, 12, 12);
     note_ = new QPlainTextEdit(frame);
@@ -191,31 +163,25 @@ void LeadHandoffPicker::setLead(std::string personId, std::string name) {
     load();
 }
 
-void LeadHandoffPicker::load() {
-    profile_ = ProfileQuery::load(db_, personId_);
-    saved_ = false;
-    clearing_ = true;
-    note_->clear();
-    clearing_ = false;
-    rebuildSlots();
-    refresh();
-}
+void LeadHandoffPicker::load() { read(false, true); }
 
-void LeadHandoffPicker::reload() {
-    profile_ = ProfileQuery::load(db_, personId_);
-    rebuildSlots();
-    refresh();
-}
+void LeadHandoffPicker::reload() { read(saved_, false); }
 
 void LeadHandoffPicker::assigned() {
+    read(true, true);
+    if (changed_) changed_();
+}
+
+void LeadHandoffPicker::read(bool saved, bool clearNote) {
     profile_ = ProfileQuery::load(db_, personId_);
-    saved_ = true;
-    clearing_ = true;
-    note_->clear();
-    clearing_ = false;
+    saved_ = saved;
+    if (clearNote) {
+        clearing_ = true;
+        note_->clear();
+        clearing_ = false;
+    }
     rebuildSlots();
     refresh();
-    if (changed_) changed_();
 }
 
 void LeadHandoffPicker::rebuildSlots() {

@@ -71,6 +71,8 @@ public:
 private:
     void load();
     void assigned();
+    // Reads the lead and shows it with `saved`, emptying the note when asked.
+    void read(bool saved, bool clearNote);
     void rebuildSlots();
     void fitNote();
     void refresh();

@@ -775,14 +775,8 @@ TEST(AppDelegateTest, TheConversationHeaderOpensTheHandoffPicker) {
     InstagramAt instagram(true);
     Launch launch({"tavik", "-tavik.section", "inbox"});
     ASSERT_TRUE(instagram.launch(launch));
-    InboxModel* inbox = seedInboxRoom(launch, 3);
-    ASSERT_NE(inbox, nullptr);
-    auto* world = showInboxWorld(launch);
-    ASSERT_NE(world, nullptr);
-    ThreadRowRef row = pickInboxRow(launch, *inbox, *world, "inbox-room-1");
-    ASSERT_NE(row, nullptr);
-    OSConversation* conversation = world->conversation(row->id);
-    ASSERT_NE(conversation, nullptr);
+    OSConversation* conversation = nullptr;
+    ASSERT_NE(openFirstComposer(launch, &conversation), nullptr);
     HeaderGlyph* handOff = nullptr;
     for (HeaderGlyph* glyph : conversation->findChildren<HeaderGlyph*>())
         if (glyph->spec().action == HeaderGlyphSpec::Action::handOff) handOff = glyph;
