@@ -8,12 +8,11 @@
 #include "ui/design/symbol_view.h"
 #include "ui/design/tavik_progress_style.h"
 #include "ui/design/tinted_label.h"
+#include "ui/leads/lead_read_only_notice.h"
 #include "ui/messaging/avatar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QThreadPool>
@@ -39,21 +38,6 @@ QString capitalised(const std::string& role) {
     if (!text.isEmpty()) text[0] = text[0].toUpper();
     return text;
 }
-
-// One teammate row on a rounded paper card.
-class HelperRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 14, 14);
-        p.fillPath(path, OS::paper().light);
-    }
-};
 
 }  // namespace
 
@@ -160,7 +144,7 @@ void LeadHelpPanel::rebuild() {
     TeamStore& team = env_.team ? *env_.team : TeamStore::shared();
     const auto offered = LeadHelpModel::offered(team.members(), Actor::me());
     for (const TeamMember& member : offered) {
-        auto* row = new HelperRow;
+        auto* row = new RoundedFill(OS::paper().light, 14);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 10, 10, 10);
         line->setSpacing(10);

@@ -26,28 +26,23 @@ QLabel* noticeLabel(const QString& text, const QFont& font, const QColor& color)
     return label;
 }
 
-// The rounded grey card the notice sits on.
-class NoticeCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 20, 20);
-        p.fillPath(path, kNoticeFill);
-    }
-};
-
 }  // namespace
+
+RoundedFill::RoundedFill(QColor fill, double radius, QWidget* parent) : QWidget(parent), fill_(fill), radius_(radius) {}
+
+void RoundedFill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius_, radius_);
+    p.fillPath(path, fill_);
+}
 
 LeadReadOnlyNotice::LeadReadOnlyNotice(std::string personId, QWidget* parent)
     : QWidget(parent), personId_(std::move(personId)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
-    auto* card = new NoticeCard;
+    auto* card = new RoundedFill(kNoticeFill, 20);
     outer->addWidget(card);
 
     auto* line = new QHBoxLayout(card);
