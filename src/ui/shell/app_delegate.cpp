@@ -84,6 +84,7 @@
 #include "ui/design/window_frame_meter.h"
 #include "ui/health/test_only_marker.h"
 #include "ui/leads/conversation_privacy_window.h"
+#include "ui/leads/handoff_picker.h"
 #include "ui/leads/lead_read_only_notice.h"
 #include "ui/leads/os_profile_tab.h"
 #include "ui/leads/os_timeline_view.h"
@@ -388,6 +389,15 @@ void AppDelegate::openDatabase() {
                               [](const ThreadRowModel& lead, std::int64_t revision, QWidget* parent) {
                                   return new OSProfileTab(lead, revision, parent);
                               });
+    {
+        LeadPaneViews views = LeadPaneViews::installed();
+        views.handoffPicker = [](const std::string& personId, const std::string& name, std::function<void()> changed,
+                                 QWidget* parent) -> QWidget* {
+            return new LeadHandoffPicker(TavikDB::shared(), TeamStore::shared(), personId, name, std::move(changed),
+                                         parent);
+        };
+        LeadPaneViews::install(std::move(views));
+    }
     // Fresh reads run on the application's pool, which the application drains
     // as it ends, so no request outlives the program's state.
     SummaryEngine::shared().setRunTask(

@@ -1,16 +1,23 @@
 #include "ui/shell/settings_panel.h"
 
 #include "core/shell/shell_model.h"
+#include "core/team/team_store.h"
 #include "ui/account/about_tavik_settings.h"
 #include "ui/design/os.h"
 #include "ui/design/placeholder.h"
 #include "ui/design/symbols.h"
+#include "ui/leads/assignment_model.h"
+#include "ui/leads/assignment_settings.h"
 
 #include <QHBoxLayout>
+
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tavik {
 
@@ -42,8 +49,19 @@ SettingsPanel::SettingsPanel(ShellModel& model, QWidget* parent)
     refreshSections();
 }
 
+SettingsPanel::~SettingsPanel() {
+    // The pages read the editor: they go first.
+    while (pages_->count() > 0) delete pages_->widget(0);
+}
+
 void SettingsPanel::refreshSections() {
     offered_ = SettingsSection::forActor();
+    const bool assigning =
+        std::find(offered_.begin(), offered_.end(), SettingsSection(SettingsSection::assignments)) != offered_.end();
+    if (assigning && !assignments_) {
+        assignments_ = std::make_unique<AssignmentEditor>(AssignmentEditor::Env{
+            [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); }, nullptr});
+    }
     const QSignalBlocker quiet(list_);
     list_->clear();
     for (const auto& section : offered_) {
@@ -55,6 +73,12 @@ void SettingsPanel::refreshSections() {
         list_->addItem(item);
     }
     showSection(model_.settingsSection.get());
+    if (!assigning) {
+        assignments_.reset();
+    } else {
+        // Opened with the section offered: the editor loads (or finds it has no need to).
+        assignments_->load();
+    }
 }
 
 QWidget* SettingsPanel::page() const { return pages_->currentWidget(); }
@@ -74,6 +98,15 @@ void SettingsPanel::showSection(SettingsSection section) {
     QWidget* page = nullptr;
     if (section == SettingsSection::about) {
         page = new AboutTavikSettings(pages_);
+    } else if (section == SettingsSection::assignments && assignments_) {
+        auto* scroll = new QScrollArea(pages_);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* settings = new LeadAssignmentSettings(*assignments_, &TeamStore::shared());
+        settings->setContentsMargins(24, 24, 24, 24);
+        scroll->setWidget(settings);
+        page = scroll;
     } else {
         const QString label = QString::fromUtf8(section.label().data(), int(section.label().size()));
         page = new Placeholder(QString::fromUtf8(section.glyph().data(), int(section.glyph().size())), label,

@@ -29,7 +29,11 @@
 #include "ui/design/os_button.h"
 #include "ui/design/os_pill_button.h"
 #include "ui/design/placeholder.h"
+#include "ui/leads/assignment_model.h"
+#include "ui/leads/assignment_pieces.h"
+#include "ui/leads/assignment_settings.h"
 #include "ui/leads/conversation_privacy_window.h"
+#include "ui/leads/handoff_picker.h"
 #include "ui/leads/lead_read_only_notice.h"
 #include "ui/leads/os_profile_tab.h"
 #include "ui/leads/os_timeline_view.h"
@@ -61,14 +65,18 @@
 #include "ui/shell/os_tabs.h"
 #include "ui/shell/room_account_row.h"
 #include "ui/shell/room_shell.h"
+#include "ui/shell/settings_panel.h"
 #include "ui/shell/shell_overlay.h"
 #include "ui/shell/tavik_window.h"
 #include "ui/shell/workspace_rail.h"
 #include "ui/shell/workspace_tab.h"
+#include "ui/team/team_slot_menu.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScrollArea>
@@ -821,4 +829,101 @@ TEST(AppDelegateTest, AMessageWithWebLinksShowsPreviewCards) {
     }
     test::advanceAnimations(1000);
     test::saveShot(conversation, "main-window-inbox-message-link-previews");
+}
+
+TEST(AppDelegateTest, TheOwnerReachesLeadAssignmentsThroughSettings) {
+    // The team's policy on the loopback gateway; the signed-in owner has no team of their own.
+    test::TestGateway gateway;
+    auto plan = [](nlohmann::json members) {
+        return nlohmann::json{{"mode", "percent"},
+                              {"fallback", "owner"},
+                              {"members", std::move(members)},
+                              {"rules", nlohmann::json::array()},
+                              {"growth", {{"mode", "off"}, {"minSample", 20}, {"maxStep", 5}}}};
+    };
+    auto member = [](const char* id, int share) {
+        return nlohmann::json{{"id", id},       {"share", share}, {"paused", false}, {"locked", false},
+                              {"capacity", 20}, {"min", 0},       {"max", 100}};
+    };
+    gateway.on("/team/assignments",
+               test::Reply::json({{"configured", true},
+                                  {"policy",
+                                   {{"version", 1},
+                                    {"updatedAt", 1.0},
+                                    {"setter", plan(nlohmann::json::array({member("o1", 60), member("a1", 40)}))},
+                                    {"closer", plan(nlohmann::json::array({member("o1", 100)}))}}},
+                                  {"team",
+                                   {{{"id", "o1"}, {"name", "Olive"}, {"role", "owner"}},
+                                    {{"id", "a1"}, {"name", "Ann"}, {"role", "setter"}}}},
+                                  {"loads", {{"setter", {{"o1", 3}, {"a1", 5}}}}},
+                                  {"evidence", nlohmann::json::object()},
+                                  {"recommendations", nlohmann::json::object()}}));
+    Preferences::standard().set(GatewayAddress::kPreferenceKey, gateway.baseUrl());
+    AccountCredential owner;
+    owner.token = "tok";
+    owner.email = "owner@example.com";
+    AccountCredential::installSource([owner] { return std::optional<AccountCredential>(owner); });
+    AssignmentEditor::forgetRemembered();
+    {
+        Launch launch({"tavik"});
+        ASSERT_TRUE(launch.delegate.applicationDidFinishLaunching());
+        TavikWindow* window = launch.delegate.window();
+        window->resize(1200, 860);
+        launch.pass(6);  // the start-up veil lifts
+        for (QAction* menu : window->menuBar()->actions())
+            for (QAction* item : menu->menu()->actions())
+                if (item->text() == "Settings…") item->trigger();
+        launch.pass(0.5);
+        SettingsPanel* settings = launch.delegate.overlay()->settings();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(settings->isVisible());
+        ASSERT_NE(settings->assignments(), nullptr) << "the owner is offered the section";
+        QListWidget* sections = settings->sections();
+        const QList<QListWidgetItem*> found = sections->findItems("Lead assignments", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        sections->setCurrentItem(found.front());
+        launch.pass(0.3);
+        auto* page = settings->page()->findChild<LeadAssignmentSettings*>();
+        ASSERT_NE(page, nullptr);
+        pumpUntil(launch, [&] { return page->state() == LeadAssignmentSettings::State::loaded; });
+        ASSERT_EQ(page->state(), LeadAssignmentSettings::State::loaded) << page->failureText()->text().toStdString();
+        EXPECT_EQ(page->board()->rows().size(), 2u);
+        EXPECT_EQ(page->board()->title(), "Who gets the next conversation?");
+        launch.pass(0.3);
+        test::advanceAnimations(1000);
+        test::saveShot(window, "main-window-lead-assignments");
+        for (const auto& r : gateway.requests())
+            if (r.path == "/team/assignments") EXPECT_EQ(r.json.value("action", ""), "load");
+    }
+    AssignmentEditor::forgetRemembered();
+    AccountCredential::installSource(nullptr);
+}
+
+TEST(AppDelegateTest, TheConversationHeaderOpensTheHandoffPicker) {
+    InstagramAt instagram(true);
+    Launch launch({"tavik", "-tavik.section", "inbox"});
+    ASSERT_TRUE(instagram.launch(launch));
+    OSConversation* conversation = nullptr;
+    ASSERT_NE(openFirstComposer(launch, &conversation), nullptr);
+    HeaderGlyph* handOff = nullptr;
+    for (HeaderGlyph* glyph : conversation->findChildren<HeaderGlyph*>())
+        if (glyph->spec().action == HeaderGlyphSpec::Action::handOff) handOff = glyph;
+    ASSERT_NE(handOff, nullptr);
+    ASSERT_TRUE(handOff->isEnabled()) << "the owner may hand off any lead";
+    handOff->click();
+    launch.pass(0.3);
+    LeadHandoffPicker* picker = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* found = top->findChild<LeadHandoffPicker*>(); found && found->isVisible()) picker = found;
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->personId(), "inbox-room-1");
+    ASSERT_TRUE(picker->profile());
+    ASSERT_NE(picker->setterMenu(), nullptr);
+    EXPECT_LT(picker->setterMenu()->y(), picker->closerMenu()->y());
+    test::advanceAnimations(1000);
+    test::saveShot(picker->window(), "main-window-handoff-picker");
+    QPointer<LeadHandoffPicker> open(picker);
+    picker->closeButton()->click();
+    launch.pass(0.3);
+    EXPECT_FALSE(open && open->isVisible());
 }
