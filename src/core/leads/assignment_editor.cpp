@@ -73,6 +73,18 @@ void AssignmentEditor::setSlot(std::string slot) {
     changed();
 }
 
+void AssignmentEditor::clearNotice() {
+    if (!notice_) return;
+    notice_.reset();
+    changed();
+}
+
+void AssignmentEditor::clearPreview() {
+    if (!preview_) return;
+    preview_.reset();
+    changed();
+}
+
 void AssignmentEditor::setSource(std::string source) {
     if (source == source_) return;
     source_ = std::move(source);

@@ -64,6 +64,10 @@ public:
     const std::optional<std::string>& error() const { return error_; }
     const std::optional<std::string>& notice() const { return notice_; }
     const std::optional<std::string>& preview() const { return preview_; }
+    // The page drops these one at a time: a slot tab the preview line,
+    // "Discard changes" the notice.
+    void clearNotice();
+    void clearPreview();
 
     // The slot edited and previewed: "setter" or "closer".
     const std::string& slot() const { return slot_; }

@@ -347,7 +347,7 @@ std::optional<AssignmentSuggestion> AssignmentSnapshot::recommendation(const std
     return it == recommendations.end() ? std::nullopt : it->second;
 }
 
-const std::vector<std::string>& AssignmentLabels::slots() {
+const std::vector<std::string>& AssignmentLabels::slotKeys() {
     static const std::vector<std::string> values{"setter", "closer"};
     return values;
 }
@@ -368,7 +368,9 @@ const std::vector<std::string>& AssignmentLabels::sources() {
     return values;
 }
 
-std::string AssignmentLabels::slot(const std::string& value) { return labelFor(slots(), {"Setter", "Closer"}, value); }
+std::string AssignmentLabels::slot(const std::string& value) {
+    return labelFor(slotKeys(), {"Setter", "Closer"}, value);
+}
 std::string AssignmentLabels::planMode(const std::string& value) {
     return labelFor(planModes(), {"Set percentages", "Split evenly", "Least busy", "Random choice"}, value);
 }

@@ -161,7 +161,7 @@ struct AssignmentSnapshot {
 // The known values of the policy's text fields, in menu order, and what the
 // screens show for each. A value outside a set is its own label.
 struct AssignmentLabels {
-    static const std::vector<std::string>& slots();        // "setter", "closer"
+    static const std::vector<std::string>& slotKeys();     // "setter", "closer"
     static const std::vector<std::string>& planModes();    // "percent", "even", "least_loaded", "random"
     static const std::vector<std::string>& fallbacks();    // "owner", "unassigned"
     static const std::vector<std::string>& growthModes();  // "off", "recommend", "automatic"

@@ -1,10 +1,12 @@
 #include "ui/leads/assignment_advanced_panel.h"
 
+#include "core/leads/assignment_editor.h"
+#include "core/leads/assignment_policy.h"
+#include "core/leads/assignment_shares.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/symbols.h"
 #include "ui/design/tinted_label.h"
-#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_pieces.h"
 
 #include <QComboBox>

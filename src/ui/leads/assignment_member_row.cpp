@@ -1,10 +1,12 @@
 #include "ui/leads/assignment_member_row.h"
 
+#include "core/leads/assignment_editor.h"
+#include "core/leads/assignment_policy.h"
+#include "core/leads/assignment_shares.h"
 #include "core/team/team_store.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/tinted_label.h"
-#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_pieces.h"
 #include "ui/messaging/avatar.h"
 

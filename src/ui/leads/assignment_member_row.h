@@ -6,8 +6,10 @@
 // limits. The row keeps only whether its limits are open: every change goes
 // through the editor's plan, and a share change rebalances the others.
 // Main thread only.
+#include "core/leads/assignment_editor.h"
+#include "core/leads/assignment_policy.h"
+#include "core/leads/assignment_shares.h"
 #include "core/util/subscription.h"
-#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_pieces.h"
 
 #include <QString>

@@ -1,5 +1,8 @@
 #include "ui/leads/assignment_settings.h"
 
+#include "core/leads/assignment_editor.h"
+#include "core/leads/assignment_policy.h"
+#include "core/leads/assignment_shares.h"
 #include "ui/design/design_environment.h"
 #include "ui/design/os.h"
 #include "ui/design/os_pill_button.h"
@@ -8,7 +11,6 @@
 #include "ui/leads/assignment_advanced_panel.h"
 #include "ui/leads/assignment_growth_panel.h"
 #include "ui/leads/assignment_member_row.h"
-#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_pieces.h"
 
 #include <QComboBox>
@@ -367,8 +369,8 @@ void LeadAssignmentSettings::chooseSlot(const std::string& slot) {
     commitFields();
     editor_.setSlot(slot);
     // The preview belongs to the slot it was asked for: a tab clears it, even
-    // the selected one. The editor clears it when a plan is stored.
-    if (editor_.preview()) editor_.setPlan(AssignmentPlan(editor_.plan()));
+    // the selected one.
+    editor_.clearPreview();
     refresh();
 }
 
@@ -410,8 +412,7 @@ void LeadAssignmentSettings::cancelAutomatic() { confirm_->hide(); }
 
 void LeadAssignmentSettings::discard() {
     if (const auto& snapshot = editor_.snapshot()) editor_.setDraft(snapshot->policy);
-    // Storing the restored plan unchanged is how the editor drops its notice.
-    if (editor_.notice()) editor_.setPlan(AssignmentPlan(editor_.plan()));
+    editor_.clearNotice();
 }
 
 void LeadAssignmentSettings::tryAgain() { editor_.load(); }

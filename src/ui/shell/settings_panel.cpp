@@ -1,12 +1,14 @@
 #include "ui/shell/settings_panel.h"
 
+#include "core/leads/assignment_editor.h"
+#include "core/leads/assignment_policy.h"
+#include "core/leads/assignment_shares.h"
 #include "core/shell/shell_model.h"
 #include "core/team/team_store.h"
 #include "ui/account/about_tavik_settings.h"
 #include "ui/design/os.h"
 #include "ui/design/placeholder.h"
 #include "ui/design/symbols.h"
-#include "ui/leads/assignment_model.h"
 #include "ui/leads/assignment_settings.h"
 
 #include <QHBoxLayout>

@@ -4,9 +4,11 @@
 // answering with a three-person team (an owner, a setter and a closer). A
 // save answers with the policy it was sent, stamped anew. The editor's calls
 // wait in a queue until the test lets them land.
+#include "core/leads/assignment_editor.h"
+#include "core/leads/assignment_policy.h"
+#include "core/leads/assignment_shares.h"
 #include "leads/leads_fixture.h"
 #include "leads/queued_tasks.h"
-#include "ui/leads/assignment_model.h"
 
 #include <QApplication>
 
