@@ -14,10 +14,10 @@
 // Bound to the GL context current at creation; main thread only.
 #include "core/board/scene/conn_cache_slice.h"
 #include "core/board/scene/scene_content.h"
+#include "core/board/scene/scene_renderer.h"
 #include "core/board/scene/wire_tiles.h"
 #include "ui/board/gl/gl_cache_target.h"
 #include "ui/board/gl/scene_device.h"
-#include "ui/board/gl/scene_renderer.h"
 
 #include <QImage>
 

@@ -2,7 +2,8 @@
 // What the board view asks of the GPU side of its scene. The view keeps the
 // scene's content and drives the frames; the renderer behind this interface
 // owns the GL objects and draws one frame of that content into the
-// framebuffer its host hands it. Tests of the view put a recording fake here.
+// framebuffer its host hands it. It is plain C++ so the view's core can drive
+// it without GL; tests of the view put a recording fake here.
 #include "core/board/scene/cache_slice_target.h"
 #include "core/board/scene/frame_uniforms.h"
 #include "core/board/scene/gpu_buffers.h"
