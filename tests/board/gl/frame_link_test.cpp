@@ -57,9 +57,9 @@ TEST(GLFrameLinkTest, AnIdleBoardDrawsNothingAndAWakeDrawsTheWarmFramesOnly) {
     driver.start();
     driver.evaluate();  // no flag holds: stays parked
 
-    // A parked driver has no link, so nothing can tick; a few display
-    // frames of waiting are enough to see that none does.
-    pumpUntil([&] { return !paintsAtTick.empty(); }, 300);
+    // A parked driver has no link, so nothing can tick: five seconds of a
+    // real display (about 300 frames under Xvfb) see none.
+    pumpUntil([&] { return !paintsAtTick.empty(); }, 5000);
     EXPECT_TRUE(paintsAtTick.empty());
     EXPECT_FALSE(driver.hasLink());
 
