@@ -12,13 +12,13 @@
 #include "ui/leads/assignment_settings.h"
 
 #include <QHBoxLayout>
-
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QThreadPool>
 #include <QVBoxLayout>
+
 #include <algorithm>
 
 namespace tavik {
@@ -51,16 +51,27 @@ SettingsPanel::SettingsPanel(ShellModel& model, QWidget* parent)
     refreshSections();
 }
 
-SettingsPanel::~SettingsPanel() {
-    // The pages read the editor: they go first.
-    while (pages_->count() > 0) delete pages_->widget(0);
+namespace {
+
+// Deletes every page now, also those shown earlier and still waiting for
+// their deferred deletion: the assignment page reads the editor, which may
+// go right after.
+void dropPages(QStackedWidget* pages) {
+    for (QWidget* page : pages->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete page;
 }
+
+}  // namespace
+
+SettingsPanel::~SettingsPanel() { dropPages(pages_); }
 
 void SettingsPanel::refreshSections() {
     offered_ = SettingsSection::forActor();
     const bool assigning =
         std::find(offered_.begin(), offered_.end(), SettingsSection(SettingsSection::assignments)) != offered_.end();
-    if (assigning && !assignments_) {
+    if (!assigning) {
+        if (assignments_) dropPages(pages_);
+        assignments_.reset();
+    } else if (!assignments_) {
         assignments_ = std::make_unique<AssignmentEditor>(AssignmentEditor::Env{
             [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); }, nullptr});
     }
@@ -75,12 +86,8 @@ void SettingsPanel::refreshSections() {
         list_->addItem(item);
     }
     showSection(model_.settingsSection.get());
-    if (!assigning) {
-        assignments_.reset();
-    } else {
-        // Opened with the section offered: the editor loads (or finds it has no need to).
-        assignments_->load();
-    }
+    // Opened with the section offered: the editor loads (or finds it has no need to).
+    if (assigning) assignments_->load();
 }
 
 QWidget* SettingsPanel::page() const { return pages_->currentWidget(); }

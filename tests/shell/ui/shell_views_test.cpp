@@ -1,4 +1,5 @@
 #include "core/account/onboard_window.h"
+#include "core/gateway/account_credential.h"
 #include "core/shell/shell_model.h"
 #include "core/util/delay_scheduler.h"
 #include "core/util/main_thread.h"
@@ -6,6 +7,7 @@
 #include "support/qt/shots.h"
 #include "ui/account/about_tavik_settings.h"
 #include "ui/design/placeholder.h"
+#include "ui/leads/assignment_settings.h"
 #include "ui/shell/boot_veil.h"
 #include "ui/shell/command_palette_view.h"
 #include "ui/shell/launch_scene.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -250,4 +253,33 @@ TEST(ShellOverlayTest, SettingsPanelListsTheOfferedSectionsAndShowsAboutOrAnHone
     panel->findChild<QPushButton*>("tavik.native.settings.done")->click();
     EXPECT_FALSE(model.settingsOpen.get());
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST(ShellOverlayTest, TheAssignmentPageGoesWithItsSectionWhenTheRoleChanges) {
+    LaunchedOverlay launched(QSize(1100, 700));
+    ShellModel& model = launched.model;
+    model.onCloseSettings = [&] { model.setSettingsOpen(false); };
+    model.setSettingsOpen(true);
+    MainThread::drain();
+    SettingsPanel* panel = launched.overlay->settings();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->assignments(), nullptr) << "with no account the user is the owner";
+    model.settingsSection.set(SettingsSection::assignments);
+    auto* scroll = qobject_cast<QScrollArea*>(panel->page());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_NE(qobject_cast<LeadAssignmentSettings*>(scroll->widget()), nullptr);
+
+    // Signed in as a setter the section is no longer offered: the page and
+    // its editor go, and nothing reads the editor afterwards.
+    AccountCredential setter;
+    setter.token = "tok";
+    setter.email = "setter@example.com";
+    setter.team = "team-1";
+    setter.role = "setter";
+    AccountCredential::installSource([setter] { return std::optional<AccountCredential>(setter); });
+    panel->refreshSections();
+    EXPECT_EQ(panel->assignments(), nullptr);
+    EXPECT_EQ(panel->findChild<LeadAssignmentSettings*>(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AccountCredential::installSource(nullptr);
 }
