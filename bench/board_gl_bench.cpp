@@ -156,8 +156,10 @@ int main(int argc, char** argv) {
                 double worst = -1;
                 Case c;
                 c.name = std::string(motion) + (plain ? " plain" : " ribbon") + " msaa" + std::to_string(samples);
-                for (int f = 0; f < frames; ++f) {
-                    const double t = f / 120.0;
+                // Two unmeasured frames first: the driver finishes compiling
+                // programs and its first timer readings are not to be trusted.
+                for (int f = -2; f < frames; ++f) {
+                    const double t = std::max(f, 0) / 120.0;
                     FrameArgs a;
                     a.viewport = {float(kW), float(kH)};
                     a.backing = 1;
@@ -166,7 +168,7 @@ int main(int argc, char** argv) {
                     if (std::string(motion) == "pan") {
                         a.pan = {float(-600.0 * t), float(-150.0 * t)};
                     } else if (std::string(motion) == "zoom") {
-                        a.scale = float(0.3 * std::pow(1.5 / 0.3, double(f) / (frames - 1)));
+                        a.scale = float(0.3 * std::pow(1.5 / 0.3, double(std::max(f, 0)) / (frames - 1)));
                         a.pan = {float(kW / 2 - 3500 * a.scale), float(kH / 2 - 2000 * a.scale)};
                     } else {
                         a.pan = {-2000, -1200};
@@ -176,8 +178,9 @@ int main(int argc, char** argv) {
                     gl->glFinish();
                     const double took =
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                    ms.push_back(took);
                     renderer->collectGpuTimes(true);
+                    if (f < 0) continue;
+                    ms.push_back(took);
                     if (took > worst) {
                         worst = took;
                         c.worstPasses = renderer->gpuPassMs();
