@@ -62,7 +62,7 @@ AssignmentButton::Face capsuleFace(const QString& glyph, const QString& text, As
 
 AssignmentMemberRow::AssignmentMemberRow(AssignmentEditor& editor, std::string memberId, TeamStore* team,
                                          QWidget* parent)
-    : AssignmentSurface(
+    : RoundedSurface(
           19, [](const QWidget* w) { return assignmentToken(OS::paper(), w); }, parent),
       editor_(editor),
       memberId_(std::move(memberId)),

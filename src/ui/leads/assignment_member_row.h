@@ -29,7 +29,7 @@ class AssignmentEditor;
 class Avatar;
 class TeamStore;
 
-class AssignmentMemberRow : public AssignmentSurface {
+class AssignmentMemberRow : public RoundedSurface {
     Q_OBJECT
 public:
     // `team` gives the teammate's picture; none without it.

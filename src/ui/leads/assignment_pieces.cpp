@@ -22,19 +22,8 @@ QColor assignmentToken(const DynamicColor& color, const QWidget* w) { return Des
 QColor good(const QWidget* w) { return StageColor::of(StageTone::good, w); }
 QColor warn(const QWidget* w) { return StageColor::of(StageTone::warn, w); }
 
-AssignmentSurface::AssignmentSurface(double radius, Paint fill, QWidget* parent)
-    : QWidget(parent), radius_(radius), fill_(std::move(fill)) {}
-
-void AssignmentSurface::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill_(this));
-    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
-}
-
 AssignmentGroup::AssignmentGroup(const QString& title, const QString& subtitle, QWidget* parent)
-    : AssignmentSurface(
+    : RoundedSurface(
           kRadius, [](const QWidget* w) { return assignmentToken(OS::floor(), w); }, parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kInset, kInset, kInset, kInset);

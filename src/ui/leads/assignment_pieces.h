@@ -1,6 +1,5 @@
 #pragma once
 // Small pieces the lead assignment views share:
-// - AssignmentSurface: a rounded fill behind whatever it holds;
 // - AssignmentGroup: a titled group of settings rows on the floor colour;
 // - AssignmentButton: a feedback button drawing an optional fill, symbol and
 //   words, sized to fit them;
@@ -9,6 +8,7 @@
 // Main thread only.
 #include "ui/design/dynamic_color.h"
 #include "ui/design/os_button.h"
+#include "ui/leads/rounded_surface.h"
 
 #include <QColor>
 #include <QFont>
@@ -24,22 +24,7 @@ class QVBoxLayout;
 
 namespace tavik {
 
-class AssignmentSurface : public QWidget {
-    Q_OBJECT
-public:
-    using Paint = std::function<QColor(const QWidget*)>;
-    // `fill` is read each time the surface is drawn, so it follows the look.
-    AssignmentSurface(double radius, Paint fill, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    double radius_;
-    Paint fill_;
-};
-
-class AssignmentGroup : public AssignmentSurface {
+class AssignmentGroup : public RoundedSurface {
     Q_OBJECT
 public:
     static constexpr int kInset = 22;

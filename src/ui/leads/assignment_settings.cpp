@@ -291,7 +291,7 @@ LeadAssignmentSettings::LeadAssignmentSettings(AssignmentEditor& editor, TeamSto
     noticeRow->addWidget(noticeText_, 1);
     page->addWidget(notice_);
 
-    auto* bar = new AssignmentSurface(
+    auto* bar = new RoundedSurface(
         20, [](const QWidget* w) { return assignmentToken(OS::floor(), w); }, loaded_);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(20, 20, 20, 20);

@@ -49,7 +49,7 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     column->setSpacing(16);
 
     // 1. The header card.
-    auto* header = new AssignmentSurface(
+    auto* header = new RoundedSurface(
         18, [](const QWidget*) { return kPickerCharcoal; }, this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 16, 16, 16);
@@ -106,7 +106,7 @@ LeadHandoffPicker::LeadHandoffPicker(TavikDB& db, TeamStore& team, std::string p
     noteColumn->setSpacing(7);
     noteColumn->addWidget(tintedLabel(QStringLiteral("Handoff note \u00b7 optional"), assignmentFont(11, QFont::Medium),
                                       assignmentToken(OS::dim(), this)));
-    auto* frame = new AssignmentSurface(
+    auto* frame = new RoundedSurface(
         14, [](const QWidget* w) { return assignmentToken(OS::field(), w); }, this);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(12, 12, 12, 12);

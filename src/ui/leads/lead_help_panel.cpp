@@ -8,7 +8,7 @@
 #include "ui/design/symbol_view.h"
 #include "ui/design/tavik_progress_style.h"
 #include "ui/design/tinted_label.h"
-#include "ui/leads/lead_read_only_notice.h"
+#include "ui/leads/rounded_surface.h"
 #include "ui/messaging/avatar.h"
 
 #include <QHBoxLayout>
@@ -144,7 +144,7 @@ void LeadHelpPanel::rebuild() {
     TeamStore& team = env_.team ? *env_.team : TeamStore::shared();
     const auto offered = LeadHelpModel::offered(team.members(), Actor::me());
     for (const TeamMember& member : offered) {
-        auto* row = new RoundedFill(OS::paper().light, 14);
+        auto* row = new RoundedSurface(14, [](const QWidget*) { return OS::paper().light; });
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 10, 10, 10);
         line->setSpacing(10);

@@ -7,11 +7,10 @@
 #include "ui/design/os_text_button.h"
 #include "ui/design/symbol_view.h"
 #include "ui/design/tinted_label.h"
+#include "ui/leads/rounded_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tavik {
@@ -28,21 +27,11 @@ QLabel* noticeLabel(const QString& text, const QFont& font, const QColor& color)
 
 }  // namespace
 
-RoundedFill::RoundedFill(QColor fill, double radius, QWidget* parent) : QWidget(parent), fill_(fill), radius_(radius) {}
-
-void RoundedFill::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), radius_, radius_);
-    p.fillPath(path, fill_);
-}
-
 LeadReadOnlyNotice::LeadReadOnlyNotice(std::string personId, QWidget* parent)
     : QWidget(parent), personId_(std::move(personId)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
-    auto* card = new RoundedFill(kNoticeFill, 20);
+    auto* card = new RoundedSurface(20, [](const QWidget*) { return kNoticeFill; });
     outer->addWidget(card);
 
     auto* line = new QHBoxLayout(card);

@@ -5,7 +5,6 @@
 // ("tavik.inbox.openThread" with the person id and "tab" = "Team").
 //
 // Main thread only.
-#include <QColor>
 #include <QWidget>
 
 #include <string>
@@ -16,18 +15,6 @@ class OSButton;
 
 // A plain rounded surface in one fill: the notice's card and the help
 // panel's teammate rows.
-class RoundedFill : public QWidget {
-public:
-    RoundedFill(QColor fill, double radius, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor fill_;
-    double radius_;
-};
-
 class LeadReadOnlyNotice : public QWidget {
     Q_OBJECT
 public:
